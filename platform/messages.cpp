@@ -1,0 +1,75 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace plat {
+namespace {
+std::unique_ptr<MessagePresenter> g_presenter;
+QString g_title;
+} // namespace
+
+void BoxPresenter::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::critical(parent, title, text);
+}
+
+void BoxPresenter::information(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
+bool BoxPresenter::confirm(QWidget *parent, const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::unique_ptr<MessagePresenter> SetMessagePresenter(std::unique_ptr<MessagePresenter> presenter)
+{
+    auto old = std::move(g_presenter);
+    g_presenter = std::move(presenter);
+    return old;
+}
+
+MessagePresenter &Presenter()
+{
+    if (!g_presenter)
+        g_presenter = std::make_unique<BoxPresenter>();
+    return *g_presenter;
+}
+
+void SetAppTitle(const QString &title)
+{
+    g_title = title;
+    if (qApp)
+        QApplication::setApplicationName(title);
+}
+
+QString AppTitle()
+{
+    return g_title;
+}
+
+QString ErrorBoxText(const QString &message)
+{
+    if (message.endsWith(QLatin1Char('.')))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+void ShowError(const QString &message, QWidget *parent)
+{
+    Presenter().critical(parent, AppTitle(), ErrorBoxText(message));
+}
+
+void ShowMessage(const QString &message, QWidget *parent)
+{
+    Presenter().information(parent, AppTitle(), message);
+}
+
+bool AskYesNo(const QString &message, QWidget *parent)
+{
+    return Presenter().confirm(parent, AppTitle(), message);
+}
+
+} // namespace plat

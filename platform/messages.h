@@ -1,0 +1,45 @@
+#pragma once
+// Message boxes of the system go through one presenter that tests replace
+// with a recording one.
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace plat {
+
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    // Error box: error icon, titled with the application title.
+    virtual void critical(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Plain notice.
+    virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+};
+
+// Qt message boxes.
+class BoxPresenter : public MessagePresenter {
+public:
+    void critical(QWidget *parent, const QString &title, const QString &text) override;
+    void information(QWidget *parent, const QString &title, const QString &text) override;
+    bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+};
+
+// Installs a presenter (nullptr restores the message boxes) and returns the previous one.
+std::unique_ptr<MessagePresenter> SetMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
+MessagePresenter &Presenter();
+
+// The application title every error box carries ("Zurazudu" for the main program).
+void SetAppTitle(const QString &title);
+QString AppTitle();
+
+// The error text as shown: followed by a full stop unless it ends with one.
+QString ErrorBoxText(const QString &message);
+
+void ShowError(const QString &message, QWidget *parent = nullptr);
+void ShowMessage(const QString &message, QWidget *parent = nullptr);
+bool AskYesNo(const QString &message, QWidget *parent = nullptr);
+
+} // namespace plat

@@ -1,0 +1,99 @@
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+
+#include <gtest/gtest.h>
+#include <clocale>
+#include <cmath>
+
+using namespace plat;
+
+TEST(ReadNumber, ValueAndFirstBadPosition)
+{
+    struct Case {
+        const char *text;
+        double value;
+        int badPos;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"   ", 0, 0},
+        {"12.5", 12.5, 0},
+        {"  12.5", 12.5, 0},
+        {"12.5 ", 12.5, 5},
+        {"-3", -3, 0},
+        {"+3", 3, 0},
+        {".5", 0.5, 0},
+        {"5.", 5, 0},
+        {"1e3", 1000, 0},
+        {"1.5E-2", 0.015, 0},
+        {"2e", 2, 2},
+        {"2e+", 2, 2},
+        {"12,5", 12, 3},
+        {"abc", 0, 1},
+        {"  x1", 0, 3},
+        {"-", 0, 1},
+        {"1.2.3", 1.2, 4},
+        {"100%", 100, 4},
+        {"1e999", 0, 1},
+    };
+    for (const Case &c : cases) {
+        NumberReading r = ReadNumber(c.text);
+        EXPECT_DOUBLE_EQ(r.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(r.badPos, c.badPos) << '"' << c.text << '"';
+    }
+}
+
+TEST(ReadNumber, IgnoresTheProcessLocale)
+{
+    const char *old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        EXPECT_EQ(ReadNumber("12.25").value, 12.25);
+        EXPECT_EQ(FormatFixed(12.25, 2), "12.25");
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FixDecimalComma, EveryComma)
+{
+    EXPECT_EQ(FixDecimalComma("1,5,2"), "1.5.2");
+}
+
+TEST(FormatFixed, RoundingAndSign)
+{
+    EXPECT_EQ(FormatFixed(1.005, 2), "1.00"); // binary 1.00499999...
+    EXPECT_EQ(FormatFixed(0.125, 2), "0.12"); // exact tie: even digit
+    EXPECT_EQ(FormatFixed(0.375, 2), "0.38");
+    EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
+    EXPECT_EQ(FormatFixed(-12.5, 0), "-12");
+    EXPECT_EQ(FormatFixed(6664862.5071, 3), "6664862.507");
+    EXPECT_EQ(FormatFixed(double(150.1f), 5), "150.10001");
+}
+
+TEST(Rounding, HalfToEvenAndRange)
+{
+    EXPECT_EQ(RoundHalfEven(0.5), 0.0);
+    EXPECT_EQ(RoundHalfEven(1.5), 2.0);
+    EXPECT_EQ(RoundHalfEven(2.5), 2.0);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2.0);
+    EXPECT_EQ(RoundInt32(2147483647.4), 2147483647);
+    EXPECT_THROW(RoundInt32(2147483648.0), GeoError);
+    EXPECT_THROW(RoundInt32(NAN), GeoError);
+    EXPECT_EQ(TruncInt32(-7.9), -7);
+    EXPECT_EQ(RoundInt64(-3.5), -4);
+}
+
+TEST(CheckedMath, RaisesWhereTheRunTimeWould)
+{
+    EXPECT_THROW(CheckedDiv(1, 0), GeoError);
+    EXPECT_THROW(CheckedDiv(0, 0), GeoError);
+    EXPECT_THROW(CheckedSqrt(-1e-12), GeoError);
+    EXPECT_THROW(CheckedAsin(1.0000001), GeoError);
+    EXPECT_DOUBLE_EQ(CheckedAsin(1.0), M_PI / 2);
+    EXPECT_EQ(CheckedDiv(6, 3), 2);
+    try {
+        CheckedDiv(1, 0);
+    } catch (const GeoError &e) {
+        EXPECT_STREQ(e.what(), DivByZeroText);
+    }
+}
