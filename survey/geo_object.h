@@ -1,0 +1,189 @@
+#pragma once
+// The survey object, its kinds and selection states, and the drawing state
+// that the plan view, the editing tools and the computations share.
+#include "geo_point.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TGeoObj;
+
+// Object kinds (TGeoObj::Kind).
+enum TGeoKind : uint8_t {
+    okPlain = 0,    // no computation yet
+    okPoligon = 1,  // closed traverse computed
+    okHod = 2,      // open traverse computed
+    okIns = 3,      // traverse insertion computed
+    okZas = 4,      // point set: markers only
+    okVis = 5,      // hanging traverse or traverse by azimuths
+    okOgz = 6,      // inverse problem
+    okKoor = 7,     // coordinate tie
+    okCircle = 10,  // centre point, radius to (Fx, Fy)
+    okRuler = 11,   // measuring ruler
+    okHidden = 13,  // not drawn (from GEO files only)
+    okNoMarks = 14, // lines only (from GEO files only)
+    okShown = 23,   // a hidden object shown for the moment
+};
+
+// Selection states (TGeoObj::State). 4, 8 and 12 are the fixed forms of 1, 2, 3.
+enum : uint8_t {
+    stPassive = 0,
+    stPoints = 1,
+    stSegments = 2,
+    stObject = 3,
+    stEdited = 255,
+};
+
+// Tool modes (DrawingState::ToolMode).
+enum : uint8_t {
+    tmInput = 0,
+    tmSelect = 1,
+    tmMove = 2,
+    tmOffset = 3,
+    tmInsert = 4,
+    tmRuler = 5,
+    tmCircles = 6,
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb &) const = default;
+};
+inline constexpr Rgb PassiveColor{0, 255, 255}; // aqua
+inline constexpr Rgb ActiveColor{255, 255, 0};  // yellow
+inline constexpr Rgb MarkColor{255, 0, 0};      // red
+
+struct ScreenRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const ScreenRect &) const = default;
+};
+struct ScreenPoint {
+    int x = 0, y = 0;
+    bool operator==(const ScreenPoint &) const = default;
+};
+
+// An object's open point table, as the survey code sees it.
+class PointTableView {
+public:
+    virtual ~PointTableView() = default;
+    virtual void EditorOff() = 0;      // switch the cell editor off before the object changes
+    virtual void RefreshBrowser() = 0; // show the object's rows again
+    virtual void ShowClosure() = 0;    // show the misclosures in the caption
+    virtual void CloseTable() = 0;     // close and free the window (deferred); clears Browser
+};
+
+// The main window, as the survey code sees it. The defaults do nothing, which
+// is what the construction library and the tests need.
+class GeoView {
+public:
+    virtual ~GeoView() = default;
+    // Repaint the area of a point; nullptr repaints the whole plan and recomputes the clip window.
+    virtual void InvalidatePoint(const TGeoPoint *point) {}
+    virtual ScreenRect ObjScreenRect(const TGeoObj &obj);
+    virtual ScreenRect PointScreenRect(const TGeoPoint &point);
+    virtual void UpdateClipWindow() {}
+    virtual void UpdateCaption() {}
+    virtual void DrawRubberLine() {} // erase the rubber line
+    virtual void HideToolPanels() {}
+    virtual void SBSelectClick() {}  // return to the select tool
+    virtual bool FindAllChecked() const { return false; } // check box CBFindAll
+    virtual bool CirclePanelVisible() const { return false; } // panel PNCircle
+    virtual int InfoPanelHeight() const { return 0; } // tool bar PNInfo
+    virtual int ClientWidth() const { return 0; }
+    virtual int ClientHeight() const { return 0; }
+};
+
+class TGeoObj {
+public:
+    virtual ~TGeoObj(); // closes the point table, frees the records; does not touch ObjList
+
+    TGeoObj(const TGeoObj &) = delete;
+    TGeoObj &operator=(const TGeoObj &) = delete;
+
+    int32_t Number = 0;
+    uint8_t State = stPassive;
+    bool Closed = false;
+    std::vector<std::unique_ptr<TGeoPoint>> DimGeo; // an entry may be empty (a point table's empty row)
+    double Alfan = 0.0;
+    double Alfak = 0.0;
+    PointTableView *Browser = nullptr;
+    int32_t Stativ = 0;
+    uint8_t Kind = okPlain;
+    double Perimetr = 0.0;
+    double Fb = 0.0;
+    double Fx = 0.0;
+    double Fy = 0.0;
+    double Fh = 0.0;
+
+    int Count() const { return int(DimGeo.size()); }
+    TGeoPoint *Point(int i) const { return (i >= 0 && i < Count()) ? DimGeo[size_t(i)].get() : nullptr; }
+    // Appends a zero-filled record and returns it.
+    TGeoPoint *AddPoint();
+    // Inserts a zero-filled record at `index` (0..Count) and returns it.
+    TGeoPoint *InsertPoint(int index);
+    // The records without empty rows, in order.
+    std::vector<TGeoPoint *> Records() const;
+
+    // Area of the outline through all records (closed or not), square metres
+    // or hectares; never negative. Raises the list-index error without records.
+    double CalcArea() const;
+    // Length of the polyline in metres, with the closing side when Closed.
+    double CalcPerimetr() const;
+    // Renames the points by the automatic numbering rule when AutoNumber is on.
+    void AutoInc();
+
+    // Point table hooks: editor off before a change, refresh (and closure) after.
+    void BrowserEditorOff();
+    void BrowserRefresh(bool closure = false);
+
+private:
+    friend struct DrawingState;
+    TGeoObj() = default;
+};
+
+// The drawing state (one per deliverable). It owns the objects.
+struct DrawingState {
+    std::vector<std::unique_ptr<TGeoObj>> ObjList; // creation order; search and file order
+    int32_t ObjCounter = 0;
+    TGeoObj *ActiveObj = nullptr;
+    TGeoObj *HeldObj = nullptr;
+    std::unique_ptr<TGeoObj> UndoObj; // detached
+    std::unique_ptr<TGeoObj> CopyObj; // detached
+    std::unique_ptr<TGeoObj> KeyObj;  // detached
+    uint8_t ToolMode = tmInput;
+    int32_t HitIndex = 0;
+    static constexpr int32_t HitTolerance = 5; // pixels
+    double ViewTop = 0.0;   // ground X at the top edge
+    double ViewLeft = 0.0;  // ground Y at the left edge
+    double ViewScale = 1.0; // metres per pixel, never 0
+    double ClipXMax = 0.0, ClipYMax = 0.0, ClipXMin = 0.0, ClipYMin = 0.0;
+    ScreenRect InvalidRect;
+    GeoView *View = nullptr; // the main window; nullptr: nothing to call back
+
+    DrawingState();
+    ~DrawingState();
+    DrawingState(DrawingState &&) noexcept;
+    DrawingState &operator=(DrawingState &&) noexcept;
+
+    // Constructs an object at the end of ObjList: Number := ObjCounter,
+    // negated unless isNew; ObjCounter + 1; kind circle while the circles tool is on.
+    TGeoObj *NewObject(bool isNew);
+    // An object kept outside ObjList that takes no number from the drawing.
+    std::unique_ptr<TGeoObj> NewDetached(bool isNew = true);
+    // Destroys an object of ObjList; clears ActiveObj and HeldObj when they point at it.
+    void DeleteObject(TGeoObj *obj);
+    // Shut-down order: UndoObj, CopyObj, KeyObj, then ObjList from the first.
+    void Clear();
+    int IndexOf(const TGeoObj *obj) const;
+    bool Contains(const TGeoObj *obj) const { return IndexOf(obj) >= 0; }
+
+    GeoView &view();
+
+    // Ground to screen and back: x = (Y - ViewLeft) / ViewScale, y = (ViewTop - X) / ViewScale,
+    // rounded with halves to the even neighbour.
+    ScreenPoint ToScreen(double X, double Y) const;
+    void ToGround(double x, double y, double &X, double &Y) const;
+};
+
+DrawingState &Drawing();
