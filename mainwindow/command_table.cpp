@@ -1,6 +1,7 @@
 #include "command_table.h"
 
 #include "geo_form.h"
+#include "gis_exchange.h"
 
 const std::vector<CommandBinding> &CommandTable()
 {
@@ -9,6 +10,10 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNQuitGeo", [](TGeoForm &f) { f.MNQuitGeoClick(); }},
         {"SBSelect", [](TGeoForm &f) { f.SBSelectButtonClick(); }},
         {"SBView", [](TGeoForm &f) { f.SBViewClick(); }},
+        // Exchange with the GIS
+        {"MNFromMapInfo", MNFromMapInfoClick},
+        {"MNToMapInfo", MNToMapInfoClick},
+        {"MNChange", MNChangeClick},
     };
     return table;
 }

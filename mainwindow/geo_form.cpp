@@ -3,6 +3,7 @@
 #include "command_table.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
+#include "survey/fields.h"
 #include "survey/params.h"
 #include "survey_hooks.h"
 
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLocale>
@@ -35,12 +37,6 @@ QColor ToColor(const Rgb &c)
 QRect ToQRect(const ScreenRect &r)
 {
     return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
-}
-
-// The reply to "SetLink" shows a living link when it has 8 characters or more.
-bool LinkAlive(const QString &reply)
-{
-    return reply.size() >= 8;
 }
 
 // A reply that is wholly a decimal whole number (32-bit), else nothing.
@@ -73,6 +69,8 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     BuildLayout();
     BindCommandTable();
     connect(link_.get(), &GisLink::PeerClosed, this, &TGeoForm::DdeMapInfoClose);
+    // Only a choice by the user changes the layer sent with "SetInfoLayers".
+    connect(CBLayers, &QComboBox::activated, this, [this](int index) { MapInfoLayer = index; });
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     FormCreate();
@@ -114,9 +112,11 @@ void TGeoForm::FormCreate()
     SetDefaultParams();
     Params().ShowFractions = false;
 
-    // The catalogue-columns window and its default columns belong here
-    // (hidden FieldsForm owned by this window, then SetDefaultFields) once
-    // that window exists.
+    // Fresh catalogue columns with the default choice. The hidden window
+    // "Поля каталога" (FieldsForm, owned by this window) is created here once
+    // it exists.
+    Columns() = CatalogueColumns();
+    Columns().SetDefaultFields();
 
     hooks::ZoomToAll(d, ClientWidth(), ClientHeight(), InfoPanelHeight());
 

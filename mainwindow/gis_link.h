@@ -38,5 +38,11 @@ public:
     void Close() override {}
 };
 
+// The reply to "SetLink" shows a living link when it has 8 characters or more.
+inline bool LinkAlive(const QString &reply)
+{
+    return reply.size() >= 8;
+}
+
 // The link the program uses when the window is built without one.
 std::unique_ptr<GisLink> MakeDefaultGisLink();

@@ -7,6 +7,8 @@
 #include "survey/geo_object.h"
 
 class QPainter;
+class QString;
+class QWidget;
 
 namespace hooks {
 
@@ -24,5 +26,9 @@ void DeleteActiveRuler(DrawingState &d);
 
 // Draws one object on the plan (not yet: nothing).
 void DrawObject(QPainter &painter, TGeoObj &obj);
+
+// Shows a hidden panel of `owner` as a small modal dialog with OK and Cancel
+// below it; true when closed with OK. The panel goes back to its place hidden.
+bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption);
 
 } // namespace hooks

@@ -164,7 +164,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNParam", "&Установки", true, true, nullptr},
         {"MNParamCalc", "&Параметры рассчета", true, false, "MNParamMenu"},
         {"MNParamFields", "Поля &каталога", true, false, "MNParamMenu"},
-        {"MNChange", "&Обмен", true, false, "MNParamMenu"},
+        {"MNChange", "&Обмен", true, true, "MNParamMenu"},
         {"MNLayers", "&Слои", true, false, "MNParamMenu"},
     };
     for (const Item &it : items) {
