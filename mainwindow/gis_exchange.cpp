@@ -26,15 +26,6 @@ const QString kNoObjects = QStringLiteral("Нет объектов для имп
     throw plat::GeoError("Неверный формат файла обмена \"" + path.toStdString() + "\"");
 }
 
-double ReadDouble(const QByteArray &bytes, qsizetype index)
-{
-    // The file is little-endian, as is every machine the program runs on.
-    static_assert(sizeof(double) == 8);
-    double v;
-    std::memcpy(&v, bytes.constData() + index * 8, 8);
-    return v;
-}
-
 // Blanks and control characters off both ends, as names are compared and sent.
 std::string Trimmed(const std::string &s)
 {
@@ -92,28 +83,9 @@ private:
 
 std::vector<TransferObject> ParseTransferFile(const QByteArray &bytes, const QString &path)
 {
-    if (bytes.size() % 8 != 0)
-        ThrowBadTransferFile(path);
-    const qsizetype values = bytes.size() / 8;
     std::vector<TransferObject> objects;
-    qsizetype i = 0;
-    while (i < values) {
-        const double count = plat::RoundHalfEven(ReadDouble(bytes, i++));
-        const qsizetype rest = values - i;
-        if (!(count >= 0.0) || count * 2.0 > double(rest))
-            ThrowBadTransferFile(path);
-        const qsizetype n = qsizetype(count);
-        TransferObject obj;
-        obj.reserve(size_t(n));
-        for (qsizetype k = 0; k < n; ++k) {
-            const TransferPoint p{ReadDouble(bytes, i), ReadDouble(bytes, i + 1)};
-            i += 2;
-            if (!std::isfinite(p.E) || !std::isfinite(p.N))
-                ThrowBadTransferFile(path);
-            obj.push_back(p);
-        }
-        objects.push_back(std::move(obj));
-    }
+    if (!ParseTransferBytes(std::string_view(bytes.constData(), size_t(bytes.size())), objects))
+        ThrowBadTransferFile(path);
     return objects;
 }
 

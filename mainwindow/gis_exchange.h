@@ -3,6 +3,7 @@
 // file ("Взять из MapInfo"), sending objects to it ("Переслать в MapInfo")
 // and the exchange dialog with the layer list ("Обмен").
 #include "survey/geo_object.h"
+#include "transfer_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,14 +12,6 @@
 #include <vector>
 
 class TGeoForm;
-
-// ---- the transfer file: 8-byte little-endian reals without header,
-// per object the point count n, then n pairs easting, northing.
-struct TransferPoint {
-    double E; // easting: becomes Y
-    double N; // northing: becomes X
-};
-using TransferObject = std::vector<TransferPoint>;
 
 // Splits the file's bytes into objects. A size that is not a multiple of 8,
 // a count that is negative, not finite or larger than the rest of the file,
