@@ -127,10 +127,8 @@ void TGeoForm::FormCreate()
     d.CopyObj.reset();
     d.KeyObj.reset();
 
-    QPalette pal = canvas_->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    canvas_->setPalette(pal);
-    canvas_->setAutoFillBackground(false);
+    // The plan's own background; the panels on it keep the usual colours.
+    Background = Qt::black;
     CanvasFont = QFont(QStringLiteral("Arial"), 7);
     CanvasFontColor = ToColor(PassiveColor);
     canvas_->setCursor(Qt::ArrowCursor);

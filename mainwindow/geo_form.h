@@ -94,6 +94,7 @@ public:
     bool RubberLineOn = true;
     ScreenPoint CursorPos;
     QAbstractButton *CurToolButton = nullptr;
+    QColor Background;      // of the plan: black
     QFont CanvasFont;       // point labels: "Arial" 7 pt
     QColor CanvasFontColor; // PassiveColor
     bool Panning = false;

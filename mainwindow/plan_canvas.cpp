@@ -49,7 +49,7 @@ void TPlanCanvas::RebuildPlan()
         return;
     QPainter p(&plan_);
     p.setClipRegion(dirty_);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), form_.Background);
     form_.PaintPlan(p, excluded_);
     dirty_ = QRegion();
     ++builds_;
