@@ -181,6 +181,9 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
 
 TMainForm::~TMainForm()
 {
+    // The preview refers to the page printer: it goes first.
+    delete preview_;
+    preview_ = nullptr;
     prn_->SetProgress(nullptr);
     progress_.reset();
 }
