@@ -17,7 +17,9 @@ public:
     virtual int ExternalLeading(const QFont &font) = 0;
 };
 
-// Qt's font metrics, one cached metrics object per font.
+// Qt's font metrics. Widths are sums of cached character advances (no
+// kerning, as table text is measured on the printer), so long documents do
+// not shape every string anew.
 class QtTextMeasurer : public TextMeasurer {
 public:
     QtTextMeasurer();
@@ -27,10 +29,11 @@ public:
     int ExternalLeading(const QFont &font) override;
 
 private:
-    QFontMetricsF &Metrics(const QFont &font);
-    std::unordered_map<QString, std::unique_ptr<QFontMetricsF>> cache_;
+    struct Entry;
+    Entry &Metrics(const QFont &font);
+    std::unordered_map<QString, std::unique_ptr<Entry>> cache_;
     QFont lastFont_;
-    QFontMetricsF *last_ = nullptr;
+    Entry *last_ = nullptr;
 };
 
 // Every character advances the same: 0.6 of the font's pixel size, rounded.
