@@ -51,6 +51,7 @@ void DialogProgress::Update(const QString &caption, const QString &status, const
         if (!showCancel) {
             dialog_->btnCancel->setEnabled(false);
             dialog_->btnCancel->hide();
+            dialog_->setFixedHeight(dialog_->logicalDpiY() * 98 / 96);
         }
         dialog_->ProgBar->setValue(0);
     }

@@ -150,7 +150,7 @@ TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
         EXPECT_EQ(pv->ZoomPercent(), values[i]);
     }
     form->ZoomListClick(0);
-    QTRY_COMPARE_WITH_TIMEOUT(form->ZoomList->currentText(), QString("200%"), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ZoomList->currentText() == "200%"; }, 1000));
     EXPECT_FALSE(form->ZoomTimer->isActive());
 
     const int bar = pv->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -188,6 +188,23 @@ TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
     QTest::keyClick(form->ZoomList->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(pv->ZoomPercent(), TPagePreview::MinZoom);
     EXPECT_GT(pv->PreviewPageWidth(), 0);
+}
+
+TEST_F(PreviewForm, ActivationBuildsTheDocument)
+{
+    auto form = Make();
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Prn().PageCount() == 1; }, 2000));
+    form->MNCatalogClick();
+    const int pages = form->Prn().PageCount();
+    src.objects.erase(src.objects.begin()); // coming back to the window rebuilds the catalogue
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 2000));
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Prn().PageCount() < pages; }, 2000));
 }
 
 TEST_F(PreviewForm, PaperIsCentredAndPaints)
@@ -244,6 +261,29 @@ TEST_F(PreviewForm, PrintingMessages)
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(std::count(dev->events.begin(), dev->events.end(), std::string("sheet")), pages - 1);
     EXPECT_EQ(dev->events.front(), "begin "); // the title serves only while the catalogue is built
+
+    // The progress dialog's Cancel button stops the job before the next page.
+    log.clear();
+    dev->events.clear();
+    QString caption, pageLine;
+    dev->beforePage = [&](int page) {
+        if (page != 1)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<TPPPrnPrgDlg *>(w); dlg && dlg->isVisible()) {
+                caption = dlg->windowTitle();
+                pageLine = dlg->lblPageNumber->text();
+                EXPECT_EQ(dlg->lblStatus->text(), "Sending Pages To Printer");
+                QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+            }
+    };
+    form->btnPrintClick();
+    EXPECT_EQ(caption, QString()); // the caption is the job title, empty once the catalogue is built
+    EXPECT_EQ(pageLine, QStringLiteral("Page 1 of %1").arg(pages));
+    EXPECT_EQ(log, QStringList{"I:Печать прервана."});
+    EXPECT_EQ(std::count(dev->events.begin(), dev->events.end(), std::string("page 2")), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TPPPrnPrgDlg *>(w)) << "the dialog is freed after the job";
 
     // Without a printer the printer error is shown like any other error.
     auto bare = Make(std::make_unique<FallbackDevice>());
