@@ -311,6 +311,26 @@ TEST(TableLines, WrappingContinuationAndCutting)
     (void)adv;
 }
 
+TEST(TableLines, WrappedCellContinuesAfterTheNextPageStart)
+{
+    auto prn = MakePrinter();
+    prn->SetTableFormat("<20|<20");
+    prn->OnNewPage = [&] { prn->WriteTableLine("title|row"); };
+    prn->BeginDoc();
+    for (int i = 0; i < 67; ++i)
+        prn->WriteTableLine("{$LINE}");
+    // Line 69 is the last of page 1; the cell's second half goes to page 2.
+    prn->WriteTableLine("aaaaaaaa bbbbbbbb|x");
+    prn->EndDoc();
+    ASSERT_EQ(prn->PageCount(), 2);
+    // {$LINE}: lines already advanced on the page, the title row being the first.
+    EXPECT_EQ(Texts(prn->Page(1))[2], "1");
+    EXPECT_EQ(Texts(prn->Page(1))[68], "67");
+    EXPECT_EQ(Texts(prn->Page(1)).back(), "x");
+    EXPECT_EQ(Texts(prn->Page(2)), (std::vector<QString>{"title", "row", "bbbbbbbb"}));
+    EXPECT_EQ(prn->Page(2)->Texts()[2].baseline.y(), 229 + 42 + 33);
+}
+
 TEST(TableLines, GridFramesTheWholeCellAndSkipsNegativeColumns)
 {
     auto prn = MakePrinter();

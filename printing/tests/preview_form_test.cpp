@@ -190,6 +190,25 @@ TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
     EXPECT_GT(pv->PreviewPageWidth(), 0);
 }
 
+TEST_F(PreviewForm, NoSelectedObjectGivesOnePageWithTheTitleRow)
+{
+    src.objects.clear();
+    auto form = Make();
+    form->AskTitle = [](QLineEdit *edit) {
+        edit->setText("Заголовок каталога");
+        return true;
+    };
+    form->MNTitleClick(); // outside the catalogue: nothing
+    EXPECT_EQ(form->Prn().PageCount(), 0);
+    form->MNCatalogClick();
+    form->MNTitleClick();
+    ASSERT_EQ(form->Prn().PageCount(), 1);
+    std::vector<QString> texts;
+    for (const PageText &t : form->Prn().Page(1)->Texts())
+        texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"N точек", "измер. ", "дир.углы", "линии", "X", "Y", "углы", "Заголовок каталога"}));
+}
+
 TEST_F(PreviewForm, ActivationBuildsTheDocument)
 {
     auto form = Make();
