@@ -141,7 +141,8 @@ TEST_F(PreviewForm, CatalogueBuildsPagesWithTitleRowsAndNavigates)
 
 TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
 {
-    auto form = Make();
+    // Without a printer: the fitting zooms use the fallback device's 300 dpi.
+    auto form = Make(std::make_unique<FallbackDevice>());
     form->show();
     TPagePreview *pv = form->Preview();
     const int values[] = {200, 175, 150, 125, 100, 50};
@@ -157,7 +158,9 @@ TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
     const double ratio = pv->ScreenRatio(true);
     form->ZoomListClick(6);
     EXPECT_EQ(pv->ZoomPercent(), int((pv->contentsRect().width() - bar - 12) * 100 * ratio / 2480));
-    EXPECT_LE(pv->PreviewPageWidth() + 12, pv->contentsRect().width() - bar + 1);
+    const int room = pv->contentsRect().width() - bar - 12;
+    EXPECT_LE(pv->PreviewPageWidth(), room + 1);
+    EXPECT_GE(pv->PreviewPageWidth(), room * 98 / 100);
     form->ZoomListClick(7);
     EXPECT_EQ(pv->ZoomPercent(), int((pv->contentsRect().height() - bar - 12) * 100 * pv->ScreenRatio(false) / 3508));
 
