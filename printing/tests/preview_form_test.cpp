@@ -245,6 +245,8 @@ TEST_F(PreviewForm, PaperIsCentredAndPaints)
     pv->SetZoomPercent(100);
     EXPECT_EQ(pv->PreviewPageWidth(), qRound(210 / 25.4 * pv->viewport()->logicalDpiX()));
     const QImage shot = pv->viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("PREVIEW_SHOT"))
+        form->grab().save(qEnvironmentVariable("PREVIEW_SHOT"));
     EXPECT_FALSE(shot.isNull());
     // Some ink on the paper.
     const QRect p = pv->PaperRect().intersected(vp);
