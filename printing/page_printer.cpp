@@ -59,9 +59,7 @@ QString WidthText(double value)
 {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    QString s = QString::fromLatin1(buf, r.ptr - buf);
-    // "1e+02" style never arises for column widths, but keep it readable.
-    return s;
+    return QString::fromLatin1(buf, r.ptr - buf);
 }
 
 // ---------------------------------------------------------------- construction

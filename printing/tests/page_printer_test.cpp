@@ -199,7 +199,7 @@ TEST(PageModel, LineHeightFollowsSpacingAndFont)
 TEST(PageModel, PageCapacityAndBreaks)
 {
     auto prn = MakePrinter();
-    int newPages = 0, newLines = 0;
+    int newPages = 0;
     prn->OnNewPage = [&] { ++newPages; };
     prn->BeginDoc();
     for (int i = 0; i < 200; ++i)
@@ -213,7 +213,6 @@ TEST(PageModel, PageCapacityAndBreaks)
     EXPECT_EQ(prn->Page(2)->Texts().front().text, "69");
     EXPECT_EQ(prn->Page(1)->Texts().back().baseline.y(), 229 + 68 * 42 + 33);
     EXPECT_EQ(prn->Page(3)->Texts().size(), 200u - 138u);
-    (void)newLines;
 }
 
 TEST(PageModel, PageNumberMustBeAnExistingPage)
@@ -283,8 +282,7 @@ TEST(PageModel, PageBordersFrameTheTextArea)
 TEST(TableLines, WrappingContinuationAndCutting)
 {
     auto prn = MakePrinter();
-    const int adv = 25; // fixed advance of 10 pt at 300 dpi
-    // 10 mm = 118 dots: four characters, no inset room for a full column.
+    // 10 mm = 118 dots: four characters of 25 dots.
     prn->SetTableFormat("<10|<10|<1");
     prn->BeginDoc();
     prn->WriteTableLine("A\nB|abc defgh|XY");
@@ -308,7 +306,6 @@ TEST(TableLines, WrappingContinuationAndCutting)
         EXPECT_LT(t->baseline.x(), colX + w10) << w.text;
     }
     EXPECT_EQ(Texts(page).size(), std::size(wants));
-    (void)adv;
 }
 
 TEST(TableLines, WrappedCellContinuesAfterTheNextPageStart)
