@@ -83,6 +83,8 @@ TEST(GaussKruger, KnownPoints)
         // Exact artanh; the polynomial stand-in put this easting 2.3 mm further east.
         {45, 3, 4989413.221, 236544.591},
         {55, 0, 6097337.192, 0.0},
+        // West of the axial meridian (the stand-in was 10 cm off here: -139480.088).
+        {60, -2.5, 6656825.024, -139480.191},
     };
     for (const Row &r : rows) {
         double X = 0, Y = 0;
