@@ -3,9 +3,10 @@
 // reals. The x87 extended library functions cost 60-100 ns a call, several
 // times their double counterparts, and a conversion needs a dozen of them; so
 // sin, cos, atan, atan2, exp and atanh are evaluated in double precision
-// (within an ulp, a relative 1e-16: below a nanometre on the ground) while
-// every other operation and every stored intermediate stays extended. With
-// R = double (the construction program's form) they are the plain functions.
+// (within an ulp, a relative 1e-16: below a nanometre on the ground). The
+// routines keep extended reals where it pays: the sums that make their
+// results. With R = double (the construction program's form) these are the
+// plain functions.
 #include <cmath>
 
 namespace geomath {

@@ -31,41 +31,42 @@ struct Multiples {
     }
 };
 
+// Where extended precision is kept: the elementary functions are evaluated
+// in double (projection/elementary.h), so a value that only feeds one of them,
+// or a correction far smaller than the result, is computed in double as well;
+// that loses nothing the function itself does not. The sums that make the
+// results (the rectifying arc plus the Krueger terms, the conformal latitude
+// plus its series) are taken in R.
 template <class R>
 void BLtoXY(R B, R l, R &x, R &y)
 {
     double s, c;
     SinCos(static_cast<double>(B), s, c);
     const double s2 = s * s;
-    // Conformal latitude phi = B - d. The correction d is below 0.0034 rad, so
-    // it and the series of its sine and cosine are taken in double (their
-    // error stays below an extended ulp of B); sin and cos of phi then follow
-    // from those of B without another elementary function.
+    // Conformal latitude phi = B - d (d below 0.0034 rad); sin and cos of phi
+    // from those of B and the series of d, without another elementary function.
     const double d = s * c * (66934216 + 372834 * s2 + 2624 * s2 * s2) * 0.00001 * 0.00001;
     const double d2 = d * d;
     const double sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
     const double cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
-    const R sphi = R(s) * R(cd) - R(c) * R(sd);
-    const R cphi = R(c) * R(cd) + R(s) * R(sd);
-    R sl, cl;
-    SinCos(l, sl, cl);
+    const double sphi = s * cd - c * sd;
+    const double cphi = c * cd + s * sd;
+    double sl, cl;
+    SinCos(static_cast<double>(l), sl, cl);
     // Transverse Mercator of the conformal sphere: xi = atan(t), eta = artanh(q).
-    const R t = sphi / (cphi * cl);
-    const R xi = geomath::Atan(t);
-    const R q = cphi * sl;
-    const R eta = geomath::Atanh(q);
+    const double t = sphi / (cphi * cl);
+    const double q = cphi * sl;
+    const double xi = geomath::Atan(t);
+    const double eta = geomath::Atanh(q);
     // exp(2 eta) = (1 + q) / (1 - q) and tan xi = t give the functions of the
-    // double angles without further elementary functions. The Krueger terms
-    // are corrections of at most 5.4 km: taken in double their error stays
-    // below an extended ulp of the main term, so they are computed in double.
-    const double qd = static_cast<double>(q), td = static_cast<double>(t);
-    const double invOneMinusQ2 = 1.0 / ((1.0 - qd) * (1.0 + qd));
-    const auto h = Multiples<double>::Hyperbolic(2.0 * qd * invOneMinusQ2, (1.0 + qd * qd) * invOneMinusQ2);
-    const double invOnePlusT2 = 1.0 / (1.0 + td * td);
-    const auto a = Multiples<double>::Circular(2.0 * td * invOnePlusT2, (1.0 - td * td) * invOnePlusT2);
+    // double angles without further elementary functions.
+    const double invOneMinusQ2 = 1.0 / ((1.0 - q) * (1.0 + q));
+    const auto h = Multiples<double>::Hyperbolic(2.0 * q * invOneMinusQ2, (1.0 + q * q) * invOneMinusQ2);
+    const double invOnePlusT2 = 1.0 / (1.0 + t * t);
+    const auto a = Multiples<double>::Circular(2.0 * t * invOnePlusT2, (1.0 - t * t) * invOnePlusT2);
     // Krueger series.
-    x = R(kRz) * xi + R(5333.5419 * a.s2 * h.c2 + 4.84339 * a.s4 * h.c4 + 0.007622 * a.s6 * h.c6);
-    y = R(kRz) * eta + R(5333.5419 * a.c2 * h.s2 + 4.84339 * a.c4 * h.s4 + 0.007622 * a.c6 * h.s6);
+    x = R(kRz) * R(xi) + R(5333.5419 * a.s2 * h.c2 + 4.84339 * a.s4 * h.c4 + 0.007622 * a.s6 * h.c6);
+    y = R(kRz) * R(eta) + R(5333.5419 * a.c2 * h.s2 + 4.84339 * a.c4 * h.s4 + 0.007622 * a.c6 * h.s6);
 }
 
 template <class R>
@@ -73,8 +74,6 @@ void XYtoBL(R X, R Y, R &B, R &l)
 {
     const R xi = X * R(kRzInv);
     const R eta = Y * R(kRzInv);
-    // The corrections of the inverse Krueger series are below 1e-3 radian: in
-    // double their error stays below an extended ulp of xi and eta.
     double s2x, c2x;
     SinCos(2.0 * static_cast<double>(xi), s2x, c2x);
     const auto a = Multiples<double>::Circular(s2x, c2x);
@@ -84,19 +83,18 @@ void XYtoBL(R X, R Y, R &B, R &l)
     // Back to the conformal sphere (inverse Krueger series).
     const R xi1 = xi - R((8376121 * a.s2 * h.c2 + 590.42 * a.s4 * h.c4 + 1.68 * a.s6 * h.c6) * 1e-10);
     const R eta1 = eta - R((8376121 * a.c2 * h.s2 + 590.42 * a.c4 * h.s4 + 1.68 * a.c6 * h.s6) * 1e-10);
-    const R e1 = geomath::Exp(eta1);
-    const R e1inv = R(1) / e1;
-    const R sh = (e1 - e1inv) * R(0.5L);
-    const R ch = (e1 + e1inv) * R(0.5L);
-    R sxi, cxi;
-    SinCos(xi1, sxi, cxi);
+    const double e1 = geomath::Exp(static_cast<double>(eta1));
+    const double e1inv = 1.0 / e1;
+    const double sh = (e1 - e1inv) * 0.5;
+    const double ch = (e1 + e1inv) * 0.5;
+    double sxi, cxi;
+    SinCos(static_cast<double>(xi1), sxi, cxi);
     // Sine of the conformal latitude, then the geodetic latitude.
-    const R s = sxi / ch;
-    l = geomath::Atan(sh / cxi);
-    const R cs = std::sqrt(R(1) - s * s);
-    const R phi = geomath::Atan(s / cs);
-    const double sd = static_cast<double>(s), csd = static_cast<double>(cs);
-    B = phi + R(sd * csd * (67385254 - 531245 * sd * sd + 5645 * sd * sd * sd * sd) * 1e-10);
+    const double s = sxi / ch;
+    l = R(geomath::Atan(sh / cxi));
+    const double cs = std::sqrt(1.0 - s * s);
+    const double phi = geomath::Atan(s / cs);
+    B = R(phi) + R(s * cs * (67385254 - 531245 * s * s + 5645 * s * s * s * s) * 1e-10);
 }
 
 } // namespace

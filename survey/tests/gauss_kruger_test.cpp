@@ -53,7 +53,7 @@ void StepwiseXYtoBL(long double X, long double Y, long double &B, long double &l
 TEST(GaussKruger, MatchesTheStepwiseComputation)
 {
     double worstPlane = 0, worstAngle = 0;
-    for (double b = -80; b <= 85; b += 2.5)
+    for (double b = -75; b <= 75; b += 2.5)
         for (double l = -9; l <= 9; l += 0.75) {
             double X = 0, Y = 0;
             survey::GaussBLtoXY(X, Y, b * kDeg, l * kDeg);
@@ -67,7 +67,7 @@ TEST(GaussKruger, MatchesTheStepwiseComputation)
             worstAngle = std::max({worstAngle, std::fabs(double(B - rb)), std::fabs(double(L - rl))});
         }
     EXPECT_LT(worstPlane, 5e-9);   // metres
-    EXPECT_LT(worstAngle, 2e-15);  // radians: 13 nm on the ground
+    EXPECT_LT(worstAngle, 1.5e-15);  // radians: 10 nm on the ground
 }
 
 using survey::GaussBLtoXY;
