@@ -128,17 +128,19 @@ struct Qxd {
         } else {
             b = R(meridian) / R(Rz);
         }
-        R sb, cb;
-        SinCos(b, sb, cb);
-        B = static_cast<double>(b + FootpointCorrection(sb, cb));
+        // The correction and what only feeds the last division are taken in
+        // double: their error stays below an extended ulp of the sums.
+        double sb, cb;
+        SinCos(static_cast<double>(b), sb, cb);
+        B = static_cast<double>(b + R(Qxd<double>{form}.FootpointCorrection(sb, cb)));
         // sin and cos of B as stored, from those of b and the small difference.
-        const R d = R(B) - b;
-        const R d2 = d * d;
-        const R sd = d * (R(1) - d2 * R(1.0L / 6) * (R(1) - d2 * R(1.0L / 20)));
-        const R cd = R(1) - d2 * R(0.5L) * (R(1) - d2 * R(1.0L / 12) * (R(1) - d2 * R(1.0L / 30)));
-        const R sB = sb * cd + cb * sd;
-        const R cB = cb * cd - sb * sd;
-        L = static_cast<double>(R(arc) / (cB * RVertikalSC(sB)) + R(Rad80));
+        const double d = static_cast<double>(R(B) - b);
+        const double d2 = d * d;
+        const double sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+        const double cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+        const double sB = sb * cd + cb * sd;
+        const double cB = cb * cd - sb * sd;
+        L = static_cast<double>(R(arc / (cB * Qxd<double>::RVertikalSC(sB))) + R(Rad80));
     }
 };
 
