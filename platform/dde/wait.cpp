@@ -146,6 +146,7 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
     QObject::connect(&TheWaker(), &Waker::wake, &loop, check);
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
     QTimer poll;
