@@ -86,28 +86,30 @@ private:
 
     void Schedule()
     {
-        if (scheduled_ || busy_ || queue_.empty())
+        if (scheduled_ || queue_.empty())
             return;
         scheduled_ = true;
         QMetaObject::invokeMethod(this, [this] { HandleOne(); }, Qt::QueuedConnection);
     }
 
+    // One frame per queued call. The next one is scheduled before the handler
+    // runs: a handler that waits for a peer lets later frames of the same
+    // conversation be answered meanwhile (each answer carries its own id).
     void HandleOne()
     {
         scheduled_ = false;
-        if (busy_ || queue_.empty() || !link_->IsOpen())
+        if (queue_.empty() || !link_->IsOpen())
             return;
         Frame frame = std::move(queue_.front());
         queue_.pop_front();
-        busy_ = true;
+        Schedule();
         QPointer<ServerConversation> self(this);
         Frame answer = Handle(frame);
-        if (!self)
+        if (!self || !link_->IsOpen() || link_->Send(answer))
             return;
-        busy_ = false;
-        if (link_->IsOpen())
-            link_->Send(answer);
-        Schedule();
+        // A reply too large for one frame goes out as "no data".
+        answer.fields = {answer.type == FrameType::Reply ? std::string() : std::string(1, '\0')};
+        link_->Send(answer);
     }
 
     // Runs the server's handler for one frame and gives the answer to send.
@@ -185,7 +187,6 @@ private:
     Link *link_;
     QString topic_;
     bool accepted_ = false;
-    bool busy_ = false;
     bool scheduled_ = false;
     std::deque<Frame> queue_;
 };
@@ -196,7 +197,7 @@ DdeServer::~DdeServer()
 {
     for (auto *c : conversations_) {
         c->Hangup();
-        c->deleteLater();
+        delete c; // a handler still running above notices through its QPointer
     }
     conversations_.clear();
     if (server_) {

@@ -2,8 +2,8 @@
 // Server side of the link between programs: a service name, the topics it
 // accepts, and items that peers poke and read. Handlers never run inside a
 // socket notification: whole frames are queued and handled from the event
-// loop, one at a time per conversation, so a handler may itself send a
-// request and wait.
+// loop, one frame per queued call, so a handler may itself send a request and
+// wait; frames arriving meanwhile are handled from that wait.
 #include <QByteArray>
 #include <QHash>
 #include <QObject>

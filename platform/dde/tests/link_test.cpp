@@ -159,6 +159,25 @@ TEST(Link, TimeOutGivesEmptyAndALateReplyIsNotTakenForTheNext)
     EXPECT_EQ(client.Request("Fast"), "WrongAnswer");
 }
 
+TEST(Link, NestedWaitsOnOneConversationEachTakeTheirOwnAnswer)
+{
+    Standin gis("[delay=600] Outer => outer\nInner => inner\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    QString inner;
+    QElapsedTimer t;
+    t.start();
+    qint64 innerAt = 0;
+    QTimer::singleShot(100, [&] {
+        inner = client.Request("Inner");
+        innerAt = t.elapsed();
+    });
+    EXPECT_EQ(client.Request("Outer"), "outer");
+    EXPECT_EQ(inner, "inner");
+    EXPECT_LT(innerAt, 500); // answered while the outer handler still waited
+}
+
 TEST(Link, HangUpDuringAWaitGivesEmptyAndADisconnectAfterTheCommand)
 {
     Standin gis("SetLink => SetLinkOk\n", {"--hangup-on", "2"});
@@ -292,6 +311,8 @@ TEST(Link, APokeIsServedWhileTheClientWaitsForItsOwnRequest)
         builder.SetItem(topic, item, "answer " + text);
     });
 
+    QSignalSpy opened(&builder, &DdeServer::ConversationOpened);
+    QSignalSpy closed(&builder, &DdeServer::ConversationClosed);
     Standin gis("[poke=DdeItemName:  100.5  200.25] Ask => Done\n", {"--peer", "Zemlar:DdeBuilder"});
     ASSERT_TRUE(gis.Ready());
     DdeClient client;
@@ -299,6 +320,12 @@ TEST(Link, APokeIsServedWhileTheClientWaitsForItsOwnRequest)
     EXPECT_EQ(client.Request("Ask"), "Done");
     EXPECT_EQ(seen, QStringList{"DdeBuilder|DdeItemName|  100.5  200.25|during a wait"});
     EXPECT_EQ(builder.Item("DdeBuilder", "DdeItemName"), "answer   100.5  200.25");
+    // The stand-in connects for its poke and hangs up again.
+    QTest::qWait(100);
+    EXPECT_EQ(opened.count(), 1);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), "DdeBuilder");
+    EXPECT_EQ(builder.ConversationCount(), 0);
 }
 
 TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
