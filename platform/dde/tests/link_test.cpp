@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -425,6 +427,35 @@ TEST(Link, UserInputAndClosesAreDroppedWhileAWaitRuns)
     QTest::qWait(50);
     EXPECT_EQ(w.input, 2);
     EXPECT_EQ(w.closes, 1);
+}
+
+TEST(Link, AModalDialogOpenedDuringAWaitStillGetsItsInput)
+{
+    Standin gis("[delay=500] Slow => ok\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    InputCounter owner;
+    owner.show();
+    QString typed;
+    int result = -1;
+    QTimer::singleShot(30, [&] {
+        // What a handler running during the wait might do: ask the user.
+        QDialog dialog(&owner);
+        auto *edit = new QLineEdit(&dialog);
+        QTimer::singleShot(30, &dialog, [&] {
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(&owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y"));
+            QTimer::singleShot(30, &dialog, &QDialog::accept);
+        });
+        QTimer::singleShot(1500, &dialog, &QDialog::hide); // ends exec() should the accept be lost
+        result = dialog.exec();
+        typed = edit->text();
+    });
+    EXPECT_EQ(client.Request("Slow"), "ok");
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(typed, "x");
+    EXPECT_EQ(owner.input, 0); // the window behind the dialog still gets nothing
 }
 
 int main(int argc, char **argv)
