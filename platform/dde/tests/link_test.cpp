@@ -180,6 +180,19 @@ TEST(Link, NestedWaitsOnOneConversationEachTakeTheirOwnAnswer)
     EXPECT_LT(innerAt, 500); // answered while the outer handler still waited
 }
 
+TEST(Link, AClientFreedDuringItsOwnWaitEndsTheWaitSafely)
+{
+    Standin gis("[delay=800] Slow => late\n");
+    ASSERT_TRUE(gis.Ready());
+    auto *client = new DdeClient;
+    ASSERT_TRUE(client->Connect("MapInfo", "Geo.mbx"));
+    QTimer::singleShot(50, [&] { delete client; });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(client->Request("Slow"), "");
+    EXPECT_LT(t.elapsed(), 600);
+}
+
 TEST(Link, HangUpDuringAWaitGivesEmptyAndADisconnectAfterTheCommand)
 {
     Standin gis("SetLink => SetLinkOk\n", {"--hangup-on", "2"});
