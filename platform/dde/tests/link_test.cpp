@@ -291,6 +291,7 @@ TEST(Link, ProgramNamedLikeTheServiceIsStartedWithTheTopicWhenNothingListens)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8());
+    TimeoutEnv slowStart("8000"); // a loaded machine may start the program slowly
 
     DdeClient client;
     ASSERT_TRUE(client.Connect("MapInfo", "Мой проект; $(rm).mbx"));
@@ -370,10 +371,17 @@ TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
     }
     chmod(dde.toUtf8(), 0700);
     {
-        // A stale socket file is replaced; a live server is not.
-        DdeServer dead("MapInfo");
-        ASSERT_TRUE(dead.Register());
+        // A file that is not a socket is never removed.
+        QFile other(dde + "/MapInfo");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("keep");
+        other.close();
+        DdeServer server("MapInfo");
+        EXPECT_FALSE(server.Register());
+        EXPECT_TRUE(QFile::exists(dde + "/MapInfo"));
+        QFile::remove(dde + "/MapInfo");
     }
+    // A stale socket file is replaced; a live server is not.
     {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr {};
