@@ -344,6 +344,30 @@ TEST(Link, APokeIsServedWhileTheClientWaitsForItsOwnRequest)
     EXPECT_EQ(builder.ConversationCount(), 0);
 }
 
+TEST(Link, ClientAndServerInOneProcessAsInTheGisHost)
+{
+    DdeServer gis("InProcess");
+    gis.AddTopic("Zemlar.mbx");
+    QStringList handled;
+    gis.OnExecute([&](const QString &, const QString &command) {
+        handled << command;
+        return command != "Unknown";
+    });
+    gis.OnRequest([&](const QString &, const QString &item) -> std::optional<QString> {
+        if (item == "Fail")
+            throw std::runtime_error("handler failed");
+        return std::nullopt;
+    });
+    ASSERT_TRUE(gis.Register());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
+    EXPECT_TRUE(client.ExecuteAndWait("StartDig"));
+    EXPECT_EQ(handled, QStringList{"StartDig"}); // ran before the acknowledgement
+    EXPECT_FALSE(client.ExecuteAndWait("Unknown"));
+    EXPECT_EQ(client.Request("Fail"), ""); // a failing handler gives no data
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
 {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
