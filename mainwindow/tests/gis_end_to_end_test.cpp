@@ -78,9 +78,11 @@ protected:
         const std::string socket = plat::dde::SocketPath(plat::dde::SocketDir(), "MapInfo");
         QElapsedTimer t;
         t.start();
-        while (!plat::dde::IsSocketFile(socket) && t.elapsed() < 5000)
+        // A socket file left by an earlier stand-in does not count: it must answer.
+        auto listening = [&] { return plat::dde::ProbeSocket(socket) == plat::dde::Probe::Listening; };
+        while (!listening() && t.elapsed() < 5000)
             QThread::msleep(20);
-        ASSERT_TRUE(plat::dde::IsSocketFile(socket)) << "the stand-in does not listen";
+        ASSERT_TRUE(listening()) << "the stand-in does not listen";
     }
     // The commands the stand-in received, "request\t" taken off.
     QStringList Requests() const
@@ -222,9 +224,7 @@ TEST_F(EndToEnd, NoStandinNoHang)
 
 TEST_F(EndToEnd, TakeObjectsFromTheTransferFile)
 {
-    const QString fixture = WriteReals("fixture.bin", {3, 7400000, 6000000, 7400100, 6000000, 7400000.0000005,
-                                                       6000000.0000005, //
-                                                       2, 10, 20, 10.000001, 20.000001, 0});
+    const QString fixture = QStringLiteral(TEST_DATA "/transfer_closed_open.txt");
     OpenLinked("", {"--transfer", fixture, "--transfer-dir", dir.filePath("transfer")});
     Trigger("MNFromMapInfo");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
@@ -297,14 +297,23 @@ TEST_F(EndToEnd, LayerListPreselectsTheLastFlaggedLayer)
 {
     OpenLinked("GetInfoLayers => Tдома Tдороги хвост\n");
     int shown = -2;
-    QTimer::singleShot(0, [&] {
+    QString title;
+    // The requests before the dialog wait in event loops of their own: look
+    // for the dialog until it is there.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Обмен с MapInfo");
+        if (!dialog)
+            return;
+        poll.stop();
+        title = dialog->windowTitle();
         shown = form->CBLayers->currentIndex();
         dialog->accept();
     });
+    poll.start();
     Trigger("MNChange");
+    EXPECT_EQ(title, "Обмен с MapInfo");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(form->CBLayers->count(), 2);
     EXPECT_EQ(Requests().mid(3), (QStringList{"SetLink", "GetInfoLayers", "SetInfoLayers  0"}));
