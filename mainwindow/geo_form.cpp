@@ -10,11 +10,13 @@
 #include "platform/command.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLocale>
 #include <QPainter>
@@ -74,10 +76,13 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     FormCreate();
+    // Key preview: keys of any control of this window pass FormKeyDown first.
+    qApp->installEventFilter(this);
 }
 
 TGeoForm::~TGeoForm()
 {
+    qApp->removeEventFilter(this);
     // Free everything in the shut-down order: the detached objects, then the
     // objects of ObjList from the first; the child windows go with the window.
     disconnect(link_.get(), nullptr, this, nullptr);
@@ -451,6 +456,31 @@ void TGeoForm::SBViewClick()
     hooks::ZoomToActive(Drawing(), ClientWidth(), ClientHeight(), InfoPanelHeight());
     InvalidatePoint(nullptr, nullptr);
 }
+
+// ------------------------------------------------------------------ input
+
+bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return false;
+    bool used = false;
+    plat::RunCommand([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
+    return used;
+}
+
+bool TGeoForm::FormKeyDown(QKeyEvent *)
+{
+    return false;
+}
+
+void TGeoForm::FormMouseDown(QMouseEvent *) {}
+void TGeoForm::FormMouseMove(QMouseEvent *) {}
+void TGeoForm::FormMouseUp(QMouseEvent *) {}
+void TGeoForm::FormDblClick(QMouseEvent *) {}
+void TGeoForm::FormMouseWheel(QWheelEvent *) {}
 
 // ------------------------------------------------------------------ painting
 

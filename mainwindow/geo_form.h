@@ -26,7 +26,10 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMenu;
+class QMouseEvent;
+class QWheelEvent;
 class QPainter;
 class QPushButton;
 class QToolButton;
@@ -100,6 +103,17 @@ public:
     bool Panning = false;
     int PanStartX = 0, PanStartY = 0;
 
+    // ---- input of the plan. The plan and the key preview call these through
+    // plat::RunCommand; the editing tools fill them in.
+    void FormMouseDown(QMouseEvent *event);
+    void FormMouseMove(QMouseEvent *event);
+    void FormMouseUp(QMouseEvent *event);
+    void FormDblClick(QMouseEvent *event);
+    void FormMouseWheel(QWheelEvent *event);
+    // Sees every key pressed in the window before the focused control does;
+    // true when the key was used (the control then does not get it).
+    bool FormKeyDown(QKeyEvent *event);
+
     // ---- painting (TPlanCanvas calls these)
     // The plan image: every object of ObjList from the last to the first,
     // except `excluded` (the object being edited, painted as an overlay).
@@ -150,6 +164,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();

@@ -2,7 +2,11 @@
 
 #include "geo_form.h"
 
+#include "platform/command.h"
+
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 TPlanCanvas::TPlanCanvas(TGeoForm &form) : QWidget(&form), form_(form)
@@ -69,4 +73,30 @@ void TPlanCanvas::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     dirty_ = QRegion(rect());
     form_.FormResize();
+}
+
+// Every mouse action is a command of its own.
+void TPlanCanvas::mousePressEvent(QMouseEvent *event)
+{
+    plat::RunCommand([&] { form_.FormMouseDown(event); }, &form_);
+}
+
+void TPlanCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    plat::RunCommand([&] { form_.FormMouseMove(event); }, &form_);
+}
+
+void TPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    plat::RunCommand([&] { form_.FormMouseUp(event); }, &form_);
+}
+
+void TPlanCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    plat::RunCommand([&] { form_.FormDblClick(event); }, &form_);
+}
+
+void TPlanCanvas::wheelEvent(QWheelEvent *event)
+{
+    plat::RunCommand([&] { form_.FormMouseWheel(event); }, &form_);
 }
