@@ -1,0 +1,199 @@
+// The construction window against a GIS played inside the test process: the
+// test serves "MapInfo"/"Zemlar.mbx" and answers the window's executes with
+// the library's exports, as the GIS's program does.
+#include "construction/ui/builder_window.h"
+#include "construction/ui/zemlar_exports.h"
+#include "platform/dde/server.h"
+#include "platform/dde/wait.h"
+#include "platform/messages.h"
+#include "platform/qt_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace construction;
+
+namespace {
+
+struct Recorder : plat::MessagePresenter {
+    QStringList *log;
+    explicit Recorder(QStringList *l) : log(l) {}
+    void critical(QWidget *, const QString &, const QString &text) override { *log << "error: " + text; }
+    void information(QWidget *, const QString &, const QString &text) override { *log << "notice: " + text; }
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    plat::dde::DdeServer gis{QStringLiteral("MapInfo")};
+    QStringList commands;
+    QStringList messages;
+    // The GIS's current object: X, Y per node, all in section 1.
+    std::vector<std::pair<double, double>> object{{100, 200}, {110, 200}, {110, 210}};
+
+    void SetUp() override
+    {
+        plat::SetMessagePresenter(std::make_unique<Recorder>(&messages));
+        gis.AddTopic(QStringLiteral("Zemlar.mbx"));
+        gis.OnExecute([this](const QString &, const QString &command) {
+            commands << command;
+            if (command == QLatin1String("GetCoordSys")) {
+                SetCoordSys("NonEarth Units \"m\"");
+            } else if (command == QLatin1String("ApplayGeo")) {
+                int point = 0;
+                for (auto [x, y] : object) {
+                    double cx = x, cy = y;
+                    ApplayGeo(1, &cx, &cy, 1, ++point);
+                }
+                double zx = 0, zy = 0;
+                ApplayGeo(0, &zx, &zy, 0, 0);
+            }
+            return true;
+        });
+        ASSERT_TRUE(gis.Register()) << gis.ErrorText().toStdString();
+    }
+    void TearDown() override
+    {
+        if (TBuilder *w = BuilderWindow()) {
+            w->close();
+            Settle();
+        }
+        plat::SetMessagePresenter(nullptr);
+    }
+    // Lets the link deliver and the answers run.
+    static void Settle(int ms = 300)
+    {
+        plat::dde::WaitUntil([] { return false; }, ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TBuilder *Open()
+    {
+        const int16_t r = OpenZemlar(0, "/nonexistent/", "/opt/zemlar/");
+        EXPECT_EQ(r, 1);
+        Settle();
+        return BuilderWindow();
+    }
+};
+
+TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Землар"));
+    EXPECT_EQ(commands, (QStringList{"GetCoordSys", "ApplayGeo", "Step     4"}));
+    EXPECT_EQ(w->HelpDoc, QStringLiteral("/opt/zemlar/Документация/ТрасвелСтарый.doc"));
+    // The GIS's nodes are in the grid.
+    ASSERT_EQ(w->Model().SlotCount(), 3);
+    EXPECT_EQ(w->DGxy->model()->rowCount(), 3);
+    EXPECT_EQ(w->DGxy->model()->index(2, 0).data().toString(), QStringLiteral("1-3"));
+    EXPECT_EQ(w->DGxy->model()->index(0, 1).data().toString().trimmed(), QStringLiteral("100.000"));
+
+    // A second open while the window exists reuses it.
+    EXPECT_EQ(OpenZemlar(0, "/nonexistent/", "/opt/zemlar/"), 1);
+    EXPECT_EQ(BuilderWindow(), w);
+    Settle();
+    EXPECT_EQ(commands.size(), 3);
+
+    w->close();
+    Settle(); // the window is freed
+    EXPECT_EQ(BuilderWindow(), nullptr);
+    Settle(); // its last command arrives
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.last(), QStringLiteral("CloseGeo"));
+    EXPECT_EQ(commands.count(QStringLiteral("CloseGeo")), 1);
+    // After closing, the exports do nothing.
+    EXPECT_EQ(GetMK(), 0.0);
+}
+
+TEST_F(WindowTest, MenuFollowsTheCurrentObject)
+{
+    object.clear();
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Model().SlotCount(), 1); // the input slot
+    w->PopupMenu1Popup();
+    for (const char *off : {"MNProject", "MNRevers", "MNRectangle", "MNClone", "MNCloneTo", "MNOtvod", "MNLZas",
+                            "MNTransfo", "MNGrad", "MNTrap"})
+        EXPECT_FALSE(w->MenuItem(off)->isEnabled()) << off;
+    for (const char *on : {"MNBuild", "MNReplaceXY", "MNCyrcle", "MNSetka", "CheckBounds", "MNText", "MNExport",
+                           "MNStep", "MNCoordSys", "MNParam", "MNPapamRecalc", "MNChange", "MNRecalc"})
+        EXPECT_TRUE(w->MenuItem(on)->isEnabled()) << on;
+
+    object = {{1, 1}, {2, 2}};
+    w->SpeedButton2Click();
+    Settle();
+    w->PopupMenu1Popup();
+    EXPECT_TRUE(w->MenuItem("MNRevers")->isEnabled());
+    EXPECT_TRUE(w->MenuItem("MNProject")->isEnabled());
+    EXPECT_FALSE(w->MenuItem("MNRectangle")->isEnabled());
+    EXPECT_TRUE(w->MenuItem("MNTransfo")->isEnabled());
+
+    // "Корректировать Bounds" sends its command.
+    commands.clear();
+    w->MenuItem("CheckBounds")->trigger();
+    Settle();
+    EXPECT_EQ(commands, QStringList{"CheckBounds"});
+}
+
+TEST_F(WindowTest, KeysZAndBWorkAnywhereInTheWindow)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    commands.clear();
+    // "z" in the angle field closes the polygon; the letter is not typed.
+    w->EDUgol->setFocus();
+    QTest::keyClick(w->EDUgol, Qt::Key_Z);
+    Settle();
+    EXPECT_EQ(w->EDUgol->text(), QString());
+    EXPECT_EQ(w->Model().SlotCount(), 4);
+    EXPECT_EQ(commands, QStringList{"ApplayMap24"});
+
+    // "B" shows the check value and is typed as usual.
+    QTest::keyClick(w->EDLine, Qt::Key_B);
+    ASSERT_EQ(messages.size(), 1);
+    ASSERT_TRUE(messages[0].startsWith(QStringLiteral("notice: 999.6455431664")));
+    EXPECT_NEAR(messages[0].mid(8).toDouble(), 999.645543166428, 1e-9);
+    EXPECT_EQ(w->EDLine->text(), QStringLiteral("b"));
+
+    // Leaving an entry field turns commas into points.
+    w->EDUgol->setText(QStringLiteral("12,5"));
+    w->EDUgol->setFocus();
+    QTest::keyClick(w->EDUgol, Qt::Key_Tab);
+    EXPECT_EQ(w->EDUgol->text(), QStringLiteral("12.5"));
+}
+
+TEST_F(WindowTest, EditedNodesGoBackToTheGis)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    BuilderModel &m = w->Model();
+    // Edit X of the first node through the editing cycle and send the object.
+    m.MoveTo(1, 1);
+    m.EditText = "150";
+    m.MoveTo(1, 2);
+    EXPECT_EQ(m.Obj().Point(0)->X, 150);
+    commands.clear();
+    w->SpeedButton1Click();
+    Settle();
+    EXPECT_EQ(commands, QStringList{"ApplayMap13"});
+    double x = 0, y = 0;
+    int32_t flag = 0;
+    ApplayMap(&x, &y, &flag);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(flag, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
