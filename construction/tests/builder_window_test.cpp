@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -171,22 +172,31 @@ TEST_F(WindowTest, EditedNodesGoBackToTheGis)
 {
     TBuilder *w = Open();
     ASSERT_NE(w, nullptr);
+    w->show();
+    Settle(50);
     BuilderModel &m = w->Model();
-    // Edit X of the first node through the editing cycle and send the object.
-    m.MoveTo(1, 1);
-    m.EditText = "150";
-    m.MoveTo(1, 2);
-    EXPECT_EQ(m.Obj().Point(0)->X, 150);
+    // The cursor stands on the last node; its X is typed over in the open
+    // editor, and "Переслать в MapInfo" takes the typed text over.
+    ASSERT_EQ(m.Row, 3);
+    QLineEdit *editor = w->DGxy->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().trimmed(), QStringLiteral("110.000"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("150,5"));
     commands.clear();
-    w->SpeedButton1Click();
+    w->SpeedButton1->click();
     Settle();
+    EXPECT_EQ(m.Obj().Point(2)->X, 150.5);
     EXPECT_EQ(commands, QStringList{"ApplayMap13"});
-    double x = 0, y = 0;
-    int32_t flag = 0;
-    ApplayMap(&x, &y, &flag);
-    EXPECT_EQ(x, 150);
-    EXPECT_EQ(y, 200);
-    EXPECT_EQ(flag, 0);
+    const double expected[][2] = {{100, 200}, {110, 200}, {150.5, 210}};
+    for (int i = 0; i < 3; ++i) {
+        double x = 0, y = 0;
+        int32_t flag = -1;
+        ApplayMap(&x, &y, &flag);
+        EXPECT_EQ(x, expected[i][0]) << i;
+        EXPECT_EQ(y, expected[i][1]) << i;
+        EXPECT_EQ(flag, i == 2 ? 1 : 0) << i;
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,11 +99,36 @@ void BuilderGridModel::Reset()
 
 // ---------------------------------------------------------------- grid view
 
+namespace {
+// The cell editor: every change of its text is the model's EditText at once,
+// so a command started while a cell is being edited sees what was typed.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(BuilderModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        BuilderModel *m = &model_;
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [m](const QString &t) { m->EditText = t.toStdString(); });
+        return edit;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &) const override
+    {
+        static_cast<QLineEdit *>(editor)->setText(QString::fromStdString(model_.EditText));
+    }
+
+private:
+    BuilderModel &model_;
+};
+} // namespace
+
 BuilderGrid::BuilderGrid(TBuilder &owner, BuilderModel &model, QWidget *parent)
     : QTableView(parent), owner_(owner), model_(model)
 {
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(18);
+    setItemDelegate(new CellDelegate(model_, this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setTabKeyNavigation(false);
@@ -394,8 +420,12 @@ void TBuilder::BuildControls()
         plat::RunCommand([&] { model_.SourceChange(i, true); }, this);
     });
     connect(CBDest, &QComboBox::activated, this, [this](int i) {
+        // The destination selected on entering the list comes back when the
+        // zone list is left without a pick.
+        LBGauss->setProperty("Tag", destTag_);
         plat::RunCommand([&] { model_.DestChange(i, true); }, this);
     });
+    CBDest->installEventFilter(this);
     connect(LBGauss, &QListWidget::itemDoubleClicked, this, [this] { plat::RunCommand([this] { PickZone(); }, this); });
 }
 
@@ -566,6 +596,17 @@ void TBuilder::PickZone()
     model_.PickZone(sel);
 }
 
+void TBuilder::LeaveZoneList()
+{
+    const QVariant tag = LBGauss->property("Tag");
+    LBGauss->hide();
+    if (tag.isValid() && tag.toInt() != model_.Dest) {
+        model_.Dest = tag.toInt();
+        SystemsChanged();
+        GridChanged();
+    }
+}
+
 void TBuilder::Send(const std::string &command)
 {
     if (!DdeMapInfo || !DdeMapInfo->IsConnected())
@@ -656,6 +697,10 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
+    if (event->type() == QEvent::FocusIn && watched == CBDest)
+        destTag_ = model_.Dest;
+    if (event->type() == QEvent::FocusOut && watched == LBGauss && LBGauss->isVisible())
+        QMetaObject::invokeMethod(this, [this] { LeaveZoneList(); }, Qt::QueuedConnection);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);
@@ -675,7 +720,7 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
-            LBGauss->hide();
+            LeaveZoneList();
             return true;
         }
     }

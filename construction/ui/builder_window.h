@@ -124,6 +124,7 @@ public:
     void CopySelection();     // Ctrl+C
     void PasteClipboard();    // Ctrl+V
     void PickZone();          // double click or Enter in the zone list
+    void LeaveZoneList();     // Esc or focus elsewhere: the earlier destination returns
 
     // BuilderHost
     void Send(const std::string &command) override;
@@ -152,7 +153,7 @@ private:
     BuilderModel model_;
     BuilderGridModel *gridModel_ = nullptr;
     bool linked_ = false;
-    bool syncingSystems_ = false;
+    int destTag_ = -1;
     std::vector<std::pair<const char *, QAction *>> items_;
 };
 
