@@ -58,6 +58,23 @@ void GaussOurs(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+// The bare projection, without the zone layer.
+void GaussBareOurs(benchmark::State &state)
+{
+    const Points &p = MakePoints(0);
+    double sum = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < kPoints; ++i) {
+            double X = 0, Y = 0, B = 0, l = 0;
+            survey::GaussBLtoXY(X, Y, p.b[i], p.l[i]);
+            survey::GaussXYtoBL(B, l, X, Y);
+            sum += B + l;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
 void GaussProj(benchmark::State &state)
 {
     const Points &p = MakePoints(39);
@@ -115,6 +132,7 @@ void QxdProj(benchmark::State &state)
 } // namespace
 
 BENCHMARK(GaussOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(GaussBareOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(GaussProj)->Unit(benchmark::kMillisecond);
 BENCHMARK(QxdOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(QxdProj)->Unit(benchmark::kMillisecond);

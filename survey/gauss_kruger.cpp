@@ -2,44 +2,71 @@
 
 #include <cmath>
 
+#include "projection/elementary.h"
+
 namespace survey {
 namespace {
+
+using geomath::SinCos;
 
 // Rectifying radius: metres per radian of the isometric coordinates.
 constexpr long double kRz = 6367558.4968L;
 constexpr long double kRzInv = 1.0L / kRz;
 
+// Sines and cosines of 2a, 4a and 6a from those of 2a; hyperbolic likewise.
+template <class R>
+struct Multiples {
+    R s2, c2, s4, c4, s6, c6;
+    static Multiples Circular(R s2, R c2)
+    {
+        const R s4 = R(2) * s2 * c2;
+        const R c4 = R(1) - R(2) * s2 * s2;
+        return {s2, c2, s4, c4, s2 * c4 + s4 * c2, c2 * c4 - s2 * s4};
+    }
+    static Multiples Hyperbolic(R sh2, R ch2)
+    {
+        const R sh4 = R(2) * sh2 * ch2;
+        const R ch4 = R(1) + R(2) * sh2 * sh2;
+        return {sh2, ch2, sh4, ch4, sh2 * ch4 + sh4 * ch2, ch2 * ch4 + sh2 * sh4};
+    }
+};
+
+// Where extended precision is kept: the elementary functions are evaluated
+// in double (projection/elementary.h), so a value that only feeds one of them,
+// or a correction far smaller than the result, is computed in double as well;
+// that loses nothing the function itself does not. The sums that make the
+// results (the rectifying arc plus the Krueger terms, the conformal latitude
+// plus its series) are taken in R.
 template <class R>
 void BLtoXY(R B, R l, R &x, R &y)
 {
-    const R s = std::sin(B);
-    const R c = std::cos(B);
-    const R s2 = s * s;
-    // Conformal latitude.
-    const R phi = B - s * c * (R(66934216) + R(372834) * s2 + R(2624) * s2 * s2) * R(0.00001L) * R(0.00001L);
-    const R sphi = std::sin(phi);
-    const R cphi = std::cos(phi);
-    // Transverse Mercator of the conformal sphere.
-    const R xi = std::atan(sphi / cphi / std::cos(l));
-    const R eta = std::atanh(cphi * std::sin(l));
-    // Hyperbolic functions of 2, 4 and 6 eta, circular ones of 2, 4 and 6 xi.
-    const R ep = std::exp(R(2) * eta);
-    const R em = std::exp(R(-2) * eta);
-    const R sh2 = (ep - em) / R(2);
-    const R ch2 = (ep + em) / R(2);
-    const R sh4 = R(2) * sh2 * ch2;
-    const R ch4 = R(1) + R(2) * sh2 * sh2;
-    const R sh6 = sh2 * ch4 + sh4 * ch2;
-    const R ch6 = ch2 * ch4 + sh2 * sh4;
-    const R s2x = std::sin(R(2) * xi);
-    const R c2x = std::cos(R(2) * xi);
-    const R s4x = R(2) * s2x * c2x;
-    const R c4x = R(1) - R(2) * s2x * s2x;
-    const R s6x = s2x * c4x + s4x * c2x;
-    const R c6x = c2x * c4x - s2x * s4x;
+    double s, c;
+    SinCos(static_cast<double>(B), s, c);
+    const double s2 = s * s;
+    // Conformal latitude phi = B - d (d below 0.0034 rad); sin and cos of phi
+    // from those of B and the series of d, without another elementary function.
+    const double d = s * c * (66934216 + 372834 * s2 + 2624 * s2 * s2) * 0.00001 * 0.00001;
+    const double d2 = d * d;
+    const double sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+    const double cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+    const double sphi = s * cd - c * sd;
+    const double cphi = c * cd + s * sd;
+    double sl, cl;
+    SinCos(static_cast<double>(l), sl, cl);
+    // Transverse Mercator of the conformal sphere: xi = atan(t), eta = artanh(q).
+    const double t = sphi / (cphi * cl);
+    const double q = cphi * sl;
+    const double xi = geomath::Atan(t);
+    const double eta = geomath::Atanh(q);
+    // exp(2 eta) = (1 + q) / (1 - q) and tan xi = t give the functions of the
+    // double angles without further elementary functions.
+    const double invOneMinusQ2 = 1.0 / ((1.0 - q) * (1.0 + q));
+    const auto h = Multiples<double>::Hyperbolic(2.0 * q * invOneMinusQ2, (1.0 + q * q) * invOneMinusQ2);
+    const double invOnePlusT2 = 1.0 / (1.0 + t * t);
+    const auto a = Multiples<double>::Circular(2.0 * t * invOnePlusT2, (1.0 - t * t) * invOnePlusT2);
     // Krueger series.
-    x = R(kRz) * xi + R(5333.5419L) * s2x * ch2 + R(4.84339L) * s4x * ch4 + R(0.007622L) * s6x * ch6;
-    y = R(kRz) * eta + R(5333.5419L) * c2x * sh2 + R(4.84339L) * c4x * sh4 + R(0.007622L) * c6x * sh6;
+    x = R(kRz) * R(xi) + R(5333.5419 * a.s2 * h.c2 + 4.84339 * a.s4 * h.c4 + 0.007622 * a.s6 * h.c6);
+    y = R(kRz) * R(eta) + R(5333.5419 * a.c2 * h.s2 + 4.84339 * a.c4 * h.s4 + 0.007622 * a.c6 * h.s6);
 }
 
 template <class R>
@@ -47,31 +74,27 @@ void XYtoBL(R X, R Y, R &B, R &l)
 {
     const R xi = X * R(kRzInv);
     const R eta = Y * R(kRzInv);
-    const R s2x = std::sin(R(2) * xi);
-    const R c2x = std::cos(R(2) * xi);
-    const R s4x = R(2) * s2x * c2x;
-    const R c4x = R(1) - R(2) * s2x * s2x;
-    const R s6x = s2x * c4x + s4x * c2x;
-    const R c6x = c2x * c4x - s2x * s4x;
-    const R sh2 = (std::exp(R(2) * eta) - std::exp(R(-2) * eta)) / R(2);
-    const R ch2 = std::sqrt(R(1) + sh2 * sh2);
-    const R sh4 = R(2) * sh2 * ch2;
-    const R ch4 = R(1) + R(2) * sh2 * sh2;
-    const R sh6 = sh2 * ch4 + sh4 * ch2;
-    const R ch6 = ch2 * ch4 + sh2 * sh4;
+    double s2x, c2x;
+    SinCos(2.0 * static_cast<double>(xi), s2x, c2x);
+    const auto a = Multiples<double>::Circular(s2x, c2x);
+    const double e2 = geomath::Exp(2.0 * static_cast<double>(eta));
+    const double e2inv = 1.0 / e2;
+    const auto h = Multiples<double>::Hyperbolic((e2 - e2inv) * 0.5, (e2 + e2inv) * 0.5);
     // Back to the conformal sphere (inverse Krueger series).
-    const R xi1 = xi - (R(8376121) * s2x * ch2 + R(590.42L) * s4x * ch4 + R(1.68L) * s6x * ch6) * R(1e-10L);
-    const R eta1 = eta - (R(8376121) * c2x * sh2 + R(590.42L) * c4x * sh4 + R(1.68L) * c6x * sh6) * R(1e-10L);
-    const R ep = std::exp(eta1);
-    const R em = std::exp(-eta1);
-    const R sh = (ep - em) / R(2);
-    const R ch = (ep + em) / R(2);
-    // Sine of the conformal latitude.
-    const R s = std::sin(xi1) / ch;
-    l = std::atan(sh / std::cos(xi1));
-    const R cs = std::sqrt(R(1) - s * s);
-    const R phi = std::atan(s / cs);
-    B = phi + s * cs * (R(67385254) - R(531245) * s * s + R(5645) * s * s * s * s) * R(1e-10L);
+    const R xi1 = xi - R((8376121 * a.s2 * h.c2 + 590.42 * a.s4 * h.c4 + 1.68 * a.s6 * h.c6) * 1e-10);
+    const R eta1 = eta - R((8376121 * a.c2 * h.s2 + 590.42 * a.c4 * h.s4 + 1.68 * a.c6 * h.s6) * 1e-10);
+    const double e1 = geomath::Exp(static_cast<double>(eta1));
+    const double e1inv = 1.0 / e1;
+    const double sh = (e1 - e1inv) * 0.5;
+    const double ch = (e1 + e1inv) * 0.5;
+    double sxi, cxi;
+    SinCos(static_cast<double>(xi1), sxi, cxi);
+    // Sine of the conformal latitude, then the geodetic latitude.
+    const double s = sxi / ch;
+    l = R(geomath::Atan(sh / cxi));
+    const double cs = std::sqrt(1.0 - s * s);
+    const double phi = geomath::Atan(s / cs);
+    B = R(phi) + R(s * cs * (67385254 - 531245 * s * s + 5645 * s * s * s * s) * 1e-10);
 }
 
 } // namespace

@@ -6,6 +6,7 @@ namespace survey {
 namespace {
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 constexpr long double kDeg = kPi / 180.0L;
+constexpr long double kRadToDeg = 180.0L / kPi;
 } // namespace
 
 double ZoneOfLongitude(const ZoneSystem &sys, double L)
@@ -34,7 +35,7 @@ double AxialMeridian(const ZoneSystem &sys, double zone)
 void GeoToPlane(const ZoneSystem &sys, double &Zone, double &X, double &Y,
                 double Ref, double B, double l)
 {
-    const long double L = static_cast<long double>(l) / kDeg + Ref;
+    const long double L = static_cast<long double>(l) * kRadToDeg + Ref;
     if (Zone == 0.0)
         Zone = ZoneOfLongitude(sys, static_cast<double>(L));
     const long double axial = AxialMeridian(sys, Zone);

@@ -171,6 +171,43 @@ TEST(KvotelReference, AgreesWithBonneOfTheSameParallel)
     EXPECT_LT(worst, 0.001);
 }
 
+// The library's conversions step by step, every value and function extended.
+TEST(KvotelForms, LibraryMatchesTheStepwiseComputation)
+{
+    const auto sc = [](long double B) { return sinl(B) * cosl(B); };
+    const auto arc = [&](long double B) {
+        const long double s2 = sinl(B) * sinl(B);
+        return 6367558.4968L * B - sc(B) * (32005.7801L + 133.9213L * s2 + 0.7032L * s2 * s2);
+    };
+    const auto N = [](long double B) {
+        const long double s2 = sinl(B) * sinl(B);
+        return ((0.605L * s2 + 107.155L) * s2 + 21346.142L) * s2 + 6378245;
+    };
+    const long double K = 3496263.5733L + 6802756.27514585L;
+    double worstPlane = 0, worstAngle = 0;
+    for (double b = 40; b <= 75; b += 2.5)
+        for (double l = 50; l <= 110; l += 5) {
+            const long double B = b * kDeg, L = l * kDeg;
+            const long double rho = K - arc(B);
+            const long double gamma = (L - kvotel::Rad80) * cosl(B) * N(B) / rho;
+            double X = 0, Y = 0;
+            kvotel::cBL_XYre(B, L, X, Y);
+            worstPlane = std::max({worstPlane, std::fabs(double(X - (K - rho * cosl(gamma)))),
+                                   std::fabs(double(Y - (rho * sinl(gamma) + 500000)))});
+            const long double dy = Y - 500000.0L, dx = K - X;
+            const long double r = sqrtl(dx * dx + dy * dy);
+            const double along = double(r * atanl(dy / dx)), meridian = double(K - r);
+            const long double fb = meridian / 6367558.4968L, s2 = sinl(fb) * sinl(fb);
+            const double rb = double(fb + sc(fb) * (50517738 - s2 * (298373 - 2382 * s2)) / 100000 / 100000);
+            const double rl = double(along / (cosl(rb) * N(rb)) + kvotel::Rad80);
+            double Bq = 0, Lq = 0;
+            kvotel::cXYre_BL(X, Y, Bq, Lq);
+            worstAngle = std::max({worstAngle, std::fabs(Bq - rb), std::fabs(Lq - rl)});
+        }
+    EXPECT_LT(worstPlane, 5e-9);
+    EXPECT_LT(worstAngle, 1e-15);
+}
+
 TEST(KvotelForms, TheOtherDeliverablesFormsDifferOnlyInRounding)
 {
     using kvotel::QxdForm;

@@ -9,9 +9,69 @@
 
 namespace {
 
+using survey_test::kDeg;
+
+// The conversions step by step as the system states them, every value and
+// every elementary function in extended precision, with the exact artanh.
+void StepwiseBLtoXY(long double B, long double l, long double &x, long double &y)
+{
+    const long double s = sinl(B), c = cosl(B), s2 = s * s;
+    const long double phi = B - s * c * (66934216 + 372834 * s2 + 2624 * s2 * s2) * 0.00001L * 0.00001L;
+    const long double xi = atanl(sinl(phi) / cosl(phi) / cosl(l));
+    const long double eta = atanhl(cosl(phi) * sinl(l));
+    const long double ep = expl(2 * eta), em = expl(-2 * eta);
+    const long double sh2 = (ep - em) / 2, ch2 = (ep + em) / 2;
+    const long double sh4 = 2 * sh2 * ch2, ch4 = 1 + 2 * sh2 * sh2;
+    const long double sh6 = sh2 * ch4 + sh4 * ch2, ch6 = ch2 * ch4 + sh2 * sh4;
+    const long double s2x = sinl(2 * xi), c2x = cosl(2 * xi);
+    const long double s4x = 2 * s2x * c2x, c4x = 1 - 2 * s2x * s2x;
+    const long double s6x = s2x * c4x + s4x * c2x, c6x = c2x * c4x - s2x * s4x;
+    x = 6367558.4968L * xi + 5333.5419L * s2x * ch2 + 4.84339L * s4x * ch4 + 0.007622L * s6x * ch6;
+    y = 6367558.4968L * eta + 5333.5419L * c2x * sh2 + 4.84339L * c4x * sh4 + 0.007622L * c6x * sh6;
+}
+
+void StepwiseXYtoBL(long double X, long double Y, long double &B, long double &l)
+{
+    const long double inv = 1 / 6367558.4968L, xi = X * inv, eta = Y * inv;
+    const long double s2x = sinl(2 * xi), c2x = cosl(2 * xi);
+    const long double s4x = 2 * s2x * c2x, c4x = 1 - 2 * s2x * s2x;
+    const long double s6x = s2x * c4x + s4x * c2x, c6x = c2x * c4x - s2x * s4x;
+    const long double sh2 = (expl(2 * eta) - expl(-2 * eta)) / 2, ch2 = sqrtl(1 + sh2 * sh2);
+    const long double sh4 = 2 * sh2 * ch2, ch4 = 1 + 2 * sh2 * sh2;
+    const long double sh6 = sh2 * ch4 + sh4 * ch2, ch6 = ch2 * ch4 + sh2 * sh4;
+    const long double xi1 = xi - (8376121 * s2x * ch2 + 590.42L * s4x * ch4 + 1.68L * s6x * ch6) * 1e-10L;
+    const long double eta1 = eta - (8376121 * c2x * sh2 + 590.42L * c4x * sh4 + 1.68L * c6x * sh6) * 1e-10L;
+    const long double sh = (expl(eta1) - expl(-eta1)) / 2, ch = (expl(eta1) + expl(-eta1)) / 2;
+    const long double s = sinl(xi1) / ch;
+    l = atanl(sh / cosl(xi1));
+    const long double cs = sqrtl(1 - s * s);
+    B = atanl(s / cs) + s * cs * (67385254 - 531245 * s * s + 5645 * s * s * s * s) * 1e-10L;
+}
+
+// The routines reorder the computation for speed; they must not move a
+// result by more than a few units in its last place (a few nanometres).
+TEST(GaussKruger, MatchesTheStepwiseComputation)
+{
+    double worstPlane = 0, worstAngle = 0;
+    for (double b = -75; b <= 75; b += 2.5)
+        for (double l = -9; l <= 9; l += 0.75) {
+            double X = 0, Y = 0;
+            survey::GaussBLtoXY(X, Y, b * kDeg, l * kDeg);
+            long double x = 0, y = 0;
+            StepwiseBLtoXY(b * kDeg, l * kDeg, x, y);
+            worstPlane = std::max({worstPlane, std::fabs(double(X - x)), std::fabs(double(Y - y))});
+            double B = 0, L = 0;
+            survey::GaussXYtoBL(B, L, X, Y);
+            long double rb = 0, rl = 0;
+            StepwiseXYtoBL(X, Y, rb, rl);
+            worstAngle = std::max({worstAngle, std::fabs(double(B - rb)), std::fabs(double(L - rl))});
+        }
+    EXPECT_LT(worstPlane, 5e-9);   // metres
+    EXPECT_LT(worstAngle, 1.5e-15);  // radians: 10 nm on the ground
+}
+
 using survey::GaussBLtoXY;
 using survey::GaussXYtoBL;
-using survey_test::kDeg;
 using survey_test::TransverseMercator;
 
 TEST(GaussKruger, KnownPoints)
@@ -23,6 +83,8 @@ TEST(GaussKruger, KnownPoints)
         // Exact artanh; the polynomial stand-in put this easting 2.3 mm further east.
         {45, 3, 4989413.221, 236544.591},
         {55, 0, 6097337.192, 0.0},
+        // West of the axial meridian (the stand-in was 10 cm off here: -139480.088).
+        {60, -2.5, 6656825.024, -139480.191},
     };
     for (const Row &r : rows) {
         double X = 0, Y = 0;

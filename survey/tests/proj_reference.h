@@ -3,7 +3,7 @@
 // measure the Gauss-Krueger routines against.
 #include <proj.h>
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace survey_test {
@@ -16,10 +16,9 @@ public:
     // Scale 1 on the axial meridian lon0 (degrees), Krassovsky ellipsoid.
     TransverseMercator(double lon0, double x0, double y0)
     {
-        char text[256];
-        std::snprintf(text, sizeof text, "+proj=tmerc +ellps=krass +k=1 +lon_0=%.14g +x_0=%.14g +y_0=%.14g",
-                      lon0, x0, y0);
-        pj_ = proj_create(PJ_DEFAULT_CTX, text);
+        const std::string text = "+proj=tmerc +ellps=krass +k=1 +lon_0=" + Number(lon0) +
+                                 " +x_0=" + Number(x0) + " +y_0=" + Number(y0);
+        pj_ = proj_create(PJ_DEFAULT_CTX, text.c_str());
     }
     ~TransverseMercator() { proj_destroy(pj_); }
     TransverseMercator(const TransverseMercator &) = delete;
@@ -36,6 +35,14 @@ public:
     }
 
 private:
+    // Shortest round-trip text, "." whatever the locale.
+    static std::string Number(double v)
+    {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, r.ptr);
+    }
+
     PJ *pj_ = nullptr;
 };
 

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,6 +180,19 @@ TEST(Link, NestedWaitsOnOneConversationEachTakeTheirOwnAnswer)
     EXPECT_LT(innerAt, 500); // answered while the outer handler still waited
 }
 
+TEST(Link, AClientFreedDuringItsOwnWaitEndsTheWaitSafely)
+{
+    Standin gis("[delay=800] Slow => late\n");
+    ASSERT_TRUE(gis.Ready());
+    auto *client = new DdeClient;
+    ASSERT_TRUE(client->Connect("MapInfo", "Geo.mbx"));
+    QTimer::singleShot(50, [&] { delete client; });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(client->Request("Slow"), "");
+    EXPECT_LT(t.elapsed(), 600);
+}
+
 TEST(Link, HangUpDuringAWaitGivesEmptyAndADisconnectAfterTheCommand)
 {
     Standin gis("SetLink => SetLinkOk\n", {"--hangup-on", "2"});
@@ -276,6 +291,7 @@ TEST(Link, ProgramNamedLikeTheServiceIsStartedWithTheTopicWhenNothingListens)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8());
+    TimeoutEnv slowStart("8000"); // a loaded machine may start the program slowly
 
     DdeClient client;
     ASSERT_TRUE(client.Connect("MapInfo", "Мой проект; $(rm).mbx"));
@@ -328,6 +344,30 @@ TEST(Link, APokeIsServedWhileTheClientWaitsForItsOwnRequest)
     EXPECT_EQ(builder.ConversationCount(), 0);
 }
 
+TEST(Link, ClientAndServerInOneProcessAsInTheGisHost)
+{
+    DdeServer gis("InProcess");
+    gis.AddTopic("Zemlar.mbx");
+    QStringList handled;
+    gis.OnExecute([&](const QString &, const QString &command) {
+        handled << command;
+        return command != "Unknown";
+    });
+    gis.OnRequest([&](const QString &, const QString &item) -> std::optional<QString> {
+        if (item == "Fail")
+            throw std::runtime_error("handler failed");
+        return std::nullopt;
+    });
+    ASSERT_TRUE(gis.Register());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
+    EXPECT_TRUE(client.ExecuteAndWait("StartDig"));
+    EXPECT_EQ(handled, QStringList{"StartDig"}); // ran before the acknowledgement
+    EXPECT_FALSE(client.ExecuteAndWait("Unknown"));
+    EXPECT_EQ(client.Request("Fail"), ""); // a failing handler gives no data
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
 {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
@@ -355,10 +395,17 @@ TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
     }
     chmod(dde.toUtf8(), 0700);
     {
-        // A stale socket file is replaced; a live server is not.
-        DdeServer dead("MapInfo");
-        ASSERT_TRUE(dead.Register());
+        // A file that is not a socket is never removed.
+        QFile other(dde + "/MapInfo");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("keep");
+        other.close();
+        DdeServer server("MapInfo");
+        EXPECT_FALSE(server.Register());
+        EXPECT_TRUE(QFile::exists(dde + "/MapInfo"));
+        QFile::remove(dde + "/MapInfo");
     }
+    // A stale socket file is replaced; a live server is not.
     {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr {};
@@ -425,6 +472,35 @@ TEST(Link, UserInputAndClosesAreDroppedWhileAWaitRuns)
     QTest::qWait(50);
     EXPECT_EQ(w.input, 2);
     EXPECT_EQ(w.closes, 1);
+}
+
+TEST(Link, AModalDialogOpenedDuringAWaitStillGetsItsInput)
+{
+    Standin gis("[delay=500] Slow => ok\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    InputCounter owner;
+    owner.show();
+    QString typed;
+    int result = -1;
+    QTimer::singleShot(30, [&] {
+        // What a handler running during the wait might do: ask the user.
+        QDialog dialog(&owner);
+        auto *edit = new QLineEdit(&dialog);
+        QTimer::singleShot(30, &dialog, [&] {
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(&owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y"));
+            QTimer::singleShot(30, &dialog, &QDialog::accept);
+        });
+        QTimer::singleShot(1500, &dialog, &QDialog::hide); // ends exec() should the accept be lost
+        result = dialog.exec();
+        typed = edit->text();
+    });
+    EXPECT_EQ(client.Request("Slow"), "ok");
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(typed, "x");
+    EXPECT_EQ(owner.input, 0); // the window behind the dialog still gets nothing
 }
 
 int main(int argc, char **argv)
