@@ -5,6 +5,7 @@
 #include "construction/ui/zemlar_exports.h"
 #include "platform/dde/server.h"
 #include "platform/dde/wait.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 
@@ -197,6 +198,30 @@ TEST_F(WindowTest, EditedNodesGoBackToTheGis)
         EXPECT_EQ(y, expected[i][1]) << i;
         EXPECT_EQ(flag, i == 2 ? 1 : 0) << i;
     }
+}
+
+TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)
+{
+    plat::help::SetHelpFile("/usr/share/gis/gis.hlp", "Index");
+    plat::help::SetHelpParent(77);
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->HelpParent, 77);
+    plat::help::SetHelpParent(0);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    EXPECT_EQ(plat::help::HelpFile(), "/opt/zemlar/Документация/ТрасвелСтарый.doc");
+    EXPECT_EQ(plat::help::HelpTopic(), "");
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 2000));
+    EXPECT_EQ(plat::help::HelpFile(), "/usr/share/gis/gis.hlp");
+    EXPECT_EQ(plat::help::HelpTopic(), "Index");
+    EXPECT_EQ(plat::help::GetHelpParent(), 77);
 }
 
 } // namespace

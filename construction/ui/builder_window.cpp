@@ -248,7 +248,7 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
         return;
     model_.ClauseList.clear();
     model_.CreateState();
-    gridModel_->Reset();
+    RefreshGrid();
     DGxy->setFocus();
     Step = 4;
     RasterMode = 1;
@@ -617,11 +617,28 @@ void TBuilder::Send(const std::string &command)
 
 void TBuilder::GridChanged()
 {
-    if (!gridModel_)
+    // The model changes in the middle of the view's own handlers (a cell left,
+    // a key): the grid is shown anew once they have returned.
+    if (!gridModel_ || refreshPending_)
         return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { RefreshGrid(); }, Qt::QueuedConnection);
+}
+
+void TBuilder::RefreshGrid()
+{
+    refreshPending_ = false;
     DGxy->CloseEditor();
     gridModel_->Reset();
     DGxy->Sync();
+}
+
+void TBuilder::SendAndProcess(const std::string &command)
+{
+    if (!DdeMapInfo || !DdeMapInfo->IsConnected())
+        return;
+    // The GIS answers through the exports; they run while this waits.
+    plat::RunSilently([&] { DdeMapInfo->ExecuteAndWait(QString::fromStdString(command)); });
 }
 
 void TBuilder::ShowZoneList()

@@ -129,6 +129,8 @@ public:
     // BuilderHost
     void Send(const std::string &command) override;
     void GridChanged() override;
+    void SendAndProcess(const std::string &command) override;
+    void RefreshGrid(); // shows the model's rows, cursor and editor now
     void ShowZoneList() override;
     void SystemsChanged() override;
     void ClearClipboard() override;
@@ -154,6 +156,7 @@ private:
     BuilderGridModel *gridModel_ = nullptr;
     bool linked_ = false;
     int destTag_ = -1;
+    bool refreshPending_ = false;
     std::vector<std::pair<const char *, QAction *>> items_;
 };
 
