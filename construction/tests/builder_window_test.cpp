@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTest>
@@ -198,6 +199,38 @@ TEST_F(WindowTest, EditedNodesGoBackToTheGis)
         EXPECT_EQ(y, expected[i][1]) << i;
         EXPECT_EQ(flag, i == 2 ? 1 : 0) << i;
     }
+}
+
+TEST_F(WindowTest, ClipboardKeysOfTheGrid)
+{
+    object.clear();
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    Settle(50);
+    QClipboard *clip = QApplication::clipboard();
+
+    // Nothing on the clipboard: the command ends with its message.
+    clip->clear();
+    QTest::keyClick(w->DGxy, Qt::Key_V, Qt::ControlModifier);
+    Settle(50);
+    EXPECT_EQ(messages, QStringList{"error: Буфер пуст."});
+
+    clip->setText(QStringLiteral("1.5\t2.5\r\n0\t0\r\n3\t4"));
+    QTest::keyClick(w->DGxy, Qt::Key_V, Qt::ControlModifier);
+    Settle(50);
+    BuilderModel &m = w->Model();
+    ASSERT_EQ(m.NodeCount(), 2);
+    EXPECT_EQ(m.Obj().Point(1)->Y, 4);
+    EXPECT_EQ(clip->text(), QString()); // the clipboard is emptied
+    EXPECT_EQ(w->DGxy->model()->rowCount(), 3);
+
+    // Ctrl+A, Ctrl+C: every node as X TAB Y lines.
+    QTest::keyClick(w->DGxy, Qt::Key_A, Qt::ControlModifier);
+    Settle(50);
+    QTest::keyClick(w->DGxy, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clip->text(), QStringLiteral("1.5\t2.5\r\n3\t4"));
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)

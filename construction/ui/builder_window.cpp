@@ -9,6 +9,7 @@
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <array>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -629,8 +630,18 @@ void TBuilder::RefreshGrid()
 {
     refreshPending_ = false;
     DGxy->CloseEditor();
+    // The selection is the user's and outlives the refresh.
+    std::vector<std::array<int, 4>> ranges;
+    for (const QItemSelectionRange &r : DGxy->selectionModel()->selection())
+        ranges.push_back({r.top() + 1, r.left(), r.bottom() + 1, r.right()});
     gridModel_->Reset();
     DGxy->Sync();
+    const int last = model_.RowCount - 1;
+    for (const auto &r : ranges)
+        if (r[0] <= last)
+            DGxy->selectionModel()->select(
+                QItemSelection(gridModel_->index(r[0] - 1, r[1]), gridModel_->index(std::min(r[2], last) - 1, r[3])),
+                QItemSelectionModel::Select);
 }
 
 void TBuilder::SendAndProcess(const std::string &command)
