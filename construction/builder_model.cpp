@@ -340,6 +340,7 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         ClampCursor();
         BeginEdit();
         host_->GridChanged();
+        host_->FocusGrid();
     } else if (mode == 1) {
         double x = X, y = Y;
         ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);

@@ -33,6 +33,8 @@ public:
     // The grid's editor was switched off or on, or the grid must be shown anew
     // (row count, cursor, cells).
     virtual void GridChanged() {}
+    // Gives the grid the keyboard focus.
+    virtual void FocusGrid() {}
     // Shows the zone list over the grid and focuses it.
     virtual void ShowZoneList() {}
     // The system lists, the sheet-corner item or the degrees mark changed.

@@ -652,6 +652,12 @@ void TBuilder::SendAndProcess(const std::string &command)
     plat::RunSilently([&] { DdeMapInfo->ExecuteAndWait(QString::fromStdString(command)); });
 }
 
+void TBuilder::FocusGrid()
+{
+    if (!LBGauss->isVisible())
+        DGxy->setFocus();
+}
+
 void TBuilder::ShowZoneList()
 {
     LBGauss->clear();

@@ -132,6 +132,7 @@ public:
     void SendAndProcess(const std::string &command) override;
     void RefreshGrid(); // shows the model's rows, cursor and editor now
     void ShowZoneList() override;
+    void FocusGrid() override;
     void SystemsChanged() override;
     void ClearClipboard() override;
 
