@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <clocale>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTest>
@@ -135,6 +137,17 @@ TEST_F(WindowTest, MenuFollowsTheCurrentObject)
     EXPECT_FALSE(w->MenuItem("MNRectangle")->isEnabled());
     EXPECT_TRUE(w->MenuItem("MNTransfo")->isEnabled());
 
+    // "Система кординат" hides the systems panel and marks the item; again shows it.
+    const int height = w->height();
+    EXPECT_FALSE(w->MenuItem("MNCoordSys")->isChecked());
+    w->MenuItem("MNCoordSys")->trigger();
+    EXPECT_TRUE(w->MenuItem("MNCoordSys")->isChecked());
+    EXPECT_TRUE(w->PNSystem->isHidden());
+    EXPECT_GT(w->height(), height);
+    w->MenuItem("MNCoordSys")->trigger();
+    EXPECT_FALSE(w->PNSystem->isHidden());
+    EXPECT_EQ(w->height(), height);
+
     // "Корректировать Bounds" sends its command.
     commands.clear();
     w->MenuItem("CheckBounds")->trigger();
@@ -209,6 +222,8 @@ TEST_F(WindowTest, ClipboardKeysOfTheGrid)
     w->show();
     Settle(50);
     QClipboard *clip = QApplication::clipboard();
+    const QString folder = QDir::currentPath();
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
 
     // Nothing on the clipboard: the command ends with its message.
     clip->clear();
@@ -231,6 +246,12 @@ TEST_F(WindowTest, ClipboardKeysOfTheGrid)
     QTest::keyClick(w->DGxy, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clip->text(), QStringLiteral("1.5\t2.5\r\n3\t4"));
     EXPECT_EQ(messages.size(), 1);
+
+    // The paste went through memory: no file in the current folder, which,
+    // like the number locale, is the host's and stays as it was.
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Zemlar.tmp")));
+    EXPECT_EQ(QDir::currentPath(), folder);
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numeric);
 }
 
 TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)

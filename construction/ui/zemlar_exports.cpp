@@ -83,22 +83,15 @@ void TerminateObj(void)
     OnWindow([](TBuilder &w) { w.Model().NewObject(); });
 }
 
+// Raster tables are reconciled and re-registered by the table recalculation,
+// which is not part of this library yet: both are valid calls that change nothing.
 void CheckRaster(const char *Dir)
 {
-    // Raster folders are reconciled by the table and raster recalculation.
-    if (!Dir)
-        return;
-    OnWindow([](TBuilder &) {});
 }
 
 int32_t Raster(const char *FileName, int32_t Mode)
 {
-    // Re-registering a raster table belongs to the table recalculation.
-    if (!FileName)
-        return 0;
-    int32_t r = 0;
-    OnWindow([&](TBuilder &) { r = 0; });
-    return r;
+    return 0;
 }
 
 void SetCoordSys(const char *CoordSys)
@@ -109,15 +102,12 @@ void SetCoordSys(const char *CoordSys)
     OnWindow([&](TBuilder &w) { w.Model().SetCoordSys(clause); });
 }
 
+// The intersection with a picked segment belongs to digitising, which is not
+// part of this library yet: no intersection (0), nothing changed.
 int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
                 int32_t Kind)
 {
-    // The intersection with a picked segment comes with digitising.
-    if (!X || !Y || !NX || !NY || !AX || !AY || !BX || !BY)
-        return 0;
-    int32_t r = 0;
-    OnWindow([&](TBuilder &) { r = 0; });
-    return r;
+    return 0;
 }
 
 void ApplayMap(double *X, double *Y, int32_t *Flag)
