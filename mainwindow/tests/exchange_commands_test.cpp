@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -279,4 +281,38 @@ TEST_F(ExchangeTest, ExchangeDialogLayers)
     AnswerDialog(false);
     Trigger("MNChange");
     EXPECT_EQ(gis.log, (QStringList{"SetLink", "GetInfoLayers"}));
+}
+
+TEST_F(ExchangeTest, OnlyARegularFileIsReadAndDeleted)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("geo.bin");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (double v : {1.0, 10.0, 20.0})
+            f.write(reinterpret_cast<const char *>(&v), 8);
+    }
+    const QString link = dir.filePath("link.tmp");
+    ASSERT_TRUE(QFile::link(target, link));
+    OpenLinked();
+
+    // Through a symbolic link the file is read, but neither is deleted.
+    gis.replies.insert("ApplayGeo", link);
+    Trigger("MNFromMapInfo");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(Drawing().ObjList.size(), 1u);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(target));
+
+    // A pipe would block the reader: refused at once; a folder likewise.
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, dir.path()}) {
+        messages.clear();
+        gis.replies.insert("ApplayGeo", path);
+        Trigger("MNFromMapInfo");
+        EXPECT_EQ(messages, QStringList{"E:Ошибка ввода-вывода: файл \"" + path + "\"."});
+    }
+    EXPECT_EQ(Drawing().ObjList.size(), 1u);
 }
