@@ -8,6 +8,7 @@
 #include "survey_hooks.h"
 
 #include "platform/command.h"
+#include "platform/dde/wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -461,7 +462,8 @@ void TGeoForm::SBViewClick()
 
 bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    // While a request waits for the GIS, the link holds keys back.
+    if (event->type() != QEvent::KeyPress || plat::dde::Waiting())
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)

@@ -2,6 +2,7 @@
 // the exchange commands, hang-ups and time-outs.
 #include "mainwindow/geo_form.h"
 #include "mainwindow/gis_exchange.h"
+#include "mainwindow/plan_canvas.h"
 #include "mainwindow/radio_group.h"
 #include "survey/params.h"
 
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -346,4 +348,23 @@ TEST_F(EndToEnd, HangUpMidExport)
     const QStringList got = Requests();
     EXPECT_EQ(got.size(), 6);
     EXPECT_FALSE(got.contains("CloseGeo"));
+}
+
+TEST_F(EndToEnd, InputAndCloseRequestsDuringAnExportWaitAreDropped)
+{
+    OpenLinked("[delay=600] CloseObj => \n");
+    Object(1, stObject, {"1", "2"});
+    Object(2, stObject, {"1", "2"});
+    bool fired = false;
+    QTimer::singleShot(200, [&] {
+        fired = true;
+        form->close(); // the close box, in the middle of the wait
+        QTest::keyClick(form->Canvas(), Qt::Key_Escape);
+    });
+    Trigger("MNToMapInfo");
+    EXPECT_TRUE(fired);
+    Settle(200);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Requests().filter("CloseObj").size(), 2) << "the export went on to its end";
 }
