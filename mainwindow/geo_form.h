@@ -23,6 +23,7 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -158,6 +159,11 @@ public:
     QPushButton *DefaultButton = nullptr;
     void SetDefaultButton(QPushButton *button);
 
+    // The window's open and save dialogs for GEO and instrument files, made
+    // on first use and kept, so that the folder and filter chosen last stay.
+    QFileDialog *OpenDialog1();
+    QFileDialog *SaveDialog1();
+
     TPlanCanvas *Canvas() const { return canvas_; }
     // The panels of one tag, children of the plan.
     QList<QFrame *> Panels(int tag) const;
@@ -183,6 +189,8 @@ private:
     bool linked_ = false;
     bool closeApproved_ = false;
     TPlanCanvas *canvas_ = nullptr;
+    QFileDialog *openDialog_ = nullptr;
+    QFileDialog *saveDialog_ = nullptr;
     QHash<QString, QObject *> controls_;
     QHash<QString, std::function<void()>> handlers_;
 };

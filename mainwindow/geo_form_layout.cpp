@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -361,4 +362,31 @@ void TGeoForm::BuildPanels()
         h->addWidget(oldGroup);
         h->addWidget(newGroup);
     }
+}
+
+QFileDialog *TGeoForm::OpenDialog1()
+{
+    if (!openDialog_) {
+        openDialog_ = Named(new QFileDialog(this, QStringLiteral("Открыть файл")), "OpenDialog1");
+        openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        openDialog_->setFileMode(QFileDialog::ExistingFiles); // several files may be chosen
+        openDialog_->setDefaultSuffix(QStringLiteral("geo"));
+        // Name filters match regardless of case, as the files come from Windows.
+        openDialog_->setNameFilters({QStringLiteral("геоданные  (*.GEO)"), QStringLiteral("текст (*.TXT)"),
+                                     QStringLiteral("все файлы (*)"), QStringLiteral("Кинематика из Sersel (*.KIN)"),
+                                     QStringLiteral("Траектография из Sersel (*.TRA)")});
+    }
+    return openDialog_;
+}
+
+QFileDialog *TGeoForm::SaveDialog1()
+{
+    if (!saveDialog_) {
+        saveDialog_ = Named(new QFileDialog(this, QStringLiteral("Сохранить файл")), "SaveDialog1");
+        saveDialog_->setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
+        saveDialog_->setFileMode(QFileDialog::AnyFile);
+        saveDialog_->setDefaultSuffix(QStringLiteral("geo"));
+        saveDialog_->setNameFilters({QStringLiteral("геоданные (*.GEO)"), QStringLiteral("все файлы(*)")});
+    }
+    return saveDialog_;
 }

@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -351,4 +354,39 @@ TEST_F(FormTest, RubberLineRepaintsLeaveThePlanImageAlone)
     form->InvalidatePoint(nullptr, nullptr);
     canvas->repaint();
     EXPECT_EQ(form->PlanBuilds(), afterEdit + 1);
+}
+
+TEST_F(FormTest, FileDialogsOfTheWindow)
+{
+    Open(QString());
+    QFileDialog *open = form->OpenDialog1();
+    EXPECT_EQ(open, form->OpenDialog1()) << "kept between uses";
+    EXPECT_EQ(open->windowTitle(), "Открыть файл");
+    EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(open->defaultSuffix(), "geo");
+    EXPECT_EQ(open->nameFilters().size(), 5);
+    EXPECT_EQ(open->nameFilters().first().toStdString(), "геоданные (*.GEO)"); // Qt folds the double blank
+
+    // Files from Windows carry their extension in any case.
+    QTemporaryDir dir;
+    for (const char *name : {"a.geo", "b.GEO", "c.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    open->setDirectory(dir.path());
+    auto *model = open->findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex root = model->index(dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(root) > 0, true, 3000);
+    QStringList shown;
+    for (int i = 0; i < model->rowCount(root); ++i)
+        if (model->flags(model->index(i, 0, root)).testFlag(Qt::ItemIsEnabled))
+            shown << model->index(i, 0, root).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"a.geo", "b.GEO"}));
+
+    QFileDialog *save = form->SaveDialog1();
+    EXPECT_EQ(save->windowTitle(), "Сохранить файл");
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(save->testOption(QFileDialog::DontConfirmOverwrite));
 }
