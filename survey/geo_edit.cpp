@@ -101,7 +101,7 @@ void TGeoObj::AppendPoint(double X, double Y)
     p->Y = Y;
     p->Selected = 1;
     AutoInc();
-    d.view().InvalidatePointOf(this, p);
+    d.view().InvalidatePoint(this, p);
     BrowserRefresh();
 }
 
@@ -122,7 +122,7 @@ void TGeoObj::InsertActive(int index, double X, double Y)
     p->Y = Y;
     p->Selected = 1;
     AutoInc();
-    Drawing().view().InvalidatePointOf(this, p);
+    Drawing().view().InvalidatePoint(this, p);
     BrowserRefresh();
 }
 
@@ -140,10 +140,10 @@ void TGeoObj::MoveActive(int index, double X, double Y)
     for (auto &p : DimGeo) {
         if (!p || p->Selected == 0)
             continue;
-        view.InvalidatePointOf(this, p.get());
+        view.InvalidatePoint(this, p.get());
         p->X += dx;
         p->Y += dy;
-        view.InvalidatePointOf(this, p.get());
+        view.InvalidatePoint(this, p.get());
     }
     BrowserRefresh();
 }
@@ -155,7 +155,7 @@ void TGeoObj::DeleteLast()
     DrawingState &d = Drawing();
     GeoView &view = d.view();
     TakeUndoSnapshot();
-    view.InvalidatePointOf(this, DimGeo.back().get());
+    view.InvalidatePoint(this, DimGeo.back().get());
     DimGeo.pop_back();
     if (!DimGeo.empty()) {
         BrowserRefresh();
@@ -164,7 +164,7 @@ void TGeoObj::DeleteLast()
     d.DeleteObject(this); // *this is gone from here on
     d.ActiveObj = nullptr;
     view.SBSelectClick();
-    view.InvalidatePointOf(nullptr, nullptr);
+    view.InvalidatePoint(nullptr, nullptr);
 }
 
 void TGeoObj::DeleteActive()

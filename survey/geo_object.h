@@ -81,14 +81,17 @@ public:
     virtual ~GeoView() = default;
     // Repaint the area of a point; nullptr repaints the whole plan and recomputes the clip window.
     virtual void InvalidatePoint(const TGeoPoint *point) {}
-    // Repaint around one point of an object: its marker, label and both
-    // adjacent sides. With no point the whole plan is repainted and the
-    // object is not looked at (it may already be destroyed).
-    virtual void InvalidatePointOf(const TGeoObj *obj, const TGeoPoint *point) { InvalidatePoint(point); }
-    // Repaint a client rectangle with background erase.
-    virtual void InvalidateRect(const ScreenRect &rect) { InvalidatePoint(nullptr); }
     virtual ScreenRect ObjScreenRect(const TGeoObj &obj);
     virtual ScreenRect PointScreenRect(const TGeoPoint &point);
+    // The same knowing the point's object, whose neighbouring rows widen the
+    // area. With no point the object is not used (it may be gone already).
+    virtual void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) { InvalidatePoint(point); }
+    virtual ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point)
+    {
+        return point ? PointScreenRect(*point) : ScreenRect{};
+    }
+    // Repaint a client rectangle with background erase (objects changed there).
+    virtual void InvalidateRect(const ScreenRect &rect) { InvalidatePoint(nullptr); }
     virtual void UpdateClipWindow() {}
     virtual void UpdateCaption() {}
     virtual void DrawRubberLine() {} // erase the rubber line

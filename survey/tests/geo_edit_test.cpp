@@ -13,7 +13,7 @@ namespace {
 struct RecordingView : GeoView {
     int selectClicks = 0, rubberLines = 0, hidePanels = 0, wholePlan = 0, points = 0, rects = 0;
     bool circlePanel = false;
-    void InvalidatePointOf(const TGeoObj *, const TGeoPoint *p) override { p ? ++points : ++wholePlan; }
+    void InvalidatePoint(const TGeoObj *, const TGeoPoint *p) override { p ? ++points : ++wholePlan; }
     void InvalidateRect(const ScreenRect &) override { ++rects; }
     void SBSelectClick() override { ++selectClicks; }
     void DrawRubberLine() override { ++rubberLines; }
