@@ -45,8 +45,6 @@ void DrawPlan(benchmark::State &state, int labelField)
 {
     Fill();
     Params().LabelField = labelField;
-    if (labelField != 0)
-        SetLabelTextHook([](const TGeoPoint &, int) { return std::string(); });
     QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::black);
@@ -55,7 +53,6 @@ void DrawPlan(benchmark::State &state, int labelField)
         DrawObjects(p, nullptr);
     }
     state.counters["points"] = 200000;
-    SetLabelTextHook(nullptr);
     Params().LabelField = 0;
     Drawing() = DrawingState{};
 }
@@ -67,7 +64,7 @@ void BM_DrawPlan(benchmark::State &state)
 
 void BM_DrawPlanNoLabels(benchmark::State &state)
 {
-    DrawPlan(state, 1);
+    DrawPlan(state, 12); // vertical angles, all 0: empty labels
 }
 
 BENCHMARK(BM_DrawPlan)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,17 +1,11 @@
 #include "geo_draw.h"
 
+#include "fields.h"
 #include "params.h"
 
 #include <cmath>
 
 namespace {
-
-std::string PointName(const TGeoPoint &point, int)
-{
-    return point.Nomer.utf8();
-}
-
-LabelTextFn g_labelText = &PointName;
 
 bool IsSelected(const TGeoPoint &p)
 {
@@ -30,14 +24,11 @@ Rgb SelectionColor(uint8_t state, bool selected)
 
 } // namespace
 
-void SetLabelTextHook(LabelTextFn fn)
-{
-    g_labelText = fn ? fn : &PointName;
-}
-
 std::string LabelText(const TGeoPoint &point, int field)
 {
-    return g_labelText(point, field);
+    if (field < 0 || field >= FieldCount)
+        return {};
+    return Columns().Field(field).DataToString(&point, field);
 }
 
 void TGeoObj::Draw(PlanPainter *canvas) const

@@ -21,8 +21,6 @@ public:
     virtual void Label(ScreenPoint at, std::string_view text) = 0;
 };
 
-// The text beside each point: the catalogue column `field` (0..14) of the
-// point. Until the catalogue columns are linked in, the point name is used.
-using LabelTextFn = std::string (*)(const TGeoPoint &point, int field);
-void SetLabelTextHook(LabelTextFn fn);
+// The text beside each point: catalogue column `field` (0..14, in the fixed
+// order of the columns) of the point; empty for any other field.
 std::string LabelText(const TGeoPoint &point, int field);

@@ -1,4 +1,5 @@
 #include "survey/geo_draw.h"
+#include "survey/fields.h"
 #include "survey/geo_edit.h"
 #include "survey/params.h"
 
@@ -360,10 +361,14 @@ TEST_F(EditTest, WhatEachKindDraws)
 TEST_F(EditTest, LabelsComeFromTheLabelColumn)
 {
     TGeoObj *o = Make({{100, 0}});
-    SetLabelTextHook([](const TGeoPoint &p, int field) { return "col" + std::to_string(field); });
-    Params().LabelField = 10;
-    EXPECT_EQ(DrawCalls(*o), (Calls{"marker 0,0 aqua", "label 4,0 col10"}));
-    SetLabelTextHook(nullptr);
+    o->Point(0)->X = 100.5;
+    Params().LabelField = 10; // X
+    const std::string x = Columns().Field(10).DataToString(o->Point(0), 10);
+    EXPECT_NE(x.find("100.5"), std::string::npos) << x;
+    // y = 100 - 100.5 = -0.5 rounds to the even 0.
+    EXPECT_EQ(DrawCalls(*o), (Calls{"marker 0,0 aqua", "label 4,0 " + x}));
+    Params().LabelField = 12; // no vertical angle: an empty label
+    EXPECT_EQ(DrawCalls(*o)[1], "label 4,0 ");
 }
 
 TEST_F(EditTest, ZoomFitsTheView)

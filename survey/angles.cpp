@@ -1,0 +1,229 @@
+#include "angles.h"
+
+#include "params.h"
+#include "platform/numbers.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Takes whole turns off a non-negative angle. fmod gives the same result as
+// repeated subtraction for ordinary values and ends for huge typed ones.
+double ReduceTurns(double a, double turn)
+{
+    if (a >= turn)
+        a = std::fmod(a, turn);
+    return a;
+}
+
+// Reads the unsigned integer at `pos`; stops at the first non-digit, which is
+// consumed as the separator. Missing digits read as 0.
+double ReadInt(std::string_view s, size_t &pos, size_t maxChars = std::string_view::npos)
+{
+    double v = 0.0;
+    size_t n = 0;
+    while (pos < s.size() && n < maxChars && s[pos] >= '0' && s[pos] <= '9') {
+        v = v * 10.0 + (s[pos] - '0');
+        ++pos;
+        ++n;
+    }
+    return v;
+}
+
+std::string Pad(long long v, int width)
+{
+    std::string s = std::to_string(v);
+    if (int(s.size()) < width)
+        s.insert(0, size_t(width) - s.size(), '0');
+    return s;
+}
+
+std::string PadDegrees(double d)
+{
+    std::string s = plat::FormatFixed(d, 0);
+    if (s.size() < 3)
+        s.insert(0, 3 - s.size(), '0');
+    return s;
+}
+
+} // namespace
+
+AngleForm CurrentAngleForm()
+{
+    const CalcParams &p = Params();
+    if (p.ShowSeconds && !p.ShowFractions)
+        return AngleForm::DmsWhole;
+    if (!p.ShowSeconds && p.ShowFractions)
+        return AngleForm::DmFraction;
+    return AngleForm::DmsFraction;
+}
+
+double DirAngleRad(double dX, double dY)
+{
+    double a;
+    if (dX != 0.0) {
+        const double t = std::atan(std::fabs(dY / dX));
+        if (dX < 0 && dY >= 0)
+            a = kPi - t;
+        else if (dX < 0 && dY < 0)
+            a = kPi + t;
+        else if (dX >= 0 && dY <= 0)
+            a = 2 * kPi - t;
+        else
+            a = t;
+    } else {
+        a = dY >= 0 ? kPi / 2 : 3 * kPi / 2;
+    }
+    while (a >= 2 * kPi)
+        a -= 2 * kPi;
+    return a;
+}
+
+double DirAngle(double dX, double dY)
+{
+    double a = DirAngleRad(dX, dY) * RadToDeg;
+    while (a >= 360.0)
+        a -= 360.0;
+    return a;
+}
+
+void NormAngle(double &angle)
+{
+    if (angle < 0)
+        angle += 360.0;
+    if (angle >= 360.0)
+        angle = ReduceTurns(angle, 360.0);
+}
+
+long double Tan(long double radians)
+{
+    return std::tan(radians);
+}
+
+double StrToAngle(std::string_view text)
+{
+    return StrToAngle(text, CurrentAngleForm());
+}
+
+double StrToAngle(std::string_view text, AngleForm form)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return 0.0;
+    bool negative = false;
+    if (text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && !(text.back() >= '0' && text.back() <= '9'))
+        text.remove_suffix(1);
+
+    size_t pos = 0;
+    const double d = ReadInt(text, pos);
+    if (pos < text.size())
+        ++pos; // the separator
+    double result;
+    switch (form) {
+    case AngleForm::DmFraction: {
+        const double m = plat::ReadNumber(text.substr(pos)).value;
+        result = d + m / 60.0;
+        break;
+    }
+    case AngleForm::DmsWhole: {
+        const double m = ReadInt(text, pos);
+        if (pos < text.size())
+            ++pos;
+        const double s = ReadInt(text, pos, 2);
+        result = d + m / 60.0 + s / 3600.0;
+        break;
+    }
+    case AngleForm::DmsFraction:
+    default: {
+        const double m = ReadInt(text, pos);
+        if (pos < text.size())
+            ++pos;
+        const double s = ReadInt(text, pos);
+        // the fraction starts at the separator that ended the seconds: ".25" is 0.25
+        const double f = pos < text.size() ? plat::ReadNumber(text.substr(pos)).value : 0.0;
+        result = d + m / 60.0 + s / 3600.0 + f / 3600.0;
+        break;
+    }
+    }
+    result = ReduceTurns(result, 360.0);
+    return negative ? -result : result;
+}
+
+std::string AngleToStr(double degrees)
+{
+    return AngleToStr(degrees, CurrentAngleForm(), Params().FillEmpty);
+}
+
+std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
+{
+    if (degrees == 0.0 && !fillEmpty)
+        return {};
+    if (!std::isfinite(degrees))
+        return {};
+    std::string out;
+    if (degrees < 0) {
+        out = "-";
+        degrees = -degrees;
+    }
+    double d = std::floor(degrees);
+    const double m = (degrees - d) * 60.0;
+    if (form == AngleForm::DmFraction) {
+        long long q = (long long)std::nearbyint(m * 10000.0); // ten-thousandths of a minute
+        if (q >= 600000) {
+            q -= 600000;
+            d += 1;
+        }
+        out += PadDegrees(d) + "." + Pad(q / 10000, 2) + "." + Pad(q % 10000, 4);
+        return out;
+    }
+    long long mm = (long long)std::floor(m);
+    const double secs = (m - double(mm)) * 60.0;
+    const int scale = form == AngleForm::DmsFraction ? 100 : 1;
+    long long s = (long long)std::nearbyint(secs * scale);
+    if (s >= 60LL * scale) {
+        s -= 60LL * scale;
+        mm += 1;
+    }
+    if (mm >= 60) {
+        mm -= 60;
+        d += 1;
+    }
+    out += PadDegrees(d) + "." + Pad(mm, 2) + ".";
+    if (form == AngleForm::DmsFraction)
+        out += Pad(s / 100, 2) + "." + Pad(s % 100, 2);
+    else
+        out += Pad(s, 2);
+    return out;
+}
+
+double DotAngleToDeg(std::string_view text)
+{
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos)
+        return 0.0;
+    std::string s(text.substr(0, std::min(text.size(), dot + 5)));
+    if (s.size() > dot + 3)
+        s.insert(dot + 3, ".");
+    return StrToAngle(s, AngleForm::DmsWhole);
+}
+
+double PackedDmsToDeg(int value)
+{
+    double v = std::fabs(double(value)) / 100.0;
+    const double s = plat::RoundHalfEven((v - std::trunc(v)) * 100.0);
+    v = std::trunc(v) / 100.0;
+    const double m = plat::RoundHalfEven((v - std::trunc(v)) * 100.0);
+    const double r = std::trunc(v) + m / 60.0 + s / 3600.0;
+    return value < 0 ? -r : r;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Plane geometry on ground coordinates: X north, Y east, metres.
+
+// Intersection of the line (X1,Y1)-(X2,Y2) with the line (X3,Y3)-(X4,Y4).
+// With `Perpendicular` the first line is replaced by the perpendicular to the
+// second through (X1,Y1). A line counts as one of constant X when its X values
+// differ by less than 0.000001 (exactly 0.000001 counts as neither and gives
+// false); lines whose slopes differ by less than 0.0001 are parallel. With
+// `OnSegment` the point must also lie on the segment P3-P4 within 0.0001 m.
+// Returns true with the point in X, Y; X and Y may be written even when false.
+bool IntersectLines(double &X, double &Y, bool Perpendicular,
+                    long double X1, long double Y1, long double X2, long double Y2,
+                    long double X3, long double Y3, long double X4, long double Y4,
+                    bool OnSegment);

@@ -1,0 +1,150 @@
+#include "survey/angles.h"
+#include "survey/geometry.h"
+#include "survey/params.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+class AnglesTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDefaultParams(); }
+};
+
+TEST_F(AnglesTest, DirAngleQuadrants)
+{
+    struct Case {
+        double dx, dy, deg;
+    };
+    const Case cases[] = {
+        {0, 0, 90}, {1, 0, 0}, {0, -1, 270}, {-1, -1, 225}, {1, 1, 45},
+        {-1, 1, 135}, {1, -1, 315}, {-1, 0, 180}, {0, 1, 90}, {3, 4, 53.13010235415598},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(DirAngle(c.dx, c.dy), c.deg, 1e-12) << c.dx << "," << c.dy;
+    EXPECT_NEAR(DirAngleRad(-1, -1), 1.25 * M_PI, 1e-15);
+}
+
+TEST_F(AnglesTest, NormAngle)
+{
+    const double cases[][2] = {{-10, 350}, {370, 10}, {720, 0}, {359.5, 359.5}, {-360, 0}, {1e300, std::fmod(1e300, 360.0)}};
+    for (auto &c : cases) {
+        double a = c[0];
+        NormAngle(a);
+        EXPECT_DOUBLE_EQ(a, c[1]) << c[0];
+    }
+}
+
+TEST_F(AnglesTest, AngleTextsInTheThreeForms)
+{
+    struct Case {
+        double deg;
+        const char *whole, *fraction, *minutes;
+    };
+    const Case cases[] = {
+        {45.508, "045.30.29", "045.30.28.80", "045.30.4800"},
+        {359.9999999, "360.00.00", "360.00.00.00", "360.00.0000"},
+        {-0.5, "-000.30.00", "-000.30.00.00", "-000.30.0000"},
+        {123.7655555556, "123.45.56", "123.45.56.00", "123.45.9333"},
+        {0.0, "", "", ""},
+        {1000.25, "1000.15.00", "1000.15.00.00", "1000.15.0000"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(AngleToStr(c.deg, AngleForm::DmsWhole, false), c.whole) << c.deg;
+        EXPECT_EQ(AngleToStr(c.deg, AngleForm::DmsFraction, false), c.fraction) << c.deg;
+        EXPECT_EQ(AngleToStr(c.deg, AngleForm::DmFraction, false), c.minutes) << c.deg;
+    }
+    EXPECT_EQ(AngleToStr(0.0, AngleForm::DmsWhole, true), "000.00.00");
+    // the settings choose the form; the main program starts with fractions off
+    Params().ShowFractions = false;
+    EXPECT_EQ(AngleToStr(45.508), "045.30.29");
+    Params().FillEmpty = true;
+    EXPECT_EQ(AngleToStr(0), "000.00.00");
+    Params().ShowSeconds = false;
+    Params().ShowFractions = true;
+    EXPECT_EQ(AngleToStr(45.508), "045.30.4800");
+    Params().ShowFractions = false; // both off reads as both on
+    EXPECT_EQ(AngleToStr(45.508), "045.30.28.80");
+}
+
+TEST_F(AnglesTest, TiesGoToTheEvenDigit)
+{
+    // 10.5 seconds exactly: 0.5/60 of a minute is not exact in binary, so use
+    // a value whose seconds are an exact binary half: 7.5" = 0.0020833.. deg is
+    // not exact either; build it from minutes instead: 30.5' of arc = 0.5083333 deg.
+    // Whole seconds of 0 deg 0' 0.5" and 1.5" (from the exact minute fractions).
+    EXPECT_EQ(AngleToStr(0.5 / 3600.0, AngleForm::DmsWhole, false), "000.00.00");
+    EXPECT_EQ(AngleToStr(1.5 / 3600.0, AngleForm::DmsWhole, false), "000.00.02");
+}
+
+TEST_F(AnglesTest, StrToAngleCases)
+{
+    struct Case {
+        const char *text;
+        AngleForm form;
+        double deg;
+    };
+    const Case cases[] = {
+        {"370.00.00", AngleForm::DmsWhole, 10},
+        {"-10.30.00", AngleForm::DmsWhole, -10.5},
+        {"123.45.56.", AngleForm::DmsWhole, 123 + 45 / 60.0 + 56 / 3600.0},
+        {"45", AngleForm::DmsWhole, 45},
+        {"45.30", AngleForm::DmsWhole, 45.5},
+        {"  045.30.28.80 ", AngleForm::DmsFraction, 45 + 30 / 60.0 + 28.8 / 3600.0},
+        {"045.30.4800", AngleForm::DmFraction, 45.508},
+        {"045.30.289", AngleForm::DmsWhole, 45 + 30 / 60.0 + 28 / 3600.0},
+        {"", AngleForm::DmsFraction, 0},
+        {"abc", AngleForm::DmsFraction, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(StrToAngle(c.text, c.form), c.deg, 1e-9) << '"' << c.text << '"';
+    // a huge typed value is reduced at once instead of by endless subtraction
+    const double huge = StrToAngle("99999999999999999999999.00.00", AngleForm::DmsWhole);
+    EXPECT_GE(huge, 0.0);
+    EXPECT_LT(huge, 360.0);
+}
+
+TEST_F(AnglesTest, InstrumentNotations)
+{
+    EXPECT_NEAR(DotAngleToDeg("123.4556789"), 123 + 45 / 60.0 + 56 / 3600.0, 1e-12);
+    EXPECT_NEAR(DotAngleToDeg("10.3000"), 10.5, 1e-12);
+    EXPECT_EQ(DotAngleToDeg("1234556"), 0.0);
+    EXPECT_NEAR(PackedDmsToDeg(1234556), 123 + 45 / 60.0 + 56 / 3600.0, 1e-12);
+    EXPECT_NEAR(PackedDmsToDeg(-1003000), -100.5, 1e-12);
+    // the reading does not disturb the settings
+    Params().ShowSeconds = false;
+    DotAngleToDeg("1.0000");
+    EXPECT_FALSE(Params().ShowSeconds);
+}
+
+TEST_F(AnglesTest, IntersectLinesCases)
+{
+    double x = 0, y = 0;
+    // crossing diagonals of a square
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 10, 10, 0, 10, 10, 0, false));
+    EXPECT_NEAR(x, 5, 1e-12);
+    EXPECT_NEAR(y, 5, 1e-12);
+    // parallel lines, and two lines of constant X
+    EXPECT_FALSE(IntersectLines(x, y, false, 0, 0, 10, 10, 0, 1, 10, 11, false));
+    EXPECT_FALSE(IntersectLines(x, y, false, 5, 0, 5, 10, 7, 0, 7, 10, false));
+    // an X difference well above the band is an ordinary line
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 0.00001, 10, 0, 5, 10, 5, false));
+    // second line of constant X
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 10, 10, 3, -5, 3, 5, false));
+    EXPECT_NEAR(x, 3, 1e-12);
+    EXPECT_NEAR(y, 3, 1e-12);
+    // first line of constant X
+    EXPECT_TRUE(IntersectLines(x, y, false, 4, -5, 4, 5, 0, 0, 10, 20, false));
+    EXPECT_NEAR(x, 4, 1e-12);
+    EXPECT_NEAR(y, 8, 1e-12);
+    // outside the segment P3-P4
+    EXPECT_FALSE(IntersectLines(x, y, false, 0, 0, 10, 10, 20, 0, 30, -10, true));
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 10, 10, 0, 10, 10, 0, true));
+    // foot of the perpendicular from (0, 5) onto the line X = Y (radians, not degrees)
+    EXPECT_TRUE(IntersectLines(x, y, true, 0, 5, 0, 0, 0, 0, 10, 10, false));
+    EXPECT_NEAR(x, 2.5, 1e-9);
+    EXPECT_NEAR(y, 2.5, 1e-9);
+}
+
+} // namespace
