@@ -1,5 +1,7 @@
 #include "geo_edit.h"
 
+#include "geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -320,6 +322,64 @@ void FinishActiveObj()
         o->SetPassive();
     d.ActiveObj = nullptr;
     d.UndoObj.reset();
+}
+
+// ---------------------------------------------------------------- intersection point
+
+void AddIntersectionPoint(TGeoObj *segObj, bool perpendicular, double X2, double Y2, double X3, double Y3,
+                          double X4, double Y4)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *active = d.ActiveObj;
+    if (!active)
+        return;
+    GeoView &view = d.view();
+    // Without points the line runs from the origin: a temporary record there.
+    TGeoPoint *temporary = nullptr;
+    if (RecordCount(*active) == 0) {
+        perpendicular = false;
+        temporary = active->AddPoint();
+        temporary->Selected = 255;
+    }
+    auto dropTemporary = [&] {
+        if (!temporary)
+            return;
+        auto &rows = active->DimGeo;
+        for (size_t i = rows.size(); i-- > 0;)
+            if (rows[i].get() == temporary) {
+                rows.erase(rows.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        temporary = nullptr;
+    };
+    const TGeoPoint *last = LastRecord(*active);
+    double X = 0, Y = 0;
+    const bool met = IntersectLines(X, Y, perpendicular, last->X, last->Y, X2, Y2, X3, Y3, X4, Y4,
+                                    !view.FindAllChecked());
+    if (!met || !std::isfinite(X) || !std::isfinite(Y)) {
+        dropTemporary();
+        return;
+    }
+    // The picked segment gets the point too, after its first row.
+    const int row = d.HitIndex;
+    if (segObj && row >= 0 && row < segObj->Count()) {
+        const TGeoPoint *at = segObj->Point(row);
+        segObj->BrowserEditorOff();
+        TGeoPoint *p = segObj->InsertPoint(row + 1);
+        p->X = X;
+        p->Y = Y;
+        p->Selected = at ? at->Selected : 0;
+        segObj->AutoInc();
+        view.InvalidateRect(view.ObjScreenRect(*segObj));
+        segObj->BrowserRefresh();
+    }
+    dropTemporary();
+    TGeoPoint *p = active->AddPoint();
+    p->X = X;
+    p->Y = Y;
+    p->Selected = 1;
+    active->AutoInc();
+    view.InvalidatePoint(active, p);
 }
 
 // ---------------------------------------------------------------- view fit

@@ -28,6 +28,16 @@ void NewActiveObj();
 // makes it passive, and frees the undo snapshots.
 void FinishActiveObj();
 
+// Appends to ActiveObj the intersection of the line from its last point
+// through (X2, Y2) (or, with `perpendicular`, the perpendicular from its last
+// point) with the picked segment (X3, Y3)-(X4, Y4); unless the main window's
+// "Искать везде" is ticked the point must lie on the segment. When the
+// segment belongs to segObj (its first row in HitIndex) the point is inserted
+// there too. An edited object without points starts its line at the origin.
+// Nothing changes when the lines do not meet.
+void AddIntersectionPoint(TGeoObj *segObj, bool perpendicular, double X2, double Y2, double X3, double Y3,
+                          double X4, double Y4);
+
 // Fit the view to all objects, or to ActiveObj (all objects when it has no
 // points). The margin (pixels) stays clear at the top. A window without room
 // below the margin leaves the view as it is.

@@ -371,6 +371,54 @@ TEST_F(EditTest, LabelsComeFromTheLabelColumn)
     EXPECT_EQ(DrawCalls(*o)[1], "label 4,0 ");
 }
 
+TEST_F(EditTest, IntersectionPointGoesIntoBothObjects)
+{
+    struct FindAllView : RecordingView {
+        bool findAll = false;
+        bool FindAllChecked() const override { return findAll; }
+    } v;
+    Drawing().View = &v;
+    TGeoObj *seg = Make({{0, 5}, {20, 5}, {20, 30}});
+    seg->Point(0)->Selected = 3;
+    NewActiveObj();
+    TGeoObj *a = Drawing().ActiveObj;
+    a->AppendPoint(10, 0);
+    Drawing().HitIndex = 0;
+    // The line of constant X through (10, 0) and (10, 10) meets the segment at (10, 5).
+    AddIntersectionPoint(seg, false, 10, 10, 0, 5, 20, 5);
+    ASSERT_EQ(a->Count(), 2);
+    EXPECT_EQ(a->Point(1)->X, 10);
+    EXPECT_EQ(a->Point(1)->Y, 5);
+    EXPECT_EQ(a->Point(1)->Selected, 1);
+    ASSERT_EQ(seg->Count(), 4);
+    EXPECT_EQ(seg->Point(1)->X, 10);
+    EXPECT_EQ(seg->Point(1)->Y, 5);
+    EXPECT_EQ(seg->Point(1)->Selected, 3); // the selection of the picked row
+
+    // Beyond the segment: nothing, unless "Искать везде" is ticked.
+    // The line through (10, 5) and (20, 5) meets the line X = 40 at (40, 5), off the segment.
+    AddIntersectionPoint(nullptr, false, 20, 5, 40, 0, 40, 2);
+    EXPECT_EQ(a->Count(), 2);
+    v.findAll = true;
+    AddIntersectionPoint(nullptr, false, 20, 5, 40, 0, 40, 2);
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_EQ(a->Point(2)->X, 40);
+    EXPECT_EQ(a->Point(2)->Y, 5);
+    v.findAll = false;
+
+    // An edited object without points: the line from the origin through (10, 10).
+    NewActiveObj();
+    TGeoObj *b = Drawing().ActiveObj;
+    AddIntersectionPoint(nullptr, true, 10, 10, 0, 5, 20, 5);
+    ASSERT_EQ(b->Count(), 1);
+    EXPECT_NEAR(b->Point(0)->X, 5, 1e-9);
+    EXPECT_NEAR(b->Point(0)->Y, 5, 1e-9);
+    // Parallel lines: the temporary record goes again.
+    NewActiveObj();
+    AddIntersectionPoint(nullptr, false, 10, 10, 0, 5, 10, 15);
+    EXPECT_EQ(Drawing().ActiveObj->Count(), 0);
+}
+
 TEST_F(EditTest, ZoomFitsTheView)
 {
     DrawingState &d = Drawing();
