@@ -164,10 +164,11 @@ bool ApplyHeader(TGeoObj &obj, const TGeoPoint &h, const uint8_t *raw, bool old)
     obj.Alfak = h.IsprUgol;
     obj.Closed = h.Line == 1.0;
     obj.Kind = RoundToByte(h.DX);
-    const double version = h.Y;
+    // The legacy form takes only the fields every version has, whatever its version.
+    const double version = old ? 0.0 : h.Y;
     if (version == 3.0) {
         obj.State = RoundToByte(h.DY);
-    } else if (version == 4.0 && !old) {
+    } else if (version == 4.0) {
         const float fh = Load<float>(raw + 88);
         const float stativ = Load<float>(raw + 92);
         const double fb = Load<double>(raw + 16);

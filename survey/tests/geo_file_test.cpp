@@ -1,3 +1,4 @@
+#include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "survey/geo_file.h"
 #include "survey/old_formats.h"
@@ -139,13 +140,8 @@ TEST(OldFormats, SixByteRealsAndDmsAngles)
 
 TEST_F(GeoFileTest, Version4FileReadsFieldByFieldAndWritesBackByteForByte)
 {
-    const std::string bytes = Join({V4Header(2), V4Point(6000100.5, 7400200.25, "12"),
-                                    V4Point(6000000, 7400000, "Пункт")});
-    // "Пункт" is written in Windows-1251 by Rec::name only for ASCII; patch it in.
-    std::string file = bytes;
-    TNomer n{};
-    n.setUtf8("Пункт");
-    std::memcpy(&file[112 * 2 + 98], &n, sizeof n);
+    const std::string file = Join({V4Header(2), V4Point(6000100.5, 7400200.25, "12"),
+                                   V4Point(6000000, 7400000, plat::Utf8ToCp1251("Пункт"))});
     ReadGeoFiles({Put("a.geo", file)});
 
     DrawingState &d = Drawing();
@@ -201,7 +197,7 @@ TEST_F(GeoFileTest, Version3HeaderTakesClosedKindAndStateFromTheAngleFields)
 TEST_F(GeoFileTest, LegacyFileConvertsDmsAnglesAndSixByteReals)
 {
     Rec h(96);
-    h.i32(0, 100).r48(24, 1.0).r48(30, 4.0).r48(36, 3.0).r48(54, 2.0).r48(60, 0.0);
+    h.i32(0, 100).r48(24, 1.0).r48(30, 4.0).r48(36, 3.0).r48(54, 2.0).r48(60, 3.0);
     // Bytes 24..29 of a closed header are exactly 81 00 00 00 00 00.
     const std::vector<uint8_t> one{0x81, 0, 0, 0, 0, 0};
     ASSERT_TRUE(std::equal(one.begin(), one.end(), h.b.begin() + 24));
@@ -221,7 +217,7 @@ TEST_F(GeoFileTest, LegacyFileConvertsDmsAnglesAndSixByteReals)
     EXPECT_EQ(o.Alfan, 100.0);
     EXPECT_TRUE(o.Closed);
     EXPECT_EQ(o.Kind, okZas);
-    EXPECT_EQ(o.State, stPassive); // only version 3 takes the state
+    EXPECT_EQ(o.State, stPassive); // the legacy form never takes the state, even as version 3
     ASSERT_EQ(o.Count(), 2);
     const TGeoPoint &a = *o.Point(0);
     EXPECT_DOUBLE_EQ(a.Ugol, 9.5);
