@@ -1,6 +1,7 @@
 #pragma once
 // The GIS stand-in: serves a service (normally "MapInfo") on the topics it is
 // given, answers from a scenario, logs every command, and misbehaves on cue.
+#include "host.h"
 #include "scenario.h"
 
 #include "platform/dde/server.h"
@@ -23,12 +24,32 @@ struct Options {
     int wrongOn = 0;     // answer this command with a wrong text; 0: never
     QString peerService; // target of the scenario's pokes
     QString peerTopic;
+    QString transferFixture; // copied afresh for every "ApplayGeo"; its path is the reply
+    QString transferDir;     // where the copies go (empty: the temporary folder)
+    QString layers;          // reply to "GetInfoLayers" (null: none)
+    bool defaults = true;    // the usual replies of the GIS program (see DefaultReply)
     bool help = false;
+    // Host mode: the construction library to load and drive.
+    QString hostLibrary;
+    QString gisDir;       // handed to OpenZemlar as the GIS folder (holds MapInfow.prj)
+    QString appDir;       // handed to OpenZemlar as the application folder
+    QStringList hostSteps; // after opening: send, new, cyrcle, close
+    int stepMs = 300;
 };
 
 // Reads the command line (without the program name). False with a message.
 bool ParseArguments(const QStringList &args, Options &options, QString &error);
 QString HelpText();
+
+// What the GIS program answers when the scenario says nothing: "SetLinkOk"
+// to "SetLink", "CheckGeoPointsOk" to "CheckGeoPoints", "ApplayObjOk" to an
+// object header "ApplayObj<number>;1" or ";2"; nothing otherwise.
+std::optional<QString> DefaultReply(const QString &command);
+
+// A transfer file from a fixture: the bytes of a ".bin" fixture as they are;
+// otherwise the fixture is text of numbers (blanks, line ends, "#" comments)
+// written as 8-byte little-endian reals. False with a message.
+bool TransferBytes(const QString &fixture, QByteArray &bytes, QString &error);
 
 // The reply the stand-in gives when told to answer wrongly.
 inline const char *const kWrongReply = "WrongAnswer";
@@ -39,6 +60,8 @@ public:
     // Loads the scenario, opens the log and registers the service.
     bool Start(QString &error);
     int CommandCount() const { return count_; }
+    // Host mode: loads the library and opens its window (after Start).
+    bool StartHost(QString &error);
 
 private:
     enum class Kind { Request, Execute, Poke };
@@ -49,13 +72,18 @@ private:
     void Act(const ScenarioEntry &entry);
     void Log(const QString &line);
     void Hangup();
+    // Writes a fresh transfer file and gives its path (empty on failure).
+    QString WriteTransferFile();
 
     Options options_;
     Scenario scenario_;
     QFile log_;
     std::unique_ptr<plat::dde::DdeServer> server_;
+    std::unique_ptr<Host> host_;
     QTimer idle_;
     int count_ = 0;
+    QByteArray transfer_;
+    int transferCount_ = 0;
 };
 
 } // namespace standin
