@@ -82,6 +82,13 @@ public:
     virtual void InvalidatePoint(const TGeoPoint *point) {}
     virtual ScreenRect ObjScreenRect(const TGeoObj &obj);
     virtual ScreenRect PointScreenRect(const TGeoPoint &point);
+    // The same knowing the point's object, whose neighbouring rows widen the
+    // area. With no point the object is not used (it may be gone already).
+    virtual void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) { InvalidatePoint(point); }
+    virtual ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point)
+    {
+        return point ? PointScreenRect(*point) : ScreenRect{};
+    }
     virtual void UpdateClipWindow() {}
     virtual void UpdateCaption() {}
     virtual void DrawRubberLine() {} // erase the rubber line
