@@ -2,6 +2,7 @@
 
 #include "geo_form.h"
 #include "gis_exchange.h"
+#include "settings_commands.h"
 
 const std::vector<CommandBinding> &CommandTable()
 {
@@ -14,6 +15,10 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},
         {"MNChange", MNChangeClick},
+        // Settings
+        {"MNParamCalc", MNParamCalcClick},
+        {"MNParamFields", MNParamFieldsClick},
+        {"MNCyrcle", MNCyrcleClick},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "plan_geometry.h"
 #include "survey/fields.h"
 #include "survey/params.h"
+#include "settings_commands.h"
 #include "survey_hooks.h"
 
 #include "platform/command.h"
@@ -91,6 +92,7 @@ TGeoForm::~TGeoForm()
     if (d.View == this)
         d.View = nullptr;
     d.Clear();
+    ReleaseFieldsForm(*this);
     link_->Close();
     link_.reset();
 }
@@ -118,11 +120,9 @@ void TGeoForm::FormCreate()
     SetDefaultParams();
     Params().ShowFractions = false;
 
-    // Fresh catalogue columns with the default choice. The hidden window
-    // "Поля каталога" (FieldsForm, owned by this window) is created here once
-    // it exists.
-    Columns() = CatalogueColumns();
-    Columns().SetDefaultFields();
+    // The hidden window "Поля каталога" (FieldsForm, owned by this window)
+    // over fresh catalogue columns with the default choice.
+    CreateFieldsForm(*this);
 
     hooks::ZoomToAll(d, ClientWidth(), ClientHeight(), InfoPanelHeight());
 

@@ -40,7 +40,8 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
     dialog.setWindowTitle(caption);
     dialog.setSizeGripEnabled(false);
 
-    const QSize ps = panel->size();
+    // A panel laid out but never shown may still be smaller than its contents.
+    const QSize ps = panel->size().expandedTo(panel->minimumSizeHint());
     const int strip = buttons == PanelButtons::Glyph ? kGlyphStrip : buttons == PanelButtons::Plain ? kPlainStrip : 0;
     const int cw = ps.width();
     const int ch = ps.height() + strip;
@@ -84,7 +85,7 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
     const bool accepted = dialog.exec() == QDialog::Accepted;
 
     panel->hide();
-    panel->setParent(owner ? owner : home);
+    panel->setParent(home ? home : owner);
     panel->resize(ps);
     return accepted;
 }

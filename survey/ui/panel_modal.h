@@ -16,7 +16,8 @@ enum class PanelButtons {
 // panel height / 2) of the owner's client area, on top of other windows and
 // without window buttons (except in the Plain form). The first visible edit
 // field of the panel gets the focus. Afterwards the panel is hidden and given
-// back to `owner`. Returns true when the dialog closed with OK.
+// back to the parent it had (the owner when it had none). Returns true when
+// the dialog closed with OK.
 bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, PanelButtons buttons);
 
 inline bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, bool withButtons)

@@ -1,6 +1,6 @@
 #include "survey/fields.h"
 #include "survey/params.h"
-#include "survey/ui/inplace_editor.h"
+#include "mainwindow/inplace_editor.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "survey/geo_object.h"
 #include "survey/params.h"
-#include "survey/ui/base_form.h"
-#include "ui_test_support.h"
+#include "mainwindow/base_form.h"
+#include "survey/ui/tests/ui_test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
