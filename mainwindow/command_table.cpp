@@ -12,6 +12,17 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNQuitGeo", [](TGeoForm &f) { f.MNQuitGeoClick(); }},
         {"SBSelect", [](TGeoForm &f) { f.SBSelectButtonClick(); }},
         {"SBView", [](TGeoForm &f) { f.SBViewClick(); }},
+        // Editing tools of the plan
+        {"SBDigit", [](TGeoForm &f) { f.SBDigitClick(); }},
+        {"SBCircle", [](TGeoForm &f) { f.SBCircleClick(); }},
+        {"SBInsert", [](TGeoForm &f) { f.SBInsertClick(); }},
+        {"SBLine", [](TGeoForm &f) { f.SBLineClick(); }},
+        {"SBMove", [](TGeoForm &f) { f.SBMoveClick(); }},
+        {"SBClone", [](TGeoForm &f) { f.SBCloneClick(); }},
+        {"PNCloneOk", [](TGeoForm &f) { f.PNCloneOkClick(); }},
+        {"PNInfoOk", [](TGeoForm &f) { f.PNInfoOkClick(); }},
+        {"MNFind", [](TGeoForm &f) { f.MNFindClick(); }},
+        {"MNLayers", [](TGeoForm &f) { f.MNLayersClick(); }},
         {"MNReadGeo", MNReadGeoClick},
         {"MNWriteGeo", MNWriteGeoClick},
         // Exchange with the GIS

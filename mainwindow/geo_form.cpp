@@ -77,6 +77,7 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     canvas_ = new TPlanCanvas(*this);
     setCentralWidget(canvas_);
     BuildLayout();
+    SetUpEditingTools();
     BindCommandTable();
     connect(link_.get(), &GisLink::PeerClosed, this, &TGeoForm::DdeMapInfoClose);
     // Only a choice by the user changes the layer sent with "SetInfoLayers".
@@ -91,6 +92,7 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
 TGeoForm::~TGeoForm()
 {
     qApp->removeEventFilter(this);
+    delete editingEvents_;
     // Free everything in the shut-down order: the detached objects, then the
     // objects of ObjList from the first; the child windows go with the window.
     disconnect(link_.get(), nullptr, this, nullptr);
@@ -383,6 +385,11 @@ void TGeoForm::InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point)
         canvas_->InvalidatePlan(r);
 }
 
+void TGeoForm::InvalidateRect(const ScreenRect &rect)
+{
+    canvas_->InvalidatePlan(ToQRect(rect));
+}
+
 void TGeoForm::UpdateCaption()
 {
     const TGeoObj *a = Drawing().ActiveObj;
@@ -474,20 +481,16 @@ bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
         return false;
+    // A key the focused control does not take travels up to its parents and
+    // passes this filter once for each: only its first stop counts.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? w != focus : w != this)
+        return false;
     bool used = false;
     plat::RunCommand([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
     return used;
 }
 
-bool TGeoForm::FormKeyDown(QKeyEvent *)
-{
-    return false;
-}
-
-void TGeoForm::FormMouseDown(QMouseEvent *) {}
-void TGeoForm::FormMouseMove(QMouseEvent *) {}
-void TGeoForm::FormMouseUp(QMouseEvent *) {}
-void TGeoForm::FormDblClick(QMouseEvent *) {}
 void TGeoForm::FormMouseWheel(QWheelEvent *) {}
 
 // ------------------------------------------------------------------ painting
@@ -513,6 +516,10 @@ void TGeoForm::PaintOverlays(QPainter &painter)
         const ScreenPoint s = d.ToScreen(last->X, last->Y);
         painter.setPen(QPen(ToColor(d.ToolMode == tmRuler ? PassiveColor : ActiveColor), 1));
         painter.drawLine(s.x, s.y, CursorPos.x, CursorPos.y);
+    }
+    if (panLine_) {
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawLine(PanStartX, PanStartY, CursorPos.x, CursorPos.y);
     }
 }
 

@@ -36,6 +36,8 @@ class QPushButton;
 class QToolButton;
 class TPlanCanvas;
 class TRadioGroup;
+class TRubberBand;
+class TRBandComponent;
 
 // Tags of the window's panels.
 enum PanelTag : int {
@@ -55,6 +57,7 @@ public:
     // ---- callbacks of the survey code (GeoView)
     void InvalidatePoint(const TGeoPoint *point) override;
     void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) override;
+    void InvalidateRect(const ScreenRect &rect) override;
     ScreenRect ObjScreenRect(const TGeoObj &obj) override;
     ScreenRect PointScreenRect(const TGeoPoint &point) override;
     ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point) override;
@@ -114,6 +117,43 @@ public:
     // Sees every key pressed in the window before the focused control does;
     // true when the key was used (the control then does not get it).
     bool FormKeyDown(QKeyEvent *event);
+
+    // ---- editing tools of the plan (plan_tools.cpp, move_tools.cpp,
+    // entry_bar.cpp). Each is a command; the command table and the mouse
+    // and key handlers call them.
+    TRubberBand *RBScale = nullptr;     // zoom and selection band of the plan
+    TRBandComponent *RBMove = nullptr;  // drags the floating tool panels
+    void SBDigitClick();   // input
+    void SBCircleClick();  // circles
+    void SBInsertClick();  // insert
+    void SBLineClick();    // ruler
+    void SBMoveClick();    // move
+    void SBCloneClick();   // offset
+    void PNCloneOkClick(); // builds the offset polyline
+    // The band of RBScale ended: (left, top, right, bottom) as drawn.
+    void RBScaleRubberband(const ScreenRect &r);
+    // Fills the unlocked entry fields for point `current` between `previous`
+    // and `next` (any may be null; nothing without `current`).
+    void ShowEntryValues(const TGeoPoint *previous, const TGeoPoint *current, bool showXY, const TGeoPoint *next);
+    void KeepPanelInside(QWidget *panel);
+    void FixDecimalComma(QLineEdit *edit);
+    void CopyActiveObj();
+    void PasteObj();
+    void PNInfoOkClick(); // Enter of the entry bar: polar or coordinate entry
+    // A locked entry field is read-only and shows its text in red.
+    static bool Locked(const QLineEdit *edit);
+    void SetLocked(QLineEdit *edit, bool locked);
+    void EditEnter(QLineEdit *edit);
+    void EditDblClick(QLineEdit *edit);
+    void FormActivate();
+    void MNFindClick();
+    void MNLayersClick();
+    void EDCircleChange();
+    void PanelMouseDown(QWidget *panel, QMouseEvent *event);
+    void PanelMouseMove(QWidget *panel, QMouseEvent *event);
+    void PanelMouseUp(QWidget *panel, QMouseEvent *event);
+    // The line of a plan drag, from (PanStartX, PanStartY) to CursorPos.
+    bool PanLineShown() const { return panLine_; }
 
     // ---- painting (TPlanCanvas calls these)
     // The plan image: every object of ObjList from the last to the first,
@@ -183,6 +223,25 @@ private:
     void RegisterControl(QObject *control);
     void RunBound(const QString &control);
     QRect RubberLineRect() const;
+    QRect PanLineRect() const;
+
+    // Editing tools.
+    void SetUpEditingTools();
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick, int x, int y);
+    void InputToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
+    void SelectToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
+    void InsertToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
+    void RulerDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
+    void CirclesDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
+    void MoveToolDown(Qt::MouseButton button, int x, int y);
+    bool EndRuler();
+    void TakeBackHeld();
+    void RepaintObject(const TGeoObj *obj, const QRect &r);
+    void RedrawObject(const TGeoObj *obj);
+    bool ControlFocused() const;
+    bool panLine_ = false;
+    QObject *editingEvents_ = nullptr; // routes events of the fields and panels; goes first
+    Qt::MouseButton panButton_ = Qt::NoButton;
 
     QString mapInfoTopic_;
     std::unique_ptr<GisLink> link_;

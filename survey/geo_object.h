@@ -72,6 +72,9 @@ public:
     virtual void RefreshBrowser() = 0; // show the object's rows again
     virtual void ShowClosure() = 0;    // show the misclosures in the caption
     virtual void CloseTable() = 0;     // close and free the window (deferred); clears Browser
+    // Makes row `index` of DimGeo the table's current row; false when the
+    // table refuses it.
+    virtual bool SelectRecordRow(int index) { return true; }
 };
 
 // The main window, as the survey code sees it. The defaults do nothing, which

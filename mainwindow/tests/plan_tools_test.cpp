@@ -1,0 +1,551 @@
+// The plan's mouse tools, keys and entry bar, driven by mouse and key events
+// on the window; the assertions look at the drawing state.
+#include "form_fixture.h"
+#include "mainwindow/geo_form.h"
+#include "mainwindow/plan_canvas.h"
+#include "mainwindow/radio_group.h"
+#include "mainwindow/rubberband.h"
+#include "survey/params.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+class PlanTest : public FormTest {
+protected:
+    QWidget *plan = nullptr;
+
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        SetDefaultParams();
+        Open(QString());
+        form->showNormal();
+        form->resize(800, 600);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        plan = form->Canvas();
+        // One metre per pixel, ground X 500 at the top edge, Y 0 at the left.
+        View(500, 0, 1);
+        Settle();
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        Drawing().Clear();
+        Circle() = CircleParams();
+    }
+
+    static void View(double top, double left, double scale)
+    {
+        DrawingState &d = Drawing();
+        d.ViewTop = top;
+        d.ViewLeft = left;
+        d.ViewScale = scale;
+    }
+    // Screen position of a ground point.
+    static QPoint At(double X, double Y)
+    {
+        const ScreenPoint s = Drawing().ToScreen(X, Y);
+        return {s.x, s.y};
+    }
+
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods)
+    {
+        QMouseEvent e(type, QPointF(p), QPointF(plan->mapToGlobal(p)), button, buttons, mods);
+        QApplication::sendEvent(plan, &e);
+    }
+    void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        Send(QEvent::MouseButtonPress, p, b, b, m);
+    }
+    void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        Send(QEvent::MouseButtonRelease, p, b, {}, m);
+    }
+    void Move(QPoint p, Qt::MouseButtons held = {}, Qt::KeyboardModifiers m = {})
+    {
+        Send(QEvent::MouseMove, p, Qt::NoButton, held, m);
+    }
+    void Click(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        Press(p, b, m);
+        Release(p, b, m);
+    }
+    void Key(int key, Qt::KeyboardModifiers m = {})
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : form.data();
+        if (key >= 0x0400 && key < 0x0500) {
+            // A Cyrillic letter, as a Russian layout gives it.
+            QKeyEvent press(QEvent::KeyPress, key, m, QString(QChar(key)));
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, m, QString(QChar(key)));
+            QApplication::sendEvent(target, &release);
+            return;
+        }
+        QTest::keyClick(target, Qt::Key(key), m);
+    }
+    void Tool(QToolButton *button) { button->click(); }
+
+    static TGeoObj *Object(std::initializer_list<std::pair<double, double>> pts, bool closed = false)
+    {
+        TGeoObj *o = Drawing().NewObject(true);
+        for (const auto &[x, y] : pts) {
+            TGeoPoint *p = o->AddPoint();
+            p->X = x;
+            p->Y = y;
+        }
+        o->Closed = closed;
+        return o;
+    }
+};
+
+#define EXPECT_POINT(p, x, y, tol)                                                                                     \
+    do {                                                                                                               \
+        ASSERT_NE((p), nullptr);                                                                                       \
+        EXPECT_NEAR((p)->X, (x), (tol));                                                                               \
+        EXPECT_NEAR((p)->Y, (y), (tol));                                                                               \
+    } while (0)
+
+} // namespace
+
+TEST_F(PlanTest, DrawsATriangleAndClosesItOnTheFirstPoint)
+{
+    Tool(form->SBDigit);
+    DrawingState &d = Drawing();
+    ASSERT_EQ(d.ToolMode, tmInput);
+    ASSERT_NE(d.ActiveObj, nullptr);
+    TGeoObj *tri = d.ActiveObj;
+    Click(At(400, 100));
+    Click(At(400, 200));
+    Click(At(300, 150));
+    EXPECT_EQ(tri->Count(), 3);
+    EXPECT_EQ(tri->State, stEdited);
+    Click(At(400, 100)); // the first point again
+    ASSERT_TRUE(d.Contains(tri));
+    EXPECT_EQ(tri->Count(), 3);
+    EXPECT_TRUE(tri->Closed);
+    EXPECT_EQ(tri->State, stPassive);
+    EXPECT_EQ(d.ToolMode, tmSelect);
+    EXPECT_EQ(d.ActiveObj, nullptr);
+    EXPECT_POINT(tri->Point(2), 300, 150, 0);
+}
+
+TEST_F(PlanTest, FirstPressAfterTypingOnlyBringsTheRubberLineBack)
+{
+    Tool(form->SBDigit);
+    form->RubberLineOn = false;
+    Click(At(400, 100));
+    EXPECT_TRUE(form->RubberLineOn);
+    EXPECT_EQ(Drawing().ActiveObj->Count(), 0);
+}
+
+TEST_F(PlanTest, RulerShowsLastSideAndSum)
+{
+    View(500, 0, 0.5);
+    Tool(form->SBLine);
+    EXPECT_EQ(form->LBChangeX->text(), "L");
+    EXPECT_EQ(form->LBChangeY->text(), "S");
+    ASSERT_EQ(Drawing().ActiveObj->Kind, okRuler);
+    Click(At(300, 50));
+    Click(At(317.5, 50));
+    Click(At(305, 50));
+    EXPECT_EQ(form->EDChangeX->text(), "12.500");
+    EXPECT_EQ(form->EDChangeY->text(), "30.000");
+
+    // Esc starts the measurement anew; another tool deletes the ruler line.
+    Key(Qt::Key_Escape);
+    ASSERT_NE(Drawing().ActiveObj, nullptr);
+    EXPECT_EQ(Drawing().ActiveObj->Count(), 0);
+    EXPECT_EQ(Drawing().ActiveObj->Kind, okRuler);
+    EXPECT_TRUE(form->EDChangeX->text().isEmpty());
+    EXPECT_EQ(Drawing().ObjList.size(), 1u);
+    Tool(form->SBSelect);
+    EXPECT_TRUE(Drawing().ObjList.empty());
+}
+
+TEST_F(PlanTest, BandZoomsToTheBandWithItsFloor)
+{
+    const int cw = form->ClientWidth();
+    DrawingState &d = Drawing();
+    // A band of 200 x 100 pixels: the width decides.
+    Press({100, 100}, Qt::RightButton);
+    Move({200, 150}, Qt::RightButton);
+    EXPECT_GT(FramesShown(form.data()), 0);
+    Move({300, 200}, Qt::RightButton);
+    Release({300, 200}, Qt::RightButton);
+    EXPECT_EQ(FramesShown(form.data()), 0) << "every frame of the band is erased";
+    EXPECT_DOUBLE_EQ(d.ViewTop, 400);
+    EXPECT_DOUBLE_EQ(d.ViewLeft, 100);
+    EXPECT_DOUBLE_EQ(d.ViewScale, 200.0 / cw);
+
+    struct Case {
+        double scale;
+        QPoint from, to;
+        bool zooms;
+    } cases[] = {
+        {0.004, {0, 100}, {cw / 2, 120}, true},    // to 0.002
+        {0.002, {0, 100}, {cw / 4, 120}, false},   // 0.0005 would be below the floor
+        {0.002, {0, 100}, {cw / 2, 120}, false},   // exactly 0.001 is not above it
+        {1.0, {300, 300}, {200, 250}, false},      // dragged towards the top left
+        {1.0, {0, 100}, {cw + 100, 200}, false},   // larger than the window
+    };
+    for (const Case &c : cases) {
+        View(500, 0, c.scale);
+        Press(c.from, Qt::RightButton);
+        Move(c.to, Qt::RightButton);
+        Release(c.to, Qt::RightButton);
+        EXPECT_EQ(d.ViewScale != c.scale, c.zooms) << c.scale << " to " << c.to.x();
+    }
+}
+
+TEST_F(PlanTest, ShiftBandSelectsObjectsWithAPointStrictlyInside)
+{
+    TGeoObj *inside = Object({{350, 150}, {600, 600}});
+    TGeoObj *onEdge = Object({{400, 150}, {600, 600}}); // X 400 is the band's top edge
+    TGeoObj *outside = Object({{100, 900}});
+    TGeoObj *hiddenNewPoint = Object({{350, 160}});
+    form->CBPoint_->setChecked(true); // new point objects are left out
+    Press({100, 100}, Qt::RightButton);
+    Move({300, 200}, Qt::RightButton);
+    Release({300, 200}, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(inside->State, 12);
+    EXPECT_EQ(inside->Point(1)->Selected, 1);
+    EXPECT_EQ(onEdge->State, stPassive);
+    EXPECT_EQ(outside->State, stPassive);
+    EXPECT_EQ(hiddenNewPoint->State, stPassive);
+    EXPECT_DOUBLE_EQ(Drawing().ViewScale, 1.0) << "a selection does not zoom";
+    EXPECT_EQ(FramesShown(form.data()), 0);
+}
+
+TEST_F(PlanTest, PlanDragMovesTheViewAndABackAndForthDragDoesNotRepaint)
+{
+    DrawingState &d = Drawing();
+    Object({{300, 300}, {200, 400}});
+    form->InvalidatePoint(nullptr, nullptr);
+    Settle();
+    const int builds = form->PlanBuilds();
+    Press({200, 200});
+    Move({250, 260}, Qt::LeftButton);
+    EXPECT_TRUE(form->PanLineShown());
+    Release({200, 200});
+    EXPECT_FALSE(form->PanLineShown());
+    Settle();
+    EXPECT_EQ(form->PlanBuilds(), builds) << "no repaint of the plan for a drag that ends where it started";
+    EXPECT_DOUBLE_EQ(d.ViewTop, 500);
+    EXPECT_DOUBLE_EQ(d.ViewLeft, 0);
+
+    Press({200, 200});
+    Move({250, 260}, Qt::LeftButton);
+    Release({250, 260});
+    EXPECT_DOUBLE_EQ(d.ViewTop, 560);
+    EXPECT_DOUBLE_EQ(d.ViewLeft, -50);
+    Settle();
+    EXPECT_GT(form->PlanBuilds(), builds);
+}
+
+TEST_F(PlanTest, SelectToolHitTypesByModifier)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *o = Object({{400, 100}, {400, 200}, {300, 200}});
+    const QPoint on = At(400, 100);
+
+    Click(on, Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(d.ActiveObj, nullptr) << "two modifiers together find nothing";
+    EXPECT_EQ(o->State, stPassive);
+
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        uint8_t state;
+    } cases[] = {{Qt::ShiftModifier, stObject}, {Qt::AltModifier, stPoints}, {Qt::ControlModifier, stSegments}};
+    for (const Case &c : cases) {
+        d.ActiveObj = nullptr;
+        o->SetPassive();
+        d.HitIndex = 0;
+        Click(on, Qt::LeftButton, c.mods);
+        EXPECT_EQ(d.ActiveObj, o);
+        EXPECT_EQ(o->State, c.state);
+    }
+    // The right button with a modifier fixes the selection and lets the object go.
+    Click(on, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(o->State, 8);
+    EXPECT_EQ(d.ActiveObj, nullptr);
+}
+
+TEST_F(PlanTest, EntryValuesLockedReproduceTheCursorPoint)
+{
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right angles" : "left angles");
+        Drawing().Clear();
+        Drawing().View = form.data();
+        Tool(form->SBSelect);
+        Params().RightAngles = right;
+        Tool(form->SBDigit);
+        for (QLineEdit *e : {form->Edit1, form->Edit2, form->Edit3, form->Edit4})
+            form->SetLocked(e, false);
+        Click(At(400, 100));
+        Click(At(430, 140));
+        const QPoint cursor = At(380, 210);
+        Move(cursor);
+        ASSERT_FALSE(form->Edit3->text().isEmpty());
+        ASSERT_FALSE(form->Edit4->text().isEmpty());
+        form->SetLocked(form->Edit3, true);
+        form->SetLocked(form->Edit4, true);
+        Click({10, 500}); // anywhere: the locked angle and line decide
+        TGeoObj *a = Drawing().ActiveObj;
+        ASSERT_EQ(a->Count(), 3);
+        EXPECT_POINT(a->Point(2), 380, 210, 0.01);
+    }
+}
+
+TEST_F(PlanTest, LineAndAngleAfterTwoPointsDueNorth)
+{
+    Tool(form->SBDigit);
+    Click(At(100, 200));
+    Click(At(110, 200));
+    form->Edit3->setText("90");
+    form->Edit4->setText("10");
+    form->SetLocked(form->Edit3, true);
+    form->SetLocked(form->Edit4, true);
+    EXPECT_EQ(form->Edit3->palette().color(QPalette::Text), QColor(255, 0, 0));
+    Click({10, 500});
+    TGeoObj *a = Drawing().ActiveObj;
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_POINT(a->Point(2), 110, 190, 1e-9); // 10 m due west
+
+    // The same by Enter in the line field.
+    form->SetLocked(form->Edit3, false);
+    form->SetLocked(form->Edit4, false);
+    form->activateWindow();
+    form->Edit4->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit4);
+    form->Edit3->setText("90");
+    form->Edit4->setText("10");
+    QTest::keyClick(form->Edit4, Qt::Key_Return);
+    ASSERT_EQ(a->Count(), 4);
+    EXPECT_POINT(a->Point(3), 100, 190, 1e-9); // 90 once more from the westward side: south
+    EXPECT_EQ(a->Point(3)->Line, 10);
+}
+
+TEST_F(PlanTest, CopyAndPasteLandsTheFirstPointOnTheCursor)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *o = Object({{400, 100}, {400, 200}, {300, 200}}, true);
+    Key(Qt::Key_C);
+    EXPECT_TRUE(messages.contains("E:Нет активного объекта."));
+    Key(Qt::Key_V); // an empty buffer pastes nothing
+    EXPECT_EQ(d.ObjList.size(), 1u);
+
+    Click(At(400, 100), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(d.ActiveObj, o);
+    Key(Qt::Key_C);
+    Move(At(200, 300));
+    Key(Qt::Key_V);
+    ASSERT_EQ(d.ObjList.size(), 2u);
+    TGeoObj *copy = d.ObjList.back().get();
+    EXPECT_EQ(d.ActiveObj, copy);
+    EXPECT_EQ(copy->State, stObject);
+    EXPECT_TRUE(copy->Closed);
+    EXPECT_POINT(copy->Point(0), 200, 300, 0);
+    EXPECT_POINT(copy->Point(2), 100, 400, 0);
+    EXPECT_EQ(o->State, stPassive);
+    Key(0x041C); // М: the V key in a Russian layout pastes again
+    EXPECT_EQ(d.ObjList.size(), 3u);
+}
+
+TEST_F(PlanTest, ParallelMoveShiftsTheSideTowardsTheClick)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *o = Object({{300, 100}, {400, 100}, {400, 200}});
+    Click(At(350, 100), Qt::LeftButton, Qt::ControlModifier); // the first side
+    ASSERT_EQ(o->State, stSegments);
+    Tool(form->SBMove);
+    ASSERT_EQ(d.ToolMode, tmMove);
+    form->RGMovePlace->SetItemIndex(1);
+    form->Edit6->setText("0");
+    Click(At(350, 150));
+    EXPECT_POINT(o->Point(0), 300, 100, 0); // a distance of 0 moves nothing
+    form->Edit6->setText("5");
+    Click(At(350, 150)); // east of the side
+    EXPECT_POINT(o->Point(0), 300, 105, 1e-9);
+    EXPECT_POINT(o->Point(1), 400, 105, 1e-9);
+    EXPECT_POINT(o->Point(2), 400, 200, 0);
+    Key(Qt::Key_Escape); // undo
+    EXPECT_POINT(d.ActiveObj->Point(0), 300, 100, 1e-9);
+}
+
+TEST_F(PlanTest, RotationOfSelectedPointsAboutTheHitPoint)
+{
+    DrawingState &d = Drawing();
+    View(20, -20, 0.1);
+    TGeoObj *o = Object({{0, 0}, {10, 0}});
+    Click(At(0, 0), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(o->State, stPoints);
+    ASSERT_EQ(d.HitIndex, 0);
+    Tool(form->SBMove);
+    form->RGMovePlace->SetItemIndex(4);
+    form->Edit6->setText("0");
+    Click(At(5, 5), Qt::MiddleButton); // angle 0 and nothing to measure from
+    EXPECT_POINT(o->Point(1), 10, 0, 0);
+    form->Edit6->setText("90");
+    Click(At(15, 15));
+    EXPECT_POINT(o->Point(0), 0, 0, 0);
+    EXPECT_POINT(o->Point(1), 0, 10, 1e-9);
+}
+
+TEST_F(PlanTest, OffsetLineChecksInOrder)
+{
+    DrawingState &d = Drawing();
+    Tool(form->SBClone);
+    EXPECT_EQ(d.ToolMode, tmSelect) << "no active object: the offset tool does not start";
+    EXPECT_TRUE(form->SBSelect->isChecked());
+
+    Tool(form->SBDigit);
+    Click(At(400, 100));
+    TGeoObj *drawn = d.ActiveObj;
+    Tool(form->SBClone);
+    ASSERT_EQ(d.ToolMode, tmOffset);
+    EXPECT_EQ(d.HeldObj, drawn);
+    TGeoObj *a = Object({{300, 100}, {400, 100}});
+    TGeoObj *b = Object({{300, 300}, {400, 300}});
+    Click(At(300, 100), Qt::LeftButton, Qt::ShiftModifier);
+    Click(At(300, 300), Qt::LeftButton, Qt::ShiftModifier);
+    a->State = stObject; // both chosen
+    form->EDPosition->setText("0");
+    form->PNCloneOk->click();
+    form->EDPosition->setText("5");
+    form->PNCloneOk->click();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], "E:Нулевое расстояние переноса.");
+    EXPECT_EQ(messages[1], "E:Для огибания должен быть выбран один объект.");
+    EXPECT_EQ(d.ToolMode, tmOffset);
+
+    a->SetPassive();
+    b->SelectAll(1);
+    b->State = stObject;
+    d.ActiveObj = b;
+    form->PNCloneOk->click();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(d.ToolMode, tmInput);
+    EXPECT_EQ(d.ActiveObj, drawn);
+    EXPECT_EQ(drawn->Count(), 3) << "the offset of the one side is appended to the object being drawn";
+}
+
+TEST_F(PlanTest, PolarMoveWithCoincidentNeighboursFailsBeforeAnyPointMoves)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *o = Object({{300, 100}, {400, 150}, {300, 100}, {200, 200}});
+    Click(At(400, 150), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(d.HitIndex, 1);
+    form->activateWindow();
+    form->Edit4->setFocus();
+    QApplication::processEvents();
+    form->Edit3->setText("30");
+    form->Edit4->setText("10");
+    form->PNInfoOk->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_POINT(o->Point(1), 400, 150, 0);
+    for (int i = 0; i < o->Count(); ++i) {
+        EXPECT_TRUE(std::isfinite(o->Point(i)->X));
+        EXPECT_TRUE(std::isfinite(o->Point(i)->Y));
+    }
+}
+
+TEST_F(PlanTest, SnapWithLockedLineAndNoLastPointGoesToTheClick)
+{
+    Object({{400, 100}});
+    Tool(form->SBDigit);
+    form->Edit4->setText("7");
+    form->SetLocked(form->Edit4, true);
+    Click(At(400, 102), Qt::RightButton); // within the hit tolerance of the point
+    TGeoObj *a = Drawing().ActiveObj;
+    ASSERT_EQ(a->Count(), 1);
+    EXPECT_POINT(a->Point(0), 400, 102, 0);
+
+    Object({{400, 300}});
+    Click(At(400, 300), Qt::RightButton); // now 7 m towards that point
+    ASSERT_EQ(a->Count(), 2);
+    EXPECT_POINT(a->Point(1), 400, 109, 1e-9);
+}
+
+TEST_F(PlanTest, Keys)
+{
+    DrawingState &d = Drawing();
+    for (int i = 0; i < 4; ++i)
+        Object({{double(i), 0}})->Kind = okHidden;
+    Key(Qt::Key_B);
+    EXPECT_EQ(d.ObjList[0]->Kind, okHidden) << "the first two objects stay";
+    EXPECT_EQ(d.ObjList[1]->Kind, okHidden);
+    EXPECT_EQ(d.ObjList[2]->Kind, okShown);
+    Key(0x0418); // И: the same key in a Russian layout
+    EXPECT_EQ(d.ObjList[3]->Kind, okHidden);
+
+    View(500, 0, 0.004);
+    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(d.ViewScale, 0.002);
+    Key(Qt::Key_Plus, Qt::KeypadModifier); // 0.001 is not above the floor
+    EXPECT_DOUBLE_EQ(d.ViewScale, 0.002);
+    Key(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(d.ViewScale, 0.004);
+    const double top = d.ViewTop;
+    Key(Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(d.ViewTop, top + form->ClientHeight() * 0.25 * 0.004);
+
+    // Keys other than B do nothing while an entry field has the focus.
+    form->activateWindow();
+    form->Edit1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
+    Key(Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(d.ViewTop, top + form->ClientHeight() * 0.25 * 0.004);
+    Key(Qt::Key_B);
+    EXPECT_EQ(d.ObjList[2]->Kind, okShown) << "B acts in an entry field too";
+}
+
+TEST_F(PlanTest, MouseMovesAndBandsRepaintOnlyOverlays)
+{
+    // 200,000 points in 200 objects.
+    for (int k = 0; k < 200; ++k) {
+        TGeoObj *o = Drawing().NewObject(false);
+        for (int i = 0; i < 1000; ++i) {
+            TGeoPoint *p = o->AddPoint();
+            p->X = 450 - (i % 400);
+            p->Y = k * 3 + (i / 400);
+        }
+    }
+    form->InvalidatePoint(nullptr, nullptr);
+    Settle();
+    Tool(form->SBDigit);
+    Click(At(300, 300));
+    Settle();
+    const int builds = form->PlanBuilds();
+    for (int i = 0; i < 40; ++i) {
+        Move({300 + i * 5, 300 + i * 3});
+        QApplication::processEvents();
+    }
+    Tool(form->SBSelect);
+    Settle();
+    const int afterTool = form->PlanBuilds();
+    Press({100, 100}, Qt::RightButton);
+    for (int i = 0; i < 40; ++i) {
+        Move({110 + i * 4, 120 + i * 2}, Qt::RightButton);
+        QApplication::processEvents();
+    }
+    Release({100, 100}, Qt::RightButton); // an empty band: no zoom
+    Settle();
+    EXPECT_LE(afterTool - builds, 1) << "moves with the rubber line rebuild nothing; the tool change may once";
+    EXPECT_EQ(form->PlanBuilds(), afterTool) << "a band drag rebuilds nothing";
+    EXPECT_EQ(FramesShown(form.data()), 0);
+}
