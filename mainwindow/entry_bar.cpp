@@ -128,7 +128,8 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
-            if (auto *panel = qobject_cast<QFrame *>(watched); panel && !edit) {
+            // Only panels floating on the plan are dragged (not one shown in a dialog).
+            if (auto *panel = qobject_cast<QFrame *>(watched); panel && !edit && panel->parentWidget() == form_.Canvas()) {
                 auto *m = static_cast<QMouseEvent *>(event);
                 plat::RunCommand(
                     [&] {

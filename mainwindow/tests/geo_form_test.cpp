@@ -119,7 +119,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNParamCalc", "&Параметры рассчета", true, true, "MNParamMenu"},
         {"MNParamFields", "Поля &каталога", true, true, "MNParamMenu"},
         {"MNChange", "&Обмен", true, true, "MNParamMenu"},
-        {"MNLayers", "&Слои", true, false, "MNParamMenu"},
+        {"MNLayers", "&Слои", true, true, "MNParamMenu"},
     };
     for (const Item &it : items) {
         QAction *a = form->Action(it.name);
@@ -144,7 +144,8 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->Edit1->toolTip(), "геодезическа кордината X");
     EXPECT_EQ(form->Edit4->text(), "0");
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
-    EXPECT_FALSE(form->SBLine->isEnabled());
+    EXPECT_TRUE(form->SBLine->isEnabled());
+    EXPECT_FALSE(form->SBBrowser->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -548,4 +549,51 @@ TEST_F(PlanTest, MouseMovesAndBandsRepaintOnlyOverlays)
     EXPECT_LE(afterTool - builds, 1) << "moves with the rubber line rebuild nothing; the tool change may once";
     EXPECT_EQ(form->PlanBuilds(), afterTool) << "a band drag rebuilds nothing";
     EXPECT_EQ(FramesShown(form.data()), 0);
+}
+
+TEST_F(PlanTest, ToolPanelsAreDraggedAndDockedTogether)
+{
+    Tool(form->SBDigit);
+    QFrame *panel = form->PNDigit;
+    ASSERT_TRUE(panel->isVisible());
+    panel->move(100, 100);
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), QPointF(panel->mapToGlobal(p)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+        QApplication::sendEvent(panel, &e);
+    };
+    const int cw = form->ClientWidth();
+    // Dropped beyond the right edge and over the tool bar.
+    send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    EXPECT_EQ(FramesShown(form.data()), 1);
+    send(QEvent::MouseMove, {5 + cw, -90}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {5 + cw, -90}, {});
+    EXPECT_EQ(FramesShown(form.data()), 0) << "the outline is erased at the release";
+    EXPECT_EQ(panel->x() + panel->width(), cw) << "docked with its right edge on the client area's edge";
+    EXPECT_EQ(panel->y(), form->InfoPanelHeight()) << "docked directly under the tool bar";
+    for (QFrame *p : form->Panels(tagToolPanel))
+        EXPECT_EQ(p->pos(), panel->pos()) << p->objectName().toStdString();
+}
+
+TEST_F(PlanTest, EmptyRowsGiveMovesNothingToWorkWith)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *o = Object({{300, 100}, {400, 100}, {400, 200}});
+    o->DimGeo[1].reset(); // an empty row of the point table
+    o->State = stPoints;
+    o->SelectAll(1);
+    d.ActiveObj = o;
+    Tool(form->SBMove);
+    form->Edit6->setText("5");
+    // The hit row empty (every way of moving), or the neighbour a side needs.
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 0}, {2, 0}};
+    for (const auto &[place, row] : cases) {
+        form->RGMovePlace->SetItemIndex(place);
+        o->State = place == 1 ? stSegments : stPoints;
+        d.HitIndex = row;
+        Click(At(350, 150));
+        EXPECT_POINT(o->Point(0), 300, 100, 0);
+        EXPECT_POINT(o->Point(2), 400, 200, 0);
+        EXPECT_EQ(o->Point(1), nullptr) << "place " << place << " row " << row;
+    }
 }
