@@ -383,6 +383,12 @@ void TGeoForm::InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point)
         canvas_->InvalidatePlan(r);
 }
 
+void TGeoForm::InvalidateRect(const ScreenRect &rect)
+{
+    // Objects changed inside the rectangle: that part of the plan is drawn anew.
+    canvas_->InvalidatePlan(ToQRect(rect));
+}
+
 void TGeoForm::UpdateCaption()
 {
     const TGeoObj *a = Drawing().ActiveObj;
