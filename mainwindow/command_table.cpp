@@ -3,6 +3,7 @@
 #include "geo_files.h"
 #include "geo_form.h"
 #include "gis_exchange.h"
+#include "settings_commands.h"
 
 const std::vector<CommandBinding> &CommandTable()
 {
@@ -17,6 +18,10 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},
         {"MNChange", MNChangeClick},
+        // Settings
+        {"MNParamCalc", MNParamCalcClick},
+        {"MNParamFields", MNParamFieldsClick},
+        {"MNCyrcle", MNCyrcleClick},
     };
     return table;
 }
