@@ -160,9 +160,6 @@ private:
 
 void TGeoForm::SetUpEditingTools()
 {
-    // Every editing operation takes its undo snapshot through SaveUndo.
-    SetSaveUndoHook(&SaveUndo);
-
     RBScale = new TRubberBand(this);
     RBScale->setObjectName(QStringLiteral("RBScale"));
     RBScale->SetControl(Canvas());

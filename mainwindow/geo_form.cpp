@@ -387,6 +387,7 @@ void TGeoForm::InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point)
 
 void TGeoForm::InvalidateRect(const ScreenRect &rect)
 {
+    // Objects changed inside the rectangle: that part of the plan is drawn anew.
     canvas_->InvalidatePlan(ToQRect(rect));
 }
 

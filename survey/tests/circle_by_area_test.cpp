@@ -59,6 +59,7 @@ TEST_F(CircleTest, GrownRadiusIsRepeatedAddition)
         {0.00005, 10},                // binade where the step is a tie
         {0.0, 3},
         {1e6, 1000},
+        {0.05641895835477563, 20000000}, // 1000 ha: from 5 cm to 2 km
     };
     for (const auto &c : cases) {
         double r = c.r;

@@ -57,7 +57,7 @@ QString HelpText()
         "  --gis-dir ПАПКА    папка ГИС (с MapInfow.prj) для OpenZemlar\n"
         "  --app-dir ПАПКА    папка приложения для OpenZemlar\n"
         "  --host-steps A,B   шаги после открытия: send, new, cyrcle, close\n"
-        "  --step-ms МС       пауза перед каждым шагом (300)\n"
+        "  --step-ms МС       тишина на связи перед каждым шагом (300)\n"
         "  --help             эта справка\n");
 }
 
@@ -242,6 +242,8 @@ bool Standin::StartHost(QString &error)
 bool Standin::Receive(Kind kind, const QString &item, const QString &text)
 {
     ++count_;
+    if (host_)
+        host_->Activity();
     switch (kind) {
     case Kind::Request: Log(QStringLiteral("request\t") + item); break;
     case Kind::Execute: Log(QStringLiteral("execute\t") + item); break;
