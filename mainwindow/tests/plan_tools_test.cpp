@@ -597,3 +597,55 @@ TEST_F(PlanTest, EmptyRowsGiveMovesNothingToWorkWith)
         EXPECT_EQ(o->Point(1), nullptr) << "place " << place << " row " << row;
     }
 }
+
+TEST_F(PlanTest, CirclesFollowTheMouseAndTheRadiusField)
+{
+    DrawingState &d = Drawing();
+    Tool(form->SBCircle);
+    ASSERT_EQ(d.ToolMode, tmCircles);
+    TGeoObj *circle = d.ActiveObj;
+    ASSERT_EQ(circle->Kind, okCircle);
+    Press(At(300, 300));
+    Move(At(300, 312), Qt::LeftButton);
+    EXPECT_EQ(form->EDCircle->text(), "12.000");
+    Release(At(300, 312));
+    EXPECT_EQ(circle->State, stPassive);
+    EXPECT_DOUBLE_EQ(circle->Fy, 312);
+    ASSERT_NE(d.ActiveObj, circle) << "the next circle is started at once";
+    EXPECT_EQ(d.ActiveObj->Kind, okCircle);
+
+    // Chosen in the select tool, its radius shows and can be typed.
+    Tool(form->SBSelect);
+    Click(At(300, 300), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(d.ActiveObj, circle);
+    EXPECT_TRUE(form->PNCircle->isVisible());
+    EXPECT_EQ(form->EDCircle->text(), "12.000");
+    form->activateWindow();
+    form->EDCircle->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->EDCircle->hasFocus());
+    form->EDCircle->setText("7");
+    EXPECT_DOUBLE_EQ(circle->Fx, 307) << "the radius point lies due north";
+    EXPECT_DOUBLE_EQ(circle->Fy, 300);
+}
+
+TEST_F(PlanTest, InsertToolPutsPointsIntoSides)
+{
+    DrawingState &d = Drawing();
+    Tool(form->SBDigit);
+    Click(At(300, 100));
+    Click(At(400, 100));
+    Click(At(400, 200));
+    TGeoObj *a = d.ActiveObj;
+    Tool(form->SBInsert);
+    ASSERT_EQ(d.ToolMode, tmInsert);
+    d.HitIndex = 0;
+    Click(At(350, 100));
+    ASSERT_EQ(a->Count(), 4);
+    EXPECT_POINT(a->Point(1), 350, 100, 0);
+    d.HitIndex = 3; // the last row: into the last side
+    Click(At(400, 150));
+    ASSERT_EQ(a->Count(), 5);
+    EXPECT_POINT(a->Point(3), 400, 150, 0);
+    EXPECT_POINT(a->Point(4), 400, 200, 0);
+}
