@@ -499,8 +499,8 @@ void TGeoForm::EditDblClick(QLineEdit *edit)
     if (lock) {
         // Locking a field of one pair frees both fields of the other.
         const bool coordinates = edit == Edit1 || edit == Edit2;
-        for (QLineEdit *other : coordinates ? std::initializer_list<QLineEdit *>{Edit3, Edit4}
-                                            : std::initializer_list<QLineEdit *>{Edit1, Edit2})
+        QLineEdit *const others[] = {coordinates ? Edit3 : Edit1, coordinates ? Edit4 : Edit2};
+        for (QLineEdit *other : others)
             SetLocked(other, false);
     }
     SetLocked(edit, lock);

@@ -649,3 +649,54 @@ TEST_F(PlanTest, InsertToolPutsPointsIntoSides)
     EXPECT_POINT(a->Point(3), 400, 150, 0);
     EXPECT_POINT(a->Point(4), 400, 200, 0);
 }
+
+TEST_F(PlanTest, EntryFieldLocksAndTheValuesOfAHitPoint)
+{
+    const QColor red(255, 0, 0), black(0, 0, 0);
+    auto colour = [](QLineEdit *e) { return e->palette().color(QPalette::Text); };
+    form->activateWindow();
+    form->Edit1->setText("5");
+    form->SetLocked(form->Edit1, true);
+    form->Edit3->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->Edit3->hasFocus());
+    EXPECT_TRUE(form->Edit3->text().isEmpty()) << "entering a field empties it";
+    EXPECT_FALSE(form->RubberLineOn);
+    form->Edit3->setText("45");
+    QTest::mouseDClick(form->Edit3, Qt::LeftButton);
+    EXPECT_TRUE(TGeoForm::Locked(form->Edit3));
+    EXPECT_EQ(colour(form->Edit3), red);
+    EXPECT_FALSE(TGeoForm::Locked(form->Edit1)) << "locking the angle frees the coordinates";
+    EXPECT_EQ(colour(form->Edit1), black);
+    QTest::mouseDClick(form->Edit3, Qt::LeftButton);
+    EXPECT_FALSE(TGeoForm::Locked(form->Edit3));
+    EXPECT_EQ(colour(form->Edit3), black);
+    form->Edit3->clear();
+    QTest::mouseDClick(form->Edit3, Qt::LeftButton);
+    EXPECT_FALSE(TGeoForm::Locked(form->Edit3)) << "an empty field is not locked";
+    form->Edit3->setText("1,5");
+    form->Edit4->setFocus(); // leaving a field turns its commas into points
+    QApplication::processEvents();
+    EXPECT_EQ(form->Edit3->text(), "1.5");
+
+    // The first point of an open object: no angle, the first side's length;
+    // the last point: neither.
+    Move({300, 300}); // the plan takes the focus from the fields
+    EXPECT_FALSE(form->Edit4->hasFocus());
+    Click({300, 300}); // brings the rubber line back
+    Object({{300, 100}, {400, 100}, {400, 200}});
+    Click(At(300, 100), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(form->Edit1->text(), "300.00");
+    EXPECT_EQ(form->Edit2->text(), "100.00");
+    EXPECT_TRUE(form->Edit3->text().isEmpty());
+    EXPECT_EQ(form->Edit4->text(), "100.000");
+    Drawing().HitIndex = 0;
+    Click(At(400, 200), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(Drawing().HitIndex, 2);
+    EXPECT_TRUE(form->Edit3->text().isEmpty());
+    EXPECT_TRUE(form->Edit4->text().isEmpty());
+    Drawing().HitIndex = 0; // the search goes on after the row hit last
+    Click(At(400, 100), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(Drawing().HitIndex, 1);
+    EXPECT_FALSE(form->Edit3->text().isEmpty()) << "between two points the angle shows";
+}
