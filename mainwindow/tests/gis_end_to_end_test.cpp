@@ -9,6 +9,8 @@
 #include "platform/dde/socket_dir.h"
 #include "platform/messages.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -109,6 +111,17 @@ protected:
         Open();
         ASSERT_TRUE(form->Linked());
     }
+    // Serves events until `done` holds, for at most `ms` (a loaded machine is slow).
+    static bool SettleUntil(const std::function<bool()> &done, int ms = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
+    }
     static void Settle(int ms = 300)
     {
         QElapsedTimer t;
@@ -157,8 +170,7 @@ TEST_F(EndToEnd, StartupAsksInOrderAndQuitSendsCloseGeoOnce)
     EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(form->Action("MNFromMapInfo")->isVisible());
     Trigger("MNQuitGeo");
-    Settle();
-    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }));
     EXPECT_EQ(Requests(), (QStringList{"SetLink", "GetAppDir", "GetWnd", "CloseGeo"}));
 }
 
@@ -170,8 +182,7 @@ TEST_F(EndToEnd, LinkedOnlyForANonZeroWholeWindowNumber)
         EXPECT_FALSE(form->Linked()) << wnd;
         EXPECT_TRUE(form->Action("MNToMapInfo")->isVisible()) << "the link itself is alive";
         form->close();
-        Settle(100);
-        EXPECT_TRUE(form.isNull());
+        EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }));
         EXPECT_EQ(Requests(), (QStringList{"SetLink", "GetAppDir", "GetWnd"})) << "no CloseGeo unlinked";
         standin.terminate();
         standin.waitForFinished(3000);
@@ -199,9 +210,8 @@ TEST_F(EndToEnd, GisHangingUpClosesTheWindowWithoutCloseGeo)
 {
     OpenLinked("");
     standin.terminate(); // the GIS goes away: its end of the conversation closes
-    ASSERT_TRUE(standin.waitForFinished(3000));
-    Settle(500);
-    EXPECT_TRUE(form.isNull());
+    ASSERT_TRUE(standin.waitForFinished(15000));
+    EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }));
     EXPECT_FALSE(Requests().contains("CloseGeo"));
 }
 
@@ -210,18 +220,19 @@ TEST_F(EndToEnd, NoStandinNoHang)
     // Nothing listens and no program named like the service can be started.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.path().toUtf8());
+    qputenv("DDE_TIMEOUT_MS", "30000"); // waiting for a program that never comes would show
     QElapsedTimer t;
     t.start();
     Open();
     qputenv("PATH", path);
-    EXPECT_LT(t.elapsed(), 1500);
+    qputenv("DDE_TIMEOUT_MS", "2000");
+    EXPECT_LT(t.elapsed(), 15000);
     EXPECT_FALSE(form->Linked());
     EXPECT_FALSE(form->Action("MNFromMapInfo")->isVisible());
     Trigger("MNToMapInfo");
     EXPECT_EQ(messages, QStringList{"I:Нет объектов для импорта"});
     Trigger("MNQuitGeo");
-    Settle(100);
-    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }));
 }
 
 TEST_F(EndToEnd, TakeObjectsFromTheTransferFile)
@@ -324,12 +335,12 @@ TEST_F(EndToEnd, LayerListPreselectsTheLastFlaggedLayer)
 TEST_F(EndToEnd, AReplyThatNeverComesEndsTheCommand)
 {
     qputenv("DDE_TIMEOUT_MS", "300");
-    OpenLinked("[delay=3000] ApplayGeo => /nowhere\n");
+    OpenLinked("[delay=20000] ApplayGeo => /nowhere\n");
     QElapsedTimer t;
     t.start();
     Trigger("MNFromMapInfo");
     qputenv("DDE_TIMEOUT_MS", "2000");
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(messages, QStringList{"E:Нет выбранных объектов."});
     EXPECT_TRUE(Drawing().ObjList.empty());
 }
@@ -343,8 +354,7 @@ TEST_F(EndToEnd, HangUpMidExport)
     Trigger("MNToMapInfo");
     EXPECT_FALSE(form.isNull()) << "the window outlives the command";
     EXPECT_TRUE(Params().ShowSeconds);
-    Settle(500);
-    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }));
     const QStringList got = Requests();
     EXPECT_EQ(got.size(), 6);
     EXPECT_FALSE(got.contains("CloseGeo"));

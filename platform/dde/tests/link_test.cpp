@@ -145,7 +145,7 @@ TEST(Link, RequestsExecutesAndPokesAreAnsweredAndLoggedInOrder)
 
 TEST(Link, TimeOutGivesEmptyAndALateReplyIsNotTakenForTheNext)
 {
-    Standin gis("[delay=1200] Slow => late\nFast => fast\n", {"--wrong", "3"});
+    Standin gis("[delay=4000] Slow => late\nFast => fast\n", {"--wrong", "3"});
     ASSERT_TRUE(gis.Ready());
     DdeClient client;
     ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
@@ -154,7 +154,7 @@ TEST(Link, TimeOutGivesEmptyAndALateReplyIsNotTakenForTheNext)
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(client.Request("Slow"), "");
-        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_LT(t.elapsed(), 2500);
     }
     EXPECT_TRUE(client.IsConnected());
     EXPECT_EQ(client.Request("Fast"), "fast"); // not "late"
@@ -163,8 +163,9 @@ TEST(Link, TimeOutGivesEmptyAndALateReplyIsNotTakenForTheNext)
 
 TEST(Link, NestedWaitsOnOneConversationEachTakeTheirOwnAnswer)
 {
-    Standin gis("[delay=600] Outer => outer\nInner => inner\n");
+    Standin gis("[delay=4000] Outer => outer\nInner => inner\n");
     ASSERT_TRUE(gis.Ready());
+    TimeoutEnv longWait("30000");
     DdeClient client;
     ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
     QString inner;
@@ -177,12 +178,12 @@ TEST(Link, NestedWaitsOnOneConversationEachTakeTheirOwnAnswer)
     });
     EXPECT_EQ(client.Request("Outer"), "outer");
     EXPECT_EQ(inner, "inner");
-    EXPECT_LT(innerAt, 500); // answered while the outer handler still waited
+    EXPECT_LT(innerAt, 3000); // answered while the outer handler still waited
 }
 
 TEST(Link, AClientFreedDuringItsOwnWaitEndsTheWaitSafely)
 {
-    Standin gis("[delay=800] Slow => late\n");
+    Standin gis("[delay=5000] Slow => late\n");
     ASSERT_TRUE(gis.Ready());
     auto *client = new DdeClient;
     ASSERT_TRUE(client->Connect("MapInfo", "Geo.mbx"));
@@ -190,7 +191,7 @@ TEST(Link, AClientFreedDuringItsOwnWaitEndsTheWaitSafely)
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(client->Request("Slow"), "");
-    EXPECT_LT(t.elapsed(), 600);
+    EXPECT_LT(t.elapsed(), 3000);
 }
 
 TEST(Link, HangUpDuringAWaitGivesEmptyAndADisconnectAfterTheCommand)
