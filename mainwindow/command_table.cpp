@@ -3,6 +3,7 @@
 #include "geo_files.h"
 #include "geo_form.h"
 #include "gis_exchange.h"
+#include "object_list.h"
 #include "settings_commands.h"
 
 const std::vector<CommandBinding> &CommandTable()
@@ -23,6 +24,7 @@ const std::vector<CommandBinding> &CommandTable()
         {"PNInfoOk", [](TGeoForm &f) { f.PNInfoOkClick(); }},
         {"MNFind", [](TGeoForm &f) { f.MNFindClick(); }},
         {"MNLayers", [](TGeoForm &f) { f.MNLayersClick(); }},
+        {"MNObjects", MNObjectsClick},
         {"MNReadGeo", MNReadGeoClick},
         {"MNWriteGeo", MNWriteGeoClick},
         // Exchange with the GIS
