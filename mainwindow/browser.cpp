@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +31,19 @@ const char *const TableWord = "Ведомость координат";
 
 PointTableHost g_plainHost;
 PointTableHost *g_host = &g_plainHost;
+
+// The grid paints every cell itself: the style's row panel (the selection
+// under a cell's own rectangle) would show through above a shifted side value.
+class GridStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 bool ExactlyCtrl(Qt::KeyboardModifiers m)
 {
@@ -358,6 +372,9 @@ TBrowser::TBrowser(QWidget *owner)
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setShowGrid(false);
+    auto *style = new GridStyle;
+    style->setParent(grid_);
+    grid_->setStyle(style);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
     // Row height: three times the font's size in points; every row alike, so

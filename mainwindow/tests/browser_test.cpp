@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -295,6 +296,30 @@ TEST_F(BrowserTest, FreeingTheObjectClosesItsTable)
     t->FormDeactivate(); // nothing left to touch
     Idle();
     EXPECT_TRUE(t.isNull());
+}
+
+// A dialog opened over the table takes the activation away and gives it back
+// without the table dropping rows or restoring the selection in between.
+TEST_F(BrowserTest, ModalDialogLeavesTheTableAlone)
+{
+    TGeoObj *o = Object({{{1, 1}}, std::nullopt});
+    auto *t = new TBrowser(nullptr);
+    t->FormActivate();
+    t->MoveTo(0, 1);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QEvent away(QEvent::WindowDeactivate);
+    QApplication::sendEvent(t, &away);
+    EXPECT_EQ(o->Count(), 2);
+    EXPECT_EQ(o->State, stPoints);
+    dialog.hide();
+    QEvent back(QEvent::WindowActivate);
+    QApplication::sendEvent(t, &back);
+    QEvent leave(QEvent::WindowDeactivate);
+    QApplication::sendEvent(t, &leave);
+    EXPECT_EQ(o->Count(), 1); // a real deactivation drops the empty row
+    EXPECT_EQ(o->State, stPassive);
 }
 
 // Only the rows in view are formatted, however long the object.
