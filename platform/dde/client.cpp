@@ -1,0 +1,296 @@
+#include "client.h"
+
+#include "link.h"
+#include "socket_dir.h"
+#include "wait.h"
+
+#include "platform/qt_text.h"
+
+#include <QLocalSocket>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace plat::dde {
+namespace {
+
+std::string Bytes(const QByteArray &b)
+{
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// Acks remembered for executes nobody waits for; older ones are dropped.
+constexpr std::size_t kMaxRememberedAcks = 1024;
+
+} // namespace
+
+DdeClient::DdeClient(QObject *parent) : QObject(parent) {}
+
+DdeClient::~DdeClient()
+{
+    ++generation_;
+    WakeWaits();
+}
+
+bool DdeClient::IsConnected() const
+{
+    return link_ && link_->IsOpen() && accepted_;
+}
+
+void DdeClient::Close()
+{
+    ++generation_;
+    if (link_) {
+        link_->onClosed = nullptr;
+        link_->onFrame = nullptr;
+        link_->Close();
+        // Never destroy a link inside its own notification.
+        link_.release()->deleteLater();
+    }
+    accepted_ = false;
+    awaitingReply_.clear();
+    replies_.clear();
+    acks_.clear();
+    WakeWaits();
+}
+
+bool DdeClient::Connect(const QString &service, const QString &topic)
+{
+    Close();
+    service_ = service;
+    topic_ = topic;
+    Attempt first = TryConnect(service, topic);
+    if (first == Attempt::Connected)
+        return true;
+    if (first != Attempt::NothingListens || !startsProgram_)
+        return false;
+    if (!StartProgram(service, topic))
+        return false;
+
+    const std::string path = SocketPath(SocketDir(), service.toStdString());
+    WaitUntil([&] { return ProbeSocket(path) == Probe::Listening; }, TimeoutMs(), 100);
+    return TryConnect(service, topic) == Attempt::Connected;
+}
+
+DdeClient::Attempt DdeClient::TryConnect(const QString &service, const QString &topic)
+{
+    const std::string dir = SocketDir();
+    const DirCheck check = CheckSocketDir(dir);
+    if (check == DirCheck::Missing)
+        return Attempt::NothingListens;
+    if (check != DirCheck::Ok)
+        return Attempt::Failed;
+    const std::string path = SocketPath(dir, service.toStdString());
+    if (path.empty())
+        return Attempt::Failed;
+    const Probe probe = ProbeSocket(path);
+    if (probe == Probe::Missing || probe == Probe::Refused)
+        return Attempt::NothingListens;
+    if (probe != Probe::Listening || !IsSocketFile(path))
+        return Attempt::Failed;
+
+    QByteArray serviceBytes, topicBytes;
+    try {
+        serviceBytes = ToCp1251(service);
+        topicBytes = ToCp1251(topic);
+    } catch (...) {
+        return Attempt::Failed;
+    }
+
+    auto *socket = new QLocalSocket;
+    socket->connectToServer(QString::fromStdString(path));
+    if (!socket->waitForConnected(TimeoutMs())) {
+        delete socket;
+        return Attempt::Failed;
+    }
+    link_ = std::make_unique<Link>(socket);
+    if (!link_->PeerIsUs()) {
+        Close();
+        return Attempt::Failed;
+    }
+    const std::uint64_t generation = ++generation_;
+    handshake_ = 0;
+    link_->onFrame = [this](Frame &&f) { OnFrame(std::move(f)); };
+    link_->onClosed = [this] { OnClosed(); };
+
+    Frame hello;
+    hello.type = FrameType::Hello;
+    hello.fields = {Bytes(serviceBytes), Bytes(topicBytes)};
+    if (!link_->Send(hello)) {
+        Close();
+        return Attempt::Failed;
+    }
+    QPointer<DdeClient> self(this);
+    WaitUntil([&] { return !self || generation_ != generation || handshake_ != 0; }, TimeoutMs());
+    if (!self)
+        return Attempt::Failed;
+    if (generation_ != generation || handshake_ != 1) {
+        Close();
+        return Attempt::Failed;
+    }
+    accepted_ = true;
+    return Attempt::Connected;
+}
+
+bool DdeClient::StartProgram(const QString &service, const QString &topic)
+{
+    const QString program = QStandardPaths::findExecutable(service);
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({topic});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+void DdeClient::OnFrame(Frame &&frame)
+{
+    if (!accepted_) {
+        if (handshake_ == 0 && frame.id == 0 && frame.type == FrameType::Accept)
+            handshake_ = 1;
+        else if (handshake_ == 0 && frame.type == FrameType::Refuse)
+            handshake_ = -1;
+        else if (link_)
+            link_->Close(); // anything else before the answer breaks the protocol
+        WakeWaits();
+        return;
+    }
+    switch (frame.type) {
+    case FrameType::Reply:
+        if (awaitingReply_.count(frame.id))
+            replies_[frame.id] = QByteArray(frame.fields[0].data(), static_cast<qsizetype>(frame.fields[0].size()));
+        break;
+    case FrameType::Ack:
+        if (auto it = acks_.find(frame.id); it != acks_.end() && it->second < 0)
+            it->second = frame.fields[0][0] == 1 ? 1 : 0;
+        break;
+    default:
+        // A server sends nothing else: the conversation is broken.
+        if (link_)
+            link_->Close();
+        return;
+    }
+    WakeWaits();
+}
+
+void DdeClient::OnClosed()
+{
+    const bool wasAccepted = accepted_;
+    accepted_ = false;
+    if (handshake_ == 0)
+        handshake_ = -1;
+    WakeWaits();
+    if (wasAccepted)
+        QMetaObject::invokeMethod(this, &DdeClient::Disconnected, Qt::QueuedConnection);
+}
+
+std::uint32_t DdeClient::Send(int type, const QByteArray &a, const QByteArray *b)
+{
+    if (!IsConnected())
+        return 0;
+    if (++nextId_ == 0)
+        ++nextId_;
+    Frame frame;
+    frame.type = static_cast<FrameType>(type);
+    frame.id = nextId_;
+    frame.fields.push_back(Bytes(a));
+    if (b)
+        frame.fields.push_back(Bytes(*b));
+    if (frame.type != FrameType::Request) {
+        if (acks_.size() >= kMaxRememberedAcks)
+            acks_.erase(acks_.begin());
+        acks_[frame.id] = -1;
+    } else {
+        awaitingReply_.insert(frame.id);
+    }
+    if (!link_->Send(frame)) {
+        awaitingReply_.erase(frame.id);
+        acks_.erase(frame.id);
+        return 0;
+    }
+    return frame.id;
+}
+
+QByteArray DdeClient::RequestBytes(const QByteArray &item)
+{
+    const std::uint32_t id = Send(static_cast<int>(FrameType::Request), item, nullptr);
+    if (id == 0)
+        return {};
+    QPointer<DdeClient> self(this);
+    const std::uint64_t generation = generation_;
+    auto settled = [&] {
+        return !self || generation_ != generation || !IsConnected() || replies_.count(id);
+    };
+    WaitUntil(settled, TimeoutMs());
+    if (!self || generation_ != generation)
+        return {};
+    awaitingReply_.erase(id);
+    QByteArray reply;
+    if (auto it = replies_.find(id); it != replies_.end()) {
+        reply = std::move(it->second);
+        replies_.erase(it);
+    }
+    return reply;
+}
+
+QString DdeClient::Request(const QString &item)
+{
+    QByteArray reply = RequestBytes(ToCp1251(item));
+    if (const auto zero = reply.indexOf('\0'); zero >= 0)
+        reply.truncate(zero);
+    return FromCp1251(reply);
+}
+
+std::uint32_t DdeClient::ExecuteBytes(const QByteArray &command)
+{
+    return Send(static_cast<int>(FrameType::Execute), command, nullptr);
+}
+
+std::uint32_t DdeClient::Execute(const QString &command)
+{
+    return ExecuteBytes(ToCp1251(command));
+}
+
+bool DdeClient::WaitForAck(std::uint32_t id)
+{
+    if (id == 0 || !acks_.count(id))
+        return false;
+    QPointer<DdeClient> self(this);
+    const std::uint64_t generation = generation_;
+    auto settled = [&] {
+        if (!self || generation_ != generation)
+            return true;
+        auto it = acks_.find(id);
+        return it == acks_.end() || it->second >= 0 || !IsConnected();
+    };
+    WaitUntil(settled, TimeoutMs());
+    if (!self || generation_ != generation)
+        return false;
+    auto it = acks_.find(id);
+    if (it == acks_.end())
+        return false;
+    const bool handled = it->second == 1;
+    acks_.erase(it);
+    return handled;
+}
+
+bool DdeClient::ExecuteAndWait(const QString &command)
+{
+    return WaitForAck(Execute(command));
+}
+
+std::uint32_t DdeClient::PokeBytes(const QByteArray &item, const QByteArray &data)
+{
+    return Send(static_cast<int>(FrameType::Poke), item, &data);
+}
+
+std::uint32_t DdeClient::Poke(const QString &item, const QString &text)
+{
+    return PokeBytes(ToCp1251(item), ToCp1251(text));
+}
+
+} // namespace plat::dde

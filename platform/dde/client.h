@@ -1,0 +1,87 @@
+#pragma once
+// Client side of the link between programs: one conversation with a service
+// under a topic. Requests wait for their reply in a nested event loop (see
+// wait.h); a missing reply, a closed conversation or the time limit give an
+// empty text. Texts travel as Windows-1251 bytes; the QString forms convert
+// at this edge.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace plat::dde {
+
+class Link;
+struct Frame;
+
+class DdeClient : public QObject {
+    Q_OBJECT
+public:
+    explicit DdeClient(QObject *parent = nullptr);
+    ~DdeClient() override;
+
+    // Drops any open conversation, then connects to `service` under `topic`.
+    // When nothing listens for the service, starts the program named like it
+    // (looked up on PATH, the topic as its one argument) and waits up to the
+    // time limit for the service to appear. False on any failure, including
+    // a topic the server refuses.
+    bool Connect(const QString &service, const QString &topic);
+    // Whether Connect may start the service's program (on by default).
+    void SetStartsProgram(bool starts) { startsProgram_ = starts; }
+
+    bool IsConnected() const;
+    QString Service() const { return service_; }
+    QString Topic() const { return topic_; }
+
+    // Closes the conversation from this side; Disconnected is not emitted.
+    void Close();
+
+    // Sends the item and waits for the reply (time limit: TimeoutMs()).
+    // RequestBytes gives the reply as sent; Request gives the text up to its
+    // first zero byte. An item Windows-1251 cannot hold throws GeoError.
+    QByteArray RequestBytes(const QByteArray &item);
+    QString Request(const QString &item);
+
+    // Sends a command and returns at once: its id, or 0 when not sent.
+    std::uint32_t ExecuteBytes(const QByteArray &command);
+    std::uint32_t Execute(const QString &command);
+    // Waits for the acknowledgement of the execute or poke `id`: true when the
+    // server handled it, false when it did not, the conversation closed or
+    // the time ran out.
+    bool WaitForAck(std::uint32_t id);
+    bool ExecuteAndWait(const QString &command);
+
+    // Sends a text into the server's item; returns its id (0: not sent).
+    std::uint32_t PokeBytes(const QByteArray &item, const QByteArray &data);
+    std::uint32_t Poke(const QString &item, const QString &text);
+
+signals:
+    // The server closed the conversation (or it broke). Queued: it arrives
+    // from the event loop after any wait it ended has returned.
+    void Disconnected();
+
+private:
+    enum class Attempt { Connected, NothingListens, Failed };
+    Attempt TryConnect(const QString &service, const QString &topic);
+    bool StartProgram(const QString &service, const QString &topic);
+    void OnFrame(Frame &&frame);
+    void OnClosed();
+    std::uint32_t Send(int type, const QByteArray &a, const QByteArray *b);
+
+    std::unique_ptr<Link> link_;
+    QString service_;
+    QString topic_;
+    bool startsProgram_ = true;
+    bool accepted_ = false;
+    int handshake_ = 0; // 0 waiting, 1 accepted, -1 refused
+    std::uint32_t nextId_ = 0;
+    std::uint64_t generation_ = 0;
+    std::set<std::uint32_t> awaitingReply_;
+    std::map<std::uint32_t, QByteArray> replies_;
+    std::map<std::uint32_t, int> acks_; // id -> -1 pending, 0 not handled, 1 handled
+};
+
+} // namespace plat::dde

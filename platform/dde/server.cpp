@@ -1,0 +1,303 @@
+#include "server.h"
+
+#include "link.h"
+#include "socket_dir.h"
+
+#include "platform/qt_text.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <deque>
+#include <unistd.h>
+
+namespace plat::dde {
+namespace {
+
+std::string Bytes(const QByteArray &b)
+{
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+QString Text(const std::string &s)
+{
+    return FromCp1251(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+}
+
+} // namespace
+
+// One accepted connection: first the topic handshake, then frames queued and
+// handled one by one from the event loop.
+class ServerConversation : public QObject {
+public:
+    ServerConversation(DdeServer *server, QLocalSocket *socket)
+        : server_(server), link_(new Link(socket, this))
+    {
+        link_->onFrame = [this](Frame &&f) { Receive(std::move(f)); };
+        link_->onClosed = [this] { Closed(); };
+        if (!link_->IsOpen() || !link_->PeerIsUs())
+            link_->Close();
+    }
+
+    void Hangup() { link_->Close(); }
+    bool Open() const { return link_->IsOpen(); }
+
+private:
+    void Receive(Frame &&frame)
+    {
+        if (!accepted_) {
+            Handshake(frame);
+            return;
+        }
+        if (frame.type != FrameType::Request && frame.type != FrameType::Execute &&
+            frame.type != FrameType::Poke) {
+            link_->Close();
+            return;
+        }
+        queue_.push_back(std::move(frame));
+        Schedule();
+    }
+
+    void Handshake(const Frame &frame)
+    {
+        if (frame.type != FrameType::Hello || frame.id != 0) {
+            link_->Close();
+            return;
+        }
+        const QString service = Text(frame.fields[0]);
+        topic_ = Text(frame.fields[1]);
+        Frame answer;
+        if (service.compare(server_->service_, Qt::CaseInsensitive) == 0 && server_->topics_.contains(topic_)) {
+            answer.type = FrameType::Accept;
+            accepted_ = true;
+            link_->Send(answer);
+            QPointer<DdeServer> server(server_);
+            const QString topic = topic_;
+            QMetaObject::invokeMethod(server_, [server, topic] {
+                if (server)
+                    emit server->ConversationOpened(topic);
+            }, Qt::QueuedConnection);
+        } else {
+            answer.type = FrameType::Refuse;
+            link_->Send(answer);
+            link_->Close();
+        }
+    }
+
+    void Schedule()
+    {
+        if (scheduled_ || queue_.empty())
+            return;
+        scheduled_ = true;
+        QMetaObject::invokeMethod(this, [this] { HandleOne(); }, Qt::QueuedConnection);
+    }
+
+    // One frame per queued call. The next one is scheduled before the handler
+    // runs: a handler that waits for a peer lets later frames of the same
+    // conversation be answered meanwhile (each answer carries its own id).
+    void HandleOne()
+    {
+        scheduled_ = false;
+        if (queue_.empty() || !link_->IsOpen())
+            return;
+        Frame frame = std::move(queue_.front());
+        queue_.pop_front();
+        Schedule();
+        QPointer<ServerConversation> self(this);
+        Frame answer = Handle(frame);
+        if (!self || !link_->IsOpen() || link_->Send(answer))
+            return;
+        // A reply too large for one frame goes out as "no data".
+        answer.fields = {answer.type == FrameType::Reply ? std::string() : std::string(1, '\0')};
+        link_->Send(answer);
+    }
+
+    // Runs the server's handler for one frame and gives the answer to send.
+    // An exception from a handler counts as "not handled" (empty reply).
+    Frame Handle(const Frame &frame)
+    {
+        QPointer<DdeServer> server(server_);
+        Frame answer;
+        answer.id = frame.id;
+        const QString topic = topic_;
+        if (frame.type == FrameType::Request) {
+            answer.type = FrameType::Reply;
+            std::string data;
+            try {
+                const QString item = Text(frame.fields[0]);
+                std::optional<QString> reply;
+                if (server->onRequest_) {
+                    auto handler = server->onRequest_;
+                    reply = handler(topic, item);
+                }
+                if (server && !reply)
+                    reply = server->Item(topic, item);
+                if (reply)
+                    data = Bytes(ToCp1251(*reply));
+            } catch (...) {
+                data.clear();
+            }
+            answer.fields.push_back(std::move(data));
+        } else {
+            answer.type = FrameType::Ack;
+            bool handled = false;
+            try {
+                if (frame.type == FrameType::Execute) {
+                    if (server->onExecute_) {
+                        auto handler = server->onExecute_;
+                        handled = handler(topic, Text(frame.fields[0]));
+                    }
+                } else {
+                    const QString item = Text(frame.fields[0]);
+                    const QString text = Text(frame.fields[1]);
+                    server->items_[topic][item] = text;
+                    handled = true;
+                    if (server->onPoke_) {
+                        auto handler = server->onPoke_;
+                        handler(topic, item, text);
+                    }
+                }
+            } catch (...) {
+                handled = false;
+            }
+            answer.fields.push_back(std::string(1, handled ? '\1' : '\0'));
+        }
+        return answer;
+    }
+
+    void Closed()
+    {
+        queue_.clear();
+        QPointer<DdeServer> server(server_);
+        const QString topic = topic_;
+        const bool wasAccepted = accepted_;
+        accepted_ = false;
+        // Leave the socket's notification (and any handler running) first.
+        QMetaObject::invokeMethod(server_, [server, topic, wasAccepted, self = QPointer<ServerConversation>(this)] {
+            if (!server)
+                return;
+            if (self)
+                server->Remove(self);
+            if (wasAccepted)
+                emit server->ConversationClosed(topic);
+        }, Qt::QueuedConnection);
+    }
+
+    DdeServer *server_;
+    Link *link_;
+    QString topic_;
+    bool accepted_ = false;
+    bool scheduled_ = false;
+    std::deque<Frame> queue_;
+};
+
+DdeServer::DdeServer(const QString &service, QObject *parent) : QObject(parent), service_(service) {}
+
+DdeServer::~DdeServer()
+{
+    for (auto *c : conversations_) {
+        c->Hangup();
+        delete c; // a handler still running above notices through its QPointer
+    }
+    conversations_.clear();
+    if (server_) {
+        server_->close();
+        // Our own socket file: remove it so a later server need not probe it.
+        unlink(path_.toLocal8Bit().constData());
+    }
+}
+
+bool DdeServer::Register()
+{
+    if (server_) {
+        error_ = QStringLiteral("already registered");
+        return false;
+    }
+    const std::string dir = SocketDir();
+    const std::string path = SocketPath(dir, service_.toStdString());
+    if (path.empty()) {
+        error_ = QStringLiteral("unusable service name");
+        return false;
+    }
+    std::string why;
+    if (!PrepareSocketDir(dir, &why)) {
+        error_ = QStringLiteral("socket folder %1: %2").arg(QString::fromStdString(dir), QString::fromStdString(why));
+        return false;
+    }
+    switch (ProbeSocket(path)) {
+    case Probe::Missing:
+        break;
+    case Probe::Refused:
+        // Left over by a server that died: remove it, but only a socket.
+        if (!IsSocketFile(path) || unlink(path.c_str()) != 0) {
+            error_ = QStringLiteral("cannot remove stale socket");
+            return false;
+        }
+        break;
+    case Probe::Listening:
+        error_ = QStringLiteral("service already served");
+        return false;
+    case Probe::Other:
+        error_ = QStringLiteral("socket path is not usable");
+        return false;
+    }
+    auto *server = new QLocalServer(this);
+    if (!server->listen(QString::fromStdString(path))) {
+        error_ = server->errorString();
+        delete server;
+        return false;
+    }
+    server_ = server;
+    path_ = QString::fromStdString(path);
+    connect(server_, &QLocalServer::newConnection, this, &DdeServer::Accept);
+    return true;
+}
+
+bool DdeServer::IsRegistered() const
+{
+    return server_ && server_->isListening();
+}
+
+void DdeServer::AddTopic(const QString &topic)
+{
+    topics_.insert(topic);
+}
+
+void DdeServer::SetItem(const QString &topic, const QString &item, const QString &text)
+{
+    items_[topic][item] = text;
+}
+
+QString DdeServer::Item(const QString &topic, const QString &item) const
+{
+    return items_.value(topic).value(item);
+}
+
+int DdeServer::ConversationCount() const
+{
+    int n = 0;
+    for (auto *c : conversations_)
+        n += c->Open() ? 1 : 0;
+    return n;
+}
+
+void DdeServer::CloseAll()
+{
+    const auto all = conversations_;
+    for (auto *c : all)
+        c->Hangup();
+}
+
+void DdeServer::Accept()
+{
+    while (QLocalSocket *socket = server_->nextPendingConnection())
+        conversations_.push_back(new ServerConversation(this, socket));
+}
+
+void DdeServer::Remove(ServerConversation *conversation)
+{
+    conversations_.remove(conversation);
+    conversation->deleteLater();
+}
+
+} // namespace plat::dde

@@ -1,0 +1,82 @@
+#pragma once
+// Server side of the link between programs: a service name, the topics it
+// accepts, and items that peers poke and read. Handlers never run inside a
+// socket notification: whole frames are queued and handled from the event
+// loop, one frame per queued call, so a handler may itself send a request and
+// wait; frames arriving meanwhile are handled from that wait.
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+
+namespace plat::dde {
+
+class ServerConversation;
+
+class DdeServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DdeServer(const QString &service, QObject *parent = nullptr);
+    ~DdeServer() override;
+
+    // Starts listening. False when the service name is unusable, the socket
+    // folder is unsafe, or another live server already serves the name;
+    // ErrorText() then says why (for logs, not for users).
+    bool Register();
+    bool IsRegistered() const;
+    QString ErrorText() const { return error_; }
+    QString Service() const { return service_; }
+
+    // Topics the server accepts; a client naming another topic is refused.
+    void AddTopic(const QString &topic);
+
+    // A request answers with the handler's text; when there is no handler or
+    // it gives nothing, with the item's text (empty when never set).
+    using RequestHandler = std::function<std::optional<QString>(const QString &topic, const QString &item)>;
+    // An execute is acknowledged when the handler returns: handled when it
+    // returns true. Without a handler every execute is refused.
+    using ExecuteHandler = std::function<bool(const QString &topic, const QString &command)>;
+    // A poke first stores the text as the item's text, then runs the handler.
+    using PokeHandler = std::function<void(const QString &topic, const QString &item, const QString &text)>;
+    void OnRequest(RequestHandler handler) { onRequest_ = std::move(handler); }
+    void OnExecute(ExecuteHandler handler) { onExecute_ = std::move(handler); }
+    void OnPoke(PokeHandler handler) { onPoke_ = std::move(handler); }
+
+    // Item texts per topic.
+    void SetItem(const QString &topic, const QString &item, const QString &text);
+    QString Item(const QString &topic, const QString &item) const;
+
+    int ConversationCount() const;
+    // Hangs up every conversation.
+    void CloseAll();
+
+signals:
+    // Queued, like the client's Disconnected.
+    void ConversationOpened(const QString &topic);
+    void ConversationClosed(const QString &topic);
+
+private:
+    friend class ServerConversation;
+    void Accept();
+    void Remove(ServerConversation *conversation);
+
+    QString service_;
+    QString path_;
+    QString error_;
+    QLocalServer *server_ = nullptr;
+    QSet<QString> topics_;
+    QHash<QString, QHash<QString, QString>> items_;
+    RequestHandler onRequest_;
+    ExecuteHandler onExecute_;
+    PokeHandler onPoke_;
+    std::list<ServerConversation *> conversations_;
+};
+
+} // namespace plat::dde

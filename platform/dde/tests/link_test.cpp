@@ -1,0 +1,511 @@
+// The link between two processes: this test is one end, gis-standin (or a
+// fake GIS program) the other.
+#include "platform/command.h"
+#include "platform/dde/client.h"
+#include "platform/dde/frame.h"
+#include "platform/dde/server.h"
+#include "platform/dde/socket_dir.h"
+#include "platform/dde/wait.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLineEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace plat::dde;
+
+namespace {
+
+QString SocketFile(const QString &service)
+{
+    return QString::fromStdString(SocketPath(SocketDir(), service.toStdString()));
+}
+
+bool WaitListening(const QString &service, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (ProbeSocket(SocketFile(service).toStdString()) == Probe::Listening)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+// A gis-standin child with its standard streams redirected; ended at scope exit.
+struct Standin {
+    QTemporaryDir dir;
+    QProcess process;
+    QString log;
+    bool alone = ProbeSocket(SocketFile("MapInfo").toStdString()) != Probe::Listening;
+
+    explicit Standin(const QByteArray &scenario, QStringList extra = {}, QString topic = "Geo.mbx")
+    {
+        const QString file = dir.filePath("scenario.txt");
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(scenario);
+        f.close();
+        log = dir.filePath("log.txt");
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(dir.filePath("stderr.txt"));
+        process.start(GIS_STANDIN, QStringList{"--scenario", file, "--log", log, "--idle-exit", "60000"} + extra << topic);
+    }
+    bool Ready() { return alone && process.waitForStarted(5000) && WaitListening("MapInfo"); }
+    QStringList LogLines()
+    {
+        QFile f(log);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    ~Standin()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000))
+                process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+};
+
+struct TimeoutEnv {
+    QByteArray saved = qgetenv("DDE_TIMEOUT_MS");
+    explicit TimeoutEnv(const char *ms) { qputenv("DDE_TIMEOUT_MS", ms); }
+    ~TimeoutEnv() { qputenv("DDE_TIMEOUT_MS", saved); }
+};
+
+} // namespace
+
+TEST(Link, RequestsExecutesAndPokesAreAnsweredAndLoggedInOrder)
+{
+    Standin gis("# replies of the GIS\n"
+                "SetLink => SetLinkOk/opt/gis/\n"
+                "ApplayObj* => ApplayObjOk\n"
+                "ApplayObj7;2 => exact wins\n"
+                "GetInfoLayers => TСлой_1 FДороги \n"
+                "[delay=400] StartDig => \n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+
+    EXPECT_EQ(client.Request("SetLink"), "SetLinkOk/opt/gis/");
+    EXPECT_EQ(client.Request("ApplayObj12;1"), "ApplayObjOk");
+    EXPECT_EQ(client.Request("ApplayObj7;2"), "exact wins");
+    EXPECT_EQ(client.Request("GetInfoLayers"), "TСлой_1 FДороги ");
+    EXPECT_EQ(client.RequestBytes("GetInfoLayers").left(5), QByteArray("T\xD1\xEB\xEE\xE9")); // Windows-1251
+    EXPECT_EQ(client.Request("Unknown"), "");
+
+    // The acknowledgement comes only when the handler (with its delay) is done.
+    QElapsedTimer t;
+    t.start();
+    const auto id = client.Execute("StartDig");
+    EXPECT_NE(id, 0u);
+    EXPECT_LT(t.elapsed(), 300);
+    EXPECT_TRUE(client.WaitForAck(id));
+    EXPECT_GE(t.elapsed(), 400);
+    EXPECT_FALSE(client.WaitForAck(id)); // taken already
+
+    EXPECT_TRUE(client.WaitForAck(client.Poke("DdeItemName", "точка 1,5")));
+    EXPECT_EQ(client.Request("DdeItemName"), "точка 1,5");
+
+    EXPECT_EQ(gis.LogLines(), (QStringList{
+                                  "request\tSetLink",
+                                  "request\tApplayObj12;1",
+                                  "request\tApplayObj7;2",
+                                  "request\tGetInfoLayers",
+                                  "request\tGetInfoLayers",
+                                  "request\tUnknown",
+                                  "execute\tStartDig",
+                                  "poke\tDdeItemName\tточка 1,5",
+                                  "request\tDdeItemName",
+                              }));
+}
+
+TEST(Link, TimeOutGivesEmptyAndALateReplyIsNotTakenForTheNext)
+{
+    Standin gis("[delay=1200] Slow => late\nFast => fast\n", {"--wrong", "3"});
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    {
+        TimeoutEnv shortWait("300");
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(client.Request("Slow"), "");
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(client.Request("Fast"), "fast"); // not "late"
+    EXPECT_EQ(client.Request("Fast"), "WrongAnswer");
+}
+
+TEST(Link, NestedWaitsOnOneConversationEachTakeTheirOwnAnswer)
+{
+    Standin gis("[delay=600] Outer => outer\nInner => inner\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    QString inner;
+    QElapsedTimer t;
+    t.start();
+    qint64 innerAt = 0;
+    QTimer::singleShot(100, [&] {
+        inner = client.Request("Inner");
+        innerAt = t.elapsed();
+    });
+    EXPECT_EQ(client.Request("Outer"), "outer");
+    EXPECT_EQ(inner, "inner");
+    EXPECT_LT(innerAt, 500); // answered while the outer handler still waited
+}
+
+TEST(Link, AClientFreedDuringItsOwnWaitEndsTheWaitSafely)
+{
+    Standin gis("[delay=800] Slow => late\n");
+    ASSERT_TRUE(gis.Ready());
+    auto *client = new DdeClient;
+    ASSERT_TRUE(client->Connect("MapInfo", "Geo.mbx"));
+    QTimer::singleShot(50, [&] { delete client; });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(client->Request("Slow"), "");
+    EXPECT_LT(t.elapsed(), 600);
+}
+
+TEST(Link, HangUpDuringAWaitGivesEmptyAndADisconnectAfterTheCommand)
+{
+    Standin gis("SetLink => SetLinkOk\n", {"--hangup-on", "2"});
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    bool closedWindow = false;
+    QObject::connect(&client, &DdeClient::Disconnected, [&] { plat::WhenIdle([&] { closedWindow = true; }); });
+    QSignalSpy spy(&client, &DdeClient::Disconnected);
+
+    QString first, second;
+    qint64 elapsed = 0;
+    plat::RunCommand([&] {
+        first = client.Request("SetLink");
+        QElapsedTimer t;
+        t.start();
+        second = client.Request("SetLink");
+        elapsed = t.elapsed();
+        EXPECT_EQ(spy.count(), 0); // queued: not inside the wait it ended
+        QTest::qWait(50);            // a nested loop of the same command
+        EXPECT_FALSE(closedWindow);
+    });
+    EXPECT_EQ(first, "SetLinkOk");
+    EXPECT_EQ(second, "");
+    EXPECT_LT(elapsed, 1500);
+    EXPECT_FALSE(client.IsConnected());
+    QTest::qWait(50);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(closedWindow);
+    EXPECT_EQ(client.Request("SetLink"), "");
+    EXPECT_EQ(client.Execute("X"), 0u);
+}
+
+TEST(Link, AnOversizedFrameClosesOnlyItsOwnConversation)
+{
+    Standin gis("SetLink => SetLinkOk\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient good;
+    ASSERT_TRUE(good.Connect("MapInfo", "Geo.mbx"));
+
+    QLocalSocket raw;
+    raw.connectToServer(SocketFile("MapInfo"));
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    std::string hello;
+    ASSERT_TRUE(EncodeFrame({FrameType::Hello, 0, {"MapInfo", "Geo.mbx"}}, hello));
+    raw.write(hello.data(), hello.size());
+    ASSERT_TRUE(raw.waitForReadyRead(2000));
+    EXPECT_EQ(raw.readAll().at(4), char(FrameType::Accept));
+    const quint32 length = kMaxFrameBody + 1;
+    raw.write(reinterpret_cast<const char *>(&length), 4); // little-endian host
+    raw.write(QByteArray(1024, '\4'));
+    raw.flush();
+    EXPECT_TRUE(raw.state() == QLocalSocket::UnconnectedState || raw.waitForDisconnected(3000));
+
+    EXPECT_EQ(good.Request("SetLink"), "SetLinkOk");
+    EXPECT_EQ(gis.LogLines(), QStringList{"request\tSetLink"});
+}
+
+TEST(Link, ARefusedTopicIsAFailedConnectionAndStartsNothing)
+{
+    Standin gis("", {}, "Geo.mbx");
+    ASSERT_TRUE(gis.Ready());
+    QTemporaryDir bin;
+    const QString marker = bin.filePath("started");
+    QFile script(bin.filePath("MapInfo"));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+
+    DdeClient client;
+    EXPECT_FALSE(client.Connect("MapInfo", "Other.mbx"));
+    EXPECT_FALSE(client.IsConnected());
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    qputenv("PATH", path);
+}
+
+TEST(Link, ProgramNamedLikeTheServiceIsStartedWithTheTopicWhenNothingListens)
+{
+    QTemporaryDir bin;
+    const QString args = bin.filePath("args");
+    const QString scenario = bin.filePath("scenario.txt");
+    QFile s(scenario);
+    s.open(QIODevice::WriteOnly);
+    s.write("SetLink => SetLinkOk\n");
+    s.close();
+    QFile script(bin.filePath("MapInfo"));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + args.toUtf8() + "'\nsleep 0.3\nexec '" +
+                 QByteArray(GIS_STANDIN) + "' --idle-exit 5000 --hangup-on 2 --scenario '" + scenario.toUtf8() + "' \"$1\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    TimeoutEnv slowStart("8000"); // a loaded machine may start the program slowly
+
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Мой проект; $(rm).mbx"));
+    EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
+    QFile a(args);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(a.readAll()), "1|Мой проект; $(rm).mbx\n");
+    EXPECT_EQ(client.Request("Bye"), ""); // the started stand-in hangs up and ends
+    QElapsedTimer gone;
+    gone.start();
+    while (ProbeSocket(SocketFile("MapInfo").toStdString()) == Probe::Listening && gone.elapsed() < 5000)
+        QTest::qWait(20);
+    client.Close();
+
+    // Without such a program nothing is waited for.
+    qputenv("PATH", QByteArray("/nonexistent"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(client.Connect("Absent", "Geo.mbx"));
+    EXPECT_LT(t.elapsed(), 500);
+    qputenv("PATH", path);
+}
+
+TEST(Link, APokeIsServedWhileTheClientWaitsForItsOwnRequest)
+{
+    DdeServer builder("Zemlar");
+    builder.AddTopic("DdeBuilder");
+    builder.SetItem("DdeBuilder", "DdeItemName", "Cursor00000477.70200000001088.678000");
+    ASSERT_TRUE(builder.Register());
+    QStringList seen;
+    builder.OnPoke([&](const QString &topic, const QString &item, const QString &text) {
+        seen << topic + "|" + item + "|" + text + (Waiting() ? "|during a wait" : "");
+        builder.SetItem(topic, item, "answer " + text);
+    });
+
+    QSignalSpy opened(&builder, &DdeServer::ConversationOpened);
+    QSignalSpy closed(&builder, &DdeServer::ConversationClosed);
+    Standin gis("[poke=DdeItemName:  100.5  200.25] Ask => Done\n", {"--peer", "Zemlar:DdeBuilder"});
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    EXPECT_EQ(client.Request("Ask"), "Done");
+    EXPECT_EQ(seen, QStringList{"DdeBuilder|DdeItemName|  100.5  200.25|during a wait"});
+    EXPECT_EQ(builder.Item("DdeBuilder", "DdeItemName"), "answer   100.5  200.25");
+    // The stand-in connects for its poke and hangs up again.
+    QTest::qWait(100);
+    EXPECT_EQ(opened.count(), 1);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), "DdeBuilder");
+    EXPECT_EQ(builder.ConversationCount(), 0);
+}
+
+TEST(Link, ClientAndServerInOneProcessAsInTheGisHost)
+{
+    DdeServer gis("InProcess");
+    gis.AddTopic("Zemlar.mbx");
+    QStringList handled;
+    gis.OnExecute([&](const QString &, const QString &command) {
+        handled << command;
+        return command != "Unknown";
+    });
+    gis.OnRequest([&](const QString &, const QString &item) -> std::optional<QString> {
+        if (item == "Fail")
+            throw std::runtime_error("handler failed");
+        return std::nullopt;
+    });
+    ASSERT_TRUE(gis.Register());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
+    EXPECT_TRUE(client.ExecuteAndWait("StartDig"));
+    EXPECT_EQ(handled, QStringList{"StartDig"}); // ran before the acknowledgement
+    EXPECT_FALSE(client.ExecuteAndWait("Unknown"));
+    EXPECT_EQ(client.Request("Fail"), ""); // a failing handler gives no data
+    EXPECT_TRUE(client.IsConnected());
+}
+
+TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir base("/tmp/ddeXXXXXX");
+    ASSERT_TRUE(base.isValid());
+    qputenv("XDG_RUNTIME_DIR", base.path().toUtf8());
+    const QString dde = base.filePath("dde");
+
+    QTemporaryDir elsewhere("/tmp/ddeXXXXXX");
+    chmod(elsewhere.path().toUtf8(), 0700);
+    ASSERT_EQ(symlink(elsewhere.path().toUtf8(), dde.toUtf8()), 0);
+    {
+        DdeServer server("MapInfo");
+        EXPECT_FALSE(server.Register()) << "a symlinked folder";
+    }
+    QFile::remove(dde);
+    ASSERT_TRUE(QDir().mkdir(dde));
+    chmod(dde.toUtf8(), 0750);
+    {
+        DdeServer server("MapInfo");
+        EXPECT_FALSE(server.Register()) << "a folder others may enter";
+        DdeClient client;
+        client.SetStartsProgram(false);
+        EXPECT_FALSE(client.Connect("MapInfo", "T"));
+    }
+    chmod(dde.toUtf8(), 0700);
+    {
+        // A file that is not a socket is never removed.
+        QFile other(dde + "/MapInfo");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("keep");
+        other.close();
+        DdeServer server("MapInfo");
+        EXPECT_FALSE(server.Register());
+        EXPECT_TRUE(QFile::exists(dde + "/MapInfo"));
+        QFile::remove(dde + "/MapInfo");
+    }
+    // A stale socket file is replaced; a live server is not.
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        const std::string p = (dde + "/MapInfo").toStdString();
+        std::strcpy(addr.sun_path, p.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        ::close(fd);
+    }
+    DdeServer first("MapInfo");
+    first.AddTopic("T");
+    EXPECT_TRUE(first.Register()) << first.ErrorText().toStdString();
+    DdeServer second("MapInfo");
+    EXPECT_FALSE(second.Register());
+    DdeClient client;
+    EXPECT_TRUE(client.Connect("MapInfo", "T"));
+    EXPECT_EQ(client.Request("nothing"), "");
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+namespace {
+class InputCounter : public QWidget {
+public:
+    int input = 0;
+    int closes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++input; }
+    void mousePressEvent(QMouseEvent *) override { ++input; }
+    void closeEvent(QCloseEvent *e) override
+    {
+        ++closes;
+        e->ignore();
+    }
+};
+} // namespace
+
+TEST(Link, UserInputAndClosesAreDroppedWhileAWaitRuns)
+{
+    Standin gis("[delay=400] Slow => ok\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    InputCounter w;
+    w.show();
+    auto post = [&] {
+        QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&w, new QCloseEvent);
+    };
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] {
+        timerRan = true;
+        post();
+    });
+    EXPECT_EQ(client.Request("Slow"), "ok");
+    EXPECT_TRUE(timerRan);
+    QTest::qWait(50);
+    EXPECT_EQ(w.input, 0);
+    EXPECT_EQ(w.closes, 0);
+
+    post(); // after the wait the same events arrive again
+    QTest::qWait(50);
+    EXPECT_EQ(w.input, 2);
+    EXPECT_EQ(w.closes, 1);
+}
+
+TEST(Link, AModalDialogOpenedDuringAWaitStillGetsItsInput)
+{
+    Standin gis("[delay=500] Slow => ok\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    InputCounter owner;
+    owner.show();
+    QString typed;
+    int result = -1;
+    QTimer::singleShot(30, [&] {
+        // What a handler running during the wait might do: ask the user.
+        QDialog dialog(&owner);
+        auto *edit = new QLineEdit(&dialog);
+        QTimer::singleShot(30, &dialog, [&] {
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(&owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y"));
+            QTimer::singleShot(30, &dialog, &QDialog::accept);
+        });
+        QTimer::singleShot(1500, &dialog, &QDialog::hide); // ends exec() should the accept be lost
+        result = dialog.exec();
+        typed = edit->text();
+    });
+    EXPECT_EQ(client.Request("Slow"), "ok");
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(typed, "x");
+    EXPECT_EQ(owner.input, 0); // the window behind the dialog still gets nothing
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

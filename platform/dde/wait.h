@@ -1,0 +1,24 @@
+#pragma once
+// Waiting for a peer on the GUI thread: a nested event loop that still serves
+// sockets, timers and paints, while user input and close requests are dropped
+// so that no handler of the waiting window runs in the middle of a command.
+#include <functional>
+
+namespace plat::dde {
+
+// The time limit of one wait in milliseconds: 10 s, or DDE_TIMEOUT_MS when
+// that holds a positive number.
+int TimeoutMs();
+
+// Runs the event loop until `done()` holds or `timeoutMs` pass; returns done().
+// `done` is checked after every WakeWaits() and, when `pollMs` > 0, every
+// `pollMs` milliseconds. Without an application object it only checks once.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 0);
+
+// Tells every running wait to check its condition again.
+void WakeWaits();
+
+// True while a wait runs (the input filter is installed).
+bool Waiting();
+
+} // namespace plat::dde

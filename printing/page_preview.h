@@ -1,0 +1,77 @@
+#pragma once
+// The preview of the page printer: the shown page on its background, with
+// shadow and margin frame, at a zoom, in a scrolling view.
+#include "page_printer.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+
+namespace printing {
+
+enum TZoomLocation { zlTopLeft, zlTopCenter, zlCenter };
+
+class TPagePreview : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Zooms outside this range would leave no page to see or overflow the view.
+    static constexpr int MinZoom = 5;
+    static constexpr int MaxZoom = 1000;
+
+    explicit TPagePreview(TPagePrinter &printer, QWidget *parent = nullptr);
+    ~TPagePreview() override;
+
+    TPagePrinter &Printer() { return prn_; }
+
+    int ZoomPercent() const { return zoom_; }
+    void SetZoomPercent(int percent);
+    void ZoomToWidth();
+    void ZoomToHeight();
+    void ZoomToPage();
+    TZoomLocation ZoomLocation() const { return zoomLocation_; }
+    void SetZoomLocation(TZoomLocation z) { zoomLocation_ = z; }
+    bool ShowMargins() const { return showMargins_; }
+    void SetShowMargins(bool v);
+    QColor ShadowColor() const { return shadowColor_; }
+    void SetShadowColor(const QColor &c);
+    int ShadowOffset() const { return shadowOffset_; }
+    void SetShadowOffset(int v);
+    bool GradientBackground() const { return gradient_; }
+    void SetGradientBackground(bool v);
+    QColor Color() const { return color_; }
+    void SetColor(const QColor &c);
+
+    // Shows another page (1..PageCount) through the page printer.
+    void SetPageNumber(int n);
+
+    double ScreenRatio(bool across) const;
+    int UnitsToScreen(bool across, double l) const;
+    int UnitsToPreview(bool across, double l) const;
+    int PreviewPageWidth() const;
+    int PreviewPageHeight() const;
+    // The paper in viewport coordinates.
+    QRect PaperRect() const;
+    void UpdateScrollRanges();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int ScreenDpi(bool across) const;
+    void SetRanges();
+
+    TPagePrinter &prn_;
+    int zoom_ = 25;
+    TZoomLocation zoomLocation_ = zlTopLeft;
+    bool showMargins_ = true;
+    QColor shadowColor_;
+    int shadowOffset_ = 5;
+    bool gradient_ = true;
+    QColor color_;
+};
+
+// Fills `rect` with bands from `from` to `to`, one pixel each.
+void GradientFill(QPainter &painter, const QRect &rect, const QColor &from, bool vertical, const QColor &to);
+
+} // namespace printing

@@ -1,0 +1,326 @@
+// The print preview window offscreen: catalogue, pages, zoom, printing messages.
+#include "fake_catalogue.h"
+#include "printing/print_preview_form.h"
+
+#include "platform/fonts.h"
+#include "platform/geo_error.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace printing;
+using printing::testing::FakeCatalogue;
+
+namespace {
+
+struct Recorder : plat::MessagePresenter {
+    QStringList *log;
+    explicit Recorder(QStringList *l) : log(l) {}
+    void critical(QWidget *, const QString &, const QString &text) override { *log << "E:" + text; }
+    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
+    bool confirm(QWidget *, const QString &, const QString &text) override
+    {
+        *log << "Q:" + text;
+        return true;
+    }
+};
+
+class PreviewForm : public ::testing::Test {
+protected:
+    QStringList log;
+    FakeCatalogue src;
+    void SetUp() override
+    {
+        plat::SetAppTitle("Zurazudu");
+        plat::SetMessagePresenter(std::make_unique<Recorder>(&log));
+        src.objects = {FakeCatalogue::Traverse(100), FakeCatalogue::Traverse(7, 201)};
+    }
+    void TearDown() override { plat::SetMessagePresenter(nullptr); }
+
+    std::unique_ptr<TMainForm> Make(std::unique_ptr<PrinterDevice> device = std::make_unique<RecordingDevice>())
+    {
+        auto form = std::make_unique<TMainForm>(src, std::move(device));
+        form->resize(1000, 800);
+        return form;
+    }
+};
+
+bool PageHasText(const PageImage *page, const QString &text)
+{
+    for (const PageText &t : page->Texts())
+        if (t.text == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PreviewForm, SetUpAndDefaultCatalogueColumns)
+{
+    auto form = Make();
+    EXPECT_EQ(form->windowTitle(), "Просмотр и печать документа");
+    EXPECT_EQ(form->CatalogueFormat(), "^20|^25|^25|^25|^32.5|^32.5");
+    EXPECT_EQ(form->ColumnTitles(), "N точек|измер. углы|дир.углы|линии|X|Y");
+    EXPECT_EQ(form->Prn().MeasureUnit(), muMillimeters);
+    EXPECT_DOUBLE_EQ(form->Prn().MarginLeft(), 25.4);
+    EXPECT_EQ(form->Prn().HeaderFormat(), "<159.26");
+    EXPECT_EQ(form->Prn().FooterFormat(), "^200");
+    EXPECT_EQ(form->Prn().FileName(), "C:\\TestFile.txt");
+    EXPECT_EQ(form->Preview()->ZoomPercent(), 50);
+    EXPECT_EQ(form->ZoomList->currentText(), "50%");
+    EXPECT_EQ(form->ZoomList->count(), 9);
+    EXPECT_TRUE(form->MNGreed->isChecked());
+    EXPECT_FALSE(form->MNGraph->isEnabled()); // composing pages is not offered yet
+
+    // A long point name widens the name column.
+    src.objects[1].points[0].name = "Репер-0012"; // 10 characters
+    auto wide = Make();
+    EXPECT_TRUE(wide->CatalogueFormat().startsWith("^25|"));
+}
+
+TEST_F(PreviewForm, CatalogueBuildsPagesWithTitleRowsAndNavigates)
+{
+    auto form = Make();
+    form->btnPrintClick();
+    EXPECT_EQ(log, QStringList{"I:Нет данных для печати.  Нажмите кнопку просмотра."});
+    log.clear();
+
+    form->FormActivate(); // first activation: an empty page
+    EXPECT_EQ(form->Prn().PageCount(), 1);
+    EXPECT_EQ(form->PageText(), "1 из 1");
+
+    form->MNCatalogClick();
+    TPagePrinter &prn = form->Prn();
+    const int pages = prn.PageCount();
+    EXPECT_GE(pages, 4); // 107 points, two lines each, about 30 points a page
+    EXPECT_EQ(form->PageText(), QStringLiteral("1 из %1").arg(pages));
+    EXPECT_TRUE(PageHasText(prn.Page(1), "N точек"));
+    EXPECT_TRUE(PageHasText(prn.Page(pages), "N точек"));
+    EXPECT_TRUE(PageHasText(prn.Page(pages), "207"));
+    EXPECT_TRUE(prn.Header().isEmpty() && prn.Title().isEmpty() && prn.TableFormat().isEmpty());
+
+    form->btnNextPageClick();
+    form->btnNextPageClick();
+    EXPECT_EQ(form->PageText(), QStringLiteral("3 из %1").arg(pages));
+    form->btnPrevPageClick();
+    EXPECT_EQ(prn.PageNumber(), 2);
+    for (int i = 0; i < pages + 2; ++i)
+        form->btnNextPageClick();
+    EXPECT_EQ(prn.PageNumber(), pages);
+    for (int i = 0; i < pages + 2; ++i)
+        form->btnPrevPageClick();
+    EXPECT_EQ(prn.PageNumber(), 1);
+
+    // The grid follows "Сетка"; the page title comes from "Заголовок".
+    const size_t gridLines = prn.Page(1)->Lines().size();
+    form->MNGreed->trigger();
+    EXPECT_FALSE(form->MNGreed->isChecked());
+    EXPECT_LT(prn.Page(1)->Lines().size(), gridLines);
+    form->AskTitle = [](QLineEdit *edit) {
+        edit->setText("Каталог координат");
+        return true;
+    };
+    form->MNTitleClick();
+    EXPECT_TRUE(PageHasText(prn.Page(2), "Каталог координат"));
+
+    form->btnPreviewClick(); // "Очистить"
+    EXPECT_EQ(form->Tag(), 0);
+    EXPECT_EQ(prn.PageCount(), 1);
+    EXPECT_EQ(form->PageText(), "1 из 1");
+    EXPECT_TRUE(log.isEmpty()) << log.join("\n").toStdString();
+}
+
+TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
+{
+    // Without a printer: the fitting zooms use the fallback device's 300 dpi.
+    auto form = Make(std::make_unique<FallbackDevice>());
+    form->show();
+    TPagePreview *pv = form->Preview();
+    const int values[] = {200, 175, 150, 125, 100, 50};
+    for (int i = 0; i < 6; ++i) {
+        form->ZoomListClick(i);
+        EXPECT_EQ(pv->ZoomPercent(), values[i]);
+    }
+    form->ZoomListClick(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ZoomList->currentText() == "200%"; }, 1000));
+    EXPECT_FALSE(form->ZoomTimer->isActive());
+
+    const int bar = pv->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double ratio = pv->ScreenRatio(true);
+    form->ZoomListClick(6);
+    EXPECT_EQ(pv->ZoomPercent(), int((pv->contentsRect().width() - bar - 12) * 100 * ratio / 2480));
+    const int room = pv->contentsRect().width() - bar - 12;
+    EXPECT_LE(pv->PreviewPageWidth(), room + 1);
+    EXPECT_GE(pv->PreviewPageWidth(), room * 98 / 100);
+    form->ZoomListClick(7);
+    EXPECT_EQ(pv->ZoomPercent(), int((pv->contentsRect().height() - bar - 12) * 100 * pv->ScreenRatio(false) / 3508));
+
+    // "Whole Page": a wide window fits the height, a tall one the width.
+    const struct {
+        QSize size;
+        int other;
+    } shapes[] = {{{1600, 500}, 7}, {{500, 1600}, 6}};
+    for (const auto &s : shapes) {
+        form->resize(s.size);
+        QApplication::processEvents();
+        form->ZoomListClick(s.other);
+        const int fit = pv->ZoomPercent();
+        form->ZoomListClick(8);
+        EXPECT_EQ(pv->ZoomPercent(), fit) << s.size.width();
+    }
+
+    // Typed zooms: a whole number is taken, anything else is a conversion error.
+    form->ZoomList->setEditText("80");
+    QTest::keyClick(form->ZoomList->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(pv->ZoomPercent(), 80);
+    form->ZoomList->setEditText("80%");
+    QTest::keyClick(form->ZoomList->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(pv->ZoomPercent(), 80);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], "E:" + plat::ErrorBoxText(QString::fromStdString(plat::ConvertErrorText("80%"))));
+    form->ZoomList->setEditText("0");
+    QTest::keyClick(form->ZoomList->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(pv->ZoomPercent(), TPagePreview::MinZoom);
+    EXPECT_GT(pv->PreviewPageWidth(), 0);
+}
+
+TEST_F(PreviewForm, NoSelectedObjectGivesOnePageWithTheTitleRow)
+{
+    src.objects.clear();
+    auto form = Make();
+    form->AskTitle = [](QLineEdit *edit) {
+        edit->setText("Заголовок каталога");
+        return true;
+    };
+    form->MNTitleClick(); // outside the catalogue: nothing
+    EXPECT_EQ(form->Prn().PageCount(), 0);
+    form->MNCatalogClick();
+    form->MNTitleClick();
+    ASSERT_EQ(form->Prn().PageCount(), 1);
+    std::vector<QString> texts;
+    for (const PageText &t : form->Prn().Page(1)->Texts())
+        texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"N точек", "измер. ", "дир.углы", "линии", "X", "Y", "углы", "Заголовок каталога"}));
+}
+
+TEST_F(PreviewForm, ActivationBuildsTheDocument)
+{
+    auto form = Make();
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Prn().PageCount() == 1; }, 2000));
+    form->MNCatalogClick();
+    const int pages = form->Prn().PageCount();
+    src.objects.erase(src.objects.begin()); // coming back to the window rebuilds the catalogue
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 2000));
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Prn().PageCount() < pages; }, 2000));
+}
+
+TEST_F(PreviewForm, PaperIsCentredAndPaints)
+{
+    auto form = Make();
+    form->show();
+    form->MNCatalogClick();
+    TPagePreview *pv = form->Preview();
+    pv->SetZoomPercent(25);
+    QApplication::processEvents();
+    const QRect paper = pv->PaperRect();
+    const QRect vp = pv->viewport()->rect();
+    EXPECT_LE(std::abs(paper.center().x() - vp.center().x()), 1);
+    EXPECT_LE(std::abs(paper.center().y() - vp.center().y()), 1);
+    // At 100 % one millimetre of paper is one millimetre of screen.
+    pv->SetZoomPercent(100);
+    EXPECT_EQ(pv->PreviewPageWidth(), qRound(210 / 25.4 * pv->viewport()->logicalDpiX()));
+    const QImage shot = pv->viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("PREVIEW_SHOT"))
+        form->grab().save(qEnvironmentVariable("PREVIEW_SHOT"));
+    EXPECT_FALSE(shot.isNull());
+    // Some ink on the paper.
+    const QRect p = pv->PaperRect().intersected(vp);
+    int dark = 0;
+    for (int y = p.top() + 2; y < p.bottom() - 2; y += 2)
+        for (int x = p.left() + 2; x < p.right() - 2; x += 2)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ++dark;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(PreviewForm, PrintingMessages)
+{
+    auto device = std::make_unique<RecordingDevice>();
+    RecordingDevice *dev = device.get();
+    auto form = Make(std::move(device));
+    form->MNCatalogClick();
+    const int pages = form->Prn().PageCount();
+
+    bool panelEnabled = true;
+    dev->beforePage = [&](int page) {
+        panelEnabled = form->Panel1->isEnabled();
+        if (page == 2)
+            form->Prn().CancelPrinting();
+    };
+    form->btnPrintClick();
+    EXPECT_FALSE(panelEnabled); // only Cancel acts while printing
+    EXPECT_TRUE(form->Panel1->isEnabled());
+    EXPECT_EQ(log, QStringList{"I:Печать прервана."});
+    EXPECT_EQ(dev->events.back(), "end");
+
+    log.clear();
+    dev->events.clear();
+    dev->beforePage = nullptr;
+    form->btnPrintClick();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(std::count(dev->events.begin(), dev->events.end(), std::string("sheet")), pages - 1);
+    EXPECT_EQ(dev->events.front(), "begin "); // the title serves only while the catalogue is built
+
+    // The progress dialog's Cancel button stops the job before the next page.
+    log.clear();
+    dev->events.clear();
+    QString caption, pageLine;
+    dev->beforePage = [&](int page) {
+        if (page != 1)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<TPPPrnPrgDlg *>(w); dlg && dlg->isVisible()) {
+                caption = dlg->windowTitle();
+                pageLine = dlg->lblPageNumber->text();
+                EXPECT_EQ(dlg->lblStatus->text(), "Sending Pages To Printer");
+                QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+            }
+    };
+    form->btnPrintClick();
+    EXPECT_EQ(caption, QString()); // the caption is the job title, empty once the catalogue is built
+    EXPECT_EQ(pageLine, QStringLiteral("Page 1 of %1").arg(pages));
+    EXPECT_EQ(log, QStringList{"I:Печать прервана."});
+    EXPECT_EQ(std::count(dev->events.begin(), dev->events.end(), std::string("page 2")), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TPPPrnPrgDlg *>(w)) << "the dialog is freed after the job";
+
+    // Without a printer the printer error is shown like any other error.
+    auto bare = Make(std::make_unique<FallbackDevice>());
+    bare->MNCatalogClick();
+    log.clear();
+    bare->btnPrintClick();
+    EXPECT_EQ(log, QStringList{"E:" + QString::fromUtf8(NoPrinterText) + "."});
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    plat::InstallFontSubstitutions();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

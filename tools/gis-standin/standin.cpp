@@ -1,0 +1,207 @@
+#include "standin.h"
+
+#include "platform/dde/client.h"
+#include "platform/dde/wait.h"
+#include "platform/numbers.h"
+
+#include <QCoreApplication>
+
+namespace standin {
+namespace {
+
+bool ReadCount(const QString &text, int &out)
+{
+    const auto r = plat::ReadNumber(text.toStdString());
+    if (text.isEmpty() || r.badPos != 0 || r.value < 0 || r.value > 1e9 || r.value != static_cast<int>(r.value))
+        return false;
+    out = static_cast<int>(r.value);
+    return true;
+}
+
+} // namespace
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "gis-standin: заменитель ГИС для проверок и показа.\n"
+        "Обслуживает службу связи (по умолчанию MapInfo) по указанным темам,\n"
+        "отвечает на запросы по сценарию и записывает каждую команду в журнал.\n"
+        "\n"
+        "Вызов: gis-standin [параметры] ТЕМА...\n"
+        "  --service ИМЯ      имя службы (MapInfo)\n"
+        "  --scenario ФАЙЛ    сценарий ответов: строки «КОМАНДА => ОТВЕТ»;\n"
+        "                     КОМАНДА* — правило по началу команды;\n"
+        "                     перед командой: [delay=МС] [poke=ЭЛЕМЕНТ:ТЕКСТ]\n"
+        "  --log ФАЙЛ         журнал: по строке на команду\n"
+        "                     (request/execute/poke, элемент и текст через табуляцию)\n"
+        "  --idle-exit МС     завершиться, если МС миллисекунд нет команд\n"
+        "  --hangup-on N      на N-й команде разорвать все беседы и завершиться\n"
+        "  --wrong N          на N-ю команду ответить неверно (WrongAnswer)\n"
+        "  --peer СЛУЖБА:ТЕМА куда отправлять poke из сценария\n"
+        "  --help             эта справка\n");
+}
+
+bool ParseArguments(const QStringList &args, Options &options, QString &error)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &out) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("параметру %1 нужно значение").arg(a);
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](int &out) {
+            QString v;
+            if (!value(v))
+                return false;
+            if (!ReadCount(v, out)) {
+                error = QStringLiteral("неверное число «%1» для %2").arg(v, a);
+                return false;
+            }
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            options.help = true;
+        } else if (a == QLatin1String("--service")) {
+            if (!value(options.service))
+                return false;
+        } else if (a == QLatin1String("--scenario")) {
+            if (!value(options.scenarioFile))
+                return false;
+        } else if (a == QLatin1String("--log")) {
+            if (!value(options.logFile))
+                return false;
+        } else if (a == QLatin1String("--idle-exit")) {
+            if (!number(options.idleExitMs))
+                return false;
+        } else if (a == QLatin1String("--hangup-on")) {
+            if (!number(options.hangupOn))
+                return false;
+        } else if (a == QLatin1String("--wrong")) {
+            if (!number(options.wrongOn))
+                return false;
+        } else if (a == QLatin1String("--peer")) {
+            QString peer;
+            if (!value(peer))
+                return false;
+            const auto colon = peer.indexOf(':');
+            if (colon <= 0) {
+                error = QStringLiteral("--peer ждёт СЛУЖБА:ТЕМА");
+                return false;
+            }
+            options.peerService = peer.left(colon);
+            options.peerTopic = peer.mid(colon + 1);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("неизвестный параметр %1").arg(a);
+            return false;
+        } else {
+            options.topics << a;
+        }
+    }
+    if (!options.help && options.topics.isEmpty()) {
+        error = QStringLiteral("не указана ни одна тема");
+        return false;
+    }
+    return true;
+}
+
+Standin::Standin(Options options, QObject *parent) : QObject(parent), options_(std::move(options))
+{
+    idle_.setSingleShot(true);
+    connect(&idle_, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+}
+
+bool Standin::Start(QString &error)
+{
+    if (!options_.scenarioFile.isEmpty() && !scenario_.Load(options_.scenarioFile, error))
+        return false;
+    if (!options_.logFile.isEmpty()) {
+        log_.setFileName(options_.logFile);
+        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            error = QStringLiteral("%1: не удаётся открыть журнал").arg(options_.logFile);
+            return false;
+        }
+    }
+    server_ = std::make_unique<plat::dde::DdeServer>(options_.service);
+    for (const auto &t : options_.topics)
+        server_->AddTopic(t);
+    server_->OnRequest([this](const QString &, const QString &item) -> std::optional<QString> {
+        if (!Receive(Kind::Request, item))
+            return std::nullopt;
+        const ScenarioEntry *entry = scenario_.Find(item);
+        if (!entry)
+            return count_ == options_.wrongOn ? std::optional<QString>(kWrongReply) : std::nullopt;
+        Act(*entry);
+        if (count_ == options_.wrongOn)
+            return QString::fromLatin1(kWrongReply);
+        return entry->reply;
+    });
+    server_->OnExecute([this](const QString &, const QString &command) {
+        if (!Receive(Kind::Execute, command))
+            return false;
+        if (const ScenarioEntry *entry = scenario_.Find(command))
+            Act(*entry);
+        return true;
+    });
+    server_->OnPoke([this](const QString &, const QString &item, const QString &text) {
+        Receive(Kind::Poke, item, text);
+    });
+    if (!server_->Register()) {
+        error = QStringLiteral("служба %1 не зарегистрирована: %2").arg(options_.service, server_->ErrorText());
+        return false;
+    }
+    if (options_.idleExitMs > 0)
+        idle_.start(options_.idleExitMs);
+    return true;
+}
+
+bool Standin::Receive(Kind kind, const QString &item, const QString &text)
+{
+    ++count_;
+    switch (kind) {
+    case Kind::Request: Log(QStringLiteral("request\t") + item); break;
+    case Kind::Execute: Log(QStringLiteral("execute\t") + item); break;
+    case Kind::Poke: Log(QStringLiteral("poke\t") + item + '\t' + text); break;
+    }
+    if (options_.idleExitMs > 0)
+        idle_.start(options_.idleExitMs);
+    if (count_ == options_.hangupOn) {
+        Hangup();
+        return false;
+    }
+    return true;
+}
+
+void Standin::Act(const ScenarioEntry &entry)
+{
+    if (!entry.pokeItem.isEmpty() && !options_.peerService.isEmpty()) {
+        plat::dde::DdeClient peer;
+        peer.SetStartsProgram(false);
+        if (peer.Connect(options_.peerService, options_.peerTopic))
+            peer.WaitForAck(peer.Poke(entry.pokeItem, entry.pokeText));
+        peer.Close();
+    }
+    if (entry.delayMs > 0)
+        plat::dde::WaitUntil([] { return false; }, entry.delayMs);
+    if (options_.idleExitMs > 0)
+        idle_.start(options_.idleExitMs);
+}
+
+void Standin::Log(const QString &line)
+{
+    if (!log_.isOpen())
+        return;
+    log_.write((line + '\n').toUtf8());
+    log_.flush();
+}
+
+void Standin::Hangup()
+{
+    server_->CloseAll();
+    QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
+}
+
+} // namespace standin

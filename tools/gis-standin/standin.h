@@ -1,0 +1,61 @@
+#pragma once
+// The GIS stand-in: serves a service (normally "MapInfo") on the topics it is
+// given, answers from a scenario, logs every command, and misbehaves on cue.
+#include "scenario.h"
+
+#include "platform/dde/server.h"
+
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace standin {
+
+struct Options {
+    QString service = QStringLiteral("MapInfo");
+    QStringList topics;
+    QString scenarioFile;
+    QString logFile;
+    int idleExitMs = 0;  // 0: never
+    int hangupOn = 0;    // hang up on receiving this command (1-based); 0: never
+    int wrongOn = 0;     // answer this command with a wrong text; 0: never
+    QString peerService; // target of the scenario's pokes
+    QString peerTopic;
+    bool help = false;
+};
+
+// Reads the command line (without the program name). False with a message.
+bool ParseArguments(const QStringList &args, Options &options, QString &error);
+QString HelpText();
+
+// The reply the stand-in gives when told to answer wrongly.
+inline const char *const kWrongReply = "WrongAnswer";
+
+class Standin : public QObject {
+public:
+    explicit Standin(Options options, QObject *parent = nullptr);
+    // Loads the scenario, opens the log and registers the service.
+    bool Start(QString &error);
+    int CommandCount() const { return count_; }
+
+private:
+    enum class Kind { Request, Execute, Poke };
+    // Common part of every command: counts, logs, hangs up on cue.
+    // Returns false when the stand-in hung up.
+    bool Receive(Kind kind, const QString &item, const QString &text = {});
+    // Delays and pokes of a scenario entry.
+    void Act(const ScenarioEntry &entry);
+    void Log(const QString &line);
+    void Hangup();
+
+    Options options_;
+    Scenario scenario_;
+    QFile log_;
+    std::unique_ptr<plat::dde::DdeServer> server_;
+    QTimer idle_;
+    int count_ = 0;
+};
+
+} // namespace standin

@@ -1,0 +1,127 @@
+#include "scenario.h"
+#include "standin.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace standin;
+
+TEST(Scenario, EntriesMatchExactlyOrByPrefixWithExactFirst)
+{
+    Scenario s;
+    QString error;
+    ASSERT_TRUE(s.Parse("# comment\r\n"
+                        "\n"
+                        "ApplayObj* => ApplayObjOk\r\n"
+                        "Apply* => first prefix\n"
+                        "ApplayObj7;2 => exact \n"
+                        "[delay=250] [poke=DdeItemName:Cursor 1:2] Slow => a => b\n"
+                        "Star\\* => literal star\n"
+                        "* => anything else\n",
+                        "s.txt", error))
+        << error.toStdString();
+    struct {
+        const char *command;
+        const char *reply;
+    } cases[] = {
+        {"ApplayObj12;1", "ApplayObjOk"},
+        {"ApplayObj7;2", "exact "}, // exact beats an earlier prefix; blanks kept
+        {"ApplyX", "first prefix"},
+        {"Slow", "a => b"},
+        {"Star*", "literal star"},
+        {"StarX", "anything else"},
+        {"", "anything else"},
+    };
+    for (const auto &c : cases) {
+        const ScenarioEntry *e = s.Find(c.command);
+        ASSERT_NE(e, nullptr) << c.command;
+        EXPECT_EQ(e->reply, c.reply) << c.command;
+    }
+    const ScenarioEntry *slow = s.Find("Slow");
+    EXPECT_EQ(slow->delayMs, 250);
+    EXPECT_EQ(slow->pokeItem, "DdeItemName");
+    EXPECT_EQ(slow->pokeText, "Cursor 1:2");
+    EXPECT_EQ(slow->line, 6);
+
+    ASSERT_TRUE(s.Parse("SetLink => SetLinkOk\n", "s.txt", error));
+    EXPECT_EQ(s.Find("SetLink2"), nullptr);
+    EXPECT_EQ(s.Find("setlink"), nullptr);
+}
+
+TEST(Scenario, AnErrorNamesTheFileAndLine)
+{
+    struct {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"A => 1\n\nno arrow here\n", "s.txt:3: нет разделителя « => »"},
+        {"A=>1\n", "s.txt:1: нет разделителя « => »"},
+        {"# c\n => reply\n", "s.txt:2: пустая команда"},
+        {"[delay=abc] A => 1\n", "s.txt:1: неверная задержка «abc»"},
+        {"[delay=-5] A => 1\n", "s.txt:1: неверная задержка «-5»"},
+        {"[delay=1.5] A => 1\n", "s.txt:1: неверная задержка «1.5»"},
+        {"[slow] A => 1\n", "s.txt:1: неизвестный параметр «slow»"},
+        {"[delay=5 A => 1\n", "s.txt:1: незакрытая скобка «[»"},
+        {"[poke=NoColon] A => 1\n", "s.txt:1: в «poke» нужно ЭЛЕМЕНТ:ТЕКСТ"},
+    };
+    for (const auto &c : cases) {
+        Scenario s;
+        QString error;
+        EXPECT_FALSE(s.Parse(c.text, "s.txt", error)) << c.text;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.text;
+        EXPECT_TRUE(s.Entries().empty());
+    }
+}
+
+TEST(Standin, CommandLineErrorsAndABrokenScenarioAreRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.txt");
+    QFile f(bad);
+    f.open(QIODevice::WriteOnly);
+    f.write("SetLink => SetLinkOk\n[delay=x] GetWnd => 1\n");
+    f.close();
+    struct {
+        QStringList args;
+        int code;
+        QString stderrPart;
+    } cases[] = {
+        {{"--scenario", bad, "Geo.mbx"}, 2, bad + ":2: неверная задержка «x»"},
+        {{"--scenario", dir.filePath("missing.txt"), "Geo.mbx"}, 2, "missing.txt: не удаётся открыть файл"},
+        {{}, 2, "не указана ни одна тема"},
+        {{"--idle-exit", "soon", "T"}, 2, "неверное число «soon» для --idle-exit"},
+        {{"--bogus", "T"}, 2, "неизвестный параметр --bogus"},
+        {{"--help"}, 0, ""},
+    };
+    for (const auto &c : cases) {
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(GIS_STANDIN, c.args);
+        ASSERT_TRUE(p.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), c.code) << c.args.join(' ').toStdString();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.stderrPart)) << err.toStdString();
+        if (c.code == 0) {
+            EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("--idle-exit"));
+        }
+    }
+}
+
+TEST(Standin, IdleExitEndsTheProgram)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(GIS_STANDIN, {"--idle-exit", "200", "--service", "IdleProbe", "T"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
