@@ -1,4 +1,5 @@
 #include "mainwindow/browser.h"
+#include "mainwindow/catalogue_source.h"
 #include "mainwindow/geo_commands.h"
 
 #include "platform/geo_error.h"
@@ -176,6 +177,28 @@ TEST_F(CommandsTest, PrintFallsBackToThePreview)
     PrintSelected(word, [&] { ++previews; });
     EXPECT_EQ(previews, 2);
     EXPECT_EQ(word, nullptr);
+}
+
+TEST_F(CommandsTest, PreviewReadsTheSelectedObjects)
+{
+    TGeoObj *a = Square(2);
+    Drawing().NewObject(true);
+    TGeoObj *b = Square(1);
+    b->DimGeo.emplace_back();
+    a->Kind = okVis;
+    SelectedCatalogue source;
+    const auto cols = source.Columns(); // the default columns
+    ASSERT_EQ(cols.size(), 6u);
+    EXPECT_EQ(cols[3].index, 5);
+    EXPECT_GT(cols[3].offset, 0);
+    EXPECT_EQ(source.ObjectCount(), 2);
+    EXPECT_EQ(source.RowCount(1), 2);
+    EXPECT_EQ(source.PointName(0, 1), "2");
+    EXPECT_EQ(source.Cell(0, 0, cols[3]), "100.00");
+    EXPECT_EQ(source.Cell(1, 1, cols[3]), "");
+    EXPECT_EQ(source.Summary(0), "Периметр=100.000");
+    Drawing().DeleteObject(b);
+    EXPECT_EQ(source.RowCount(1), 0);
 }
 
 } // namespace
