@@ -9,6 +9,7 @@
 
 namespace {
 GeoView g_nullView;
+ObjectModelForm g_form = ObjectModelForm::Main;
 
 // Screen positions are clamped so that far-off ground points never overflow an int.
 int ToPixel(double v)
@@ -30,6 +31,16 @@ ScreenRect GeoView::ObjScreenRect(const TGeoObj &)
 ScreenRect GeoView::PointScreenRect(const TGeoPoint &)
 {
     return {};
+}
+
+void SetObjectModelForm(ObjectModelForm form)
+{
+    g_form = form;
+}
+
+ObjectModelForm CurrentObjectModelForm()
+{
+    return g_form;
 }
 
 // ---------------------------------------------------------------- TGeoObj
@@ -68,6 +79,8 @@ std::vector<TGeoPoint *> TGeoObj::Records() const
 
 double TGeoObj::CalcArea() const
 {
+    if (g_form == ObjectModelForm::Construction)
+        Params().AreaReduction = false;
     const std::vector<TGeoPoint *> pts = Records();
     if (pts.empty())
         plat::ThrowListIndex(0);
@@ -117,7 +130,7 @@ double TGeoObj::CalcPerimetr() const
 void TGeoObj::AutoInc()
 {
     const CalcParams &prm = Params();
-    if (!prm.AutoNumber)
+    if (!prm.AutoNumber || g_form == ObjectModelForm::Construction)
         return;
     std::string mask = plat::Utf8ToCp1251(prm.NumberMask);
     if (mask.size() > 3)

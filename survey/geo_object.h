@@ -94,6 +94,14 @@ public:
     virtual int ClientHeight() const { return 0; }
 };
 
+// The form of the object model a deliverable runs. The construction library
+// runs the construction form: the editing operations on the plan do nothing,
+// automatic numbering is off, and CalcArea gives plain plane areas (it switches
+// AreaReduction off for the rest of the run). The main program keeps the main form.
+enum class ObjectModelForm { Main, Construction };
+void SetObjectModelForm(ObjectModelForm form);
+ObjectModelForm CurrentObjectModelForm();
+
 class TGeoObj {
 public:
     virtual ~TGeoObj(); // closes the point table, frees the records; does not touch ObjList

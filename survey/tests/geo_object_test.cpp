@@ -203,3 +203,33 @@ TEST_F(ObjectTest, DestroyingAnObjectClosesItsPointTable)
 }
 
 } // namespace
+
+namespace {
+
+// The construction form: plane areas from the first CalcArea on, and no
+// automatic renaming; the main form is untouched once switched back.
+TEST(ObjectModelFormTest, ConstructionFormGivesPlaneAreasAndNoRenaming)
+{
+    Drawing() = DrawingState{};
+    SetDefaultParams();
+    SetObjectModelForm(ObjectModelForm::Construction);
+    TGeoObj *o = Drawing().NewObject(true);
+    for (auto [x, y] : {std::pair{0.0, 7400000.0}, {100.0, 7400000.0}, {100.0, 7400100.0}, {0.0, 7400100.0}}) {
+        TGeoPoint *p = o->AddPoint();
+        p->X = x;
+        p->Y = y;
+    }
+    EXPECT_TRUE(Params().AreaReduction);
+    EXPECT_DOUBLE_EQ(o->CalcArea(), 10000.0);
+    EXPECT_FALSE(Params().AreaReduction);
+    o->AutoInc();
+    EXPECT_TRUE(o->Point(0)->Nomer.empty());
+
+    SetObjectModelForm(ObjectModelForm::Main);
+    o->AutoInc();
+    EXPECT_EQ(o->Point(0)->Nomer.bytes(), "1");
+    Drawing() = DrawingState{};
+    SetDefaultParams();
+}
+
+} // namespace

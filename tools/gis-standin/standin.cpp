@@ -38,6 +38,15 @@ QString HelpText()
         "  --hangup-on N      на N-й команде разорвать все беседы и завершиться\n"
         "  --wrong N          на N-ю команду ответить неверно (WrongAnswer)\n"
         "  --peer СЛУЖБА:ТЕМА куда отправлять poke из сценария\n"
+        "  --host БИБЛИОТЕКА  режим хозяина: загрузить библиотеку построений,\n"
+        "                     открыть её окно (OpenZemlar) и отвечать на её\n"
+        "                     команды вызовами её функций, как программа ГИС;\n"
+        "                     ответ сценария на GetCoordSys — строка CoordSys,\n"
+        "                     на ApplayGeo — узлы «X Y СЕКЦИЯ ТОЧКА; ...»\n"
+        "  --gis-dir ПАПКА    папка ГИС (с MapInfow.prj) для OpenZemlar\n"
+        "  --app-dir ПАПКА    папка приложения для OpenZemlar\n"
+        "  --host-steps A,B   шаги после открытия: send, new, cyrcle, close\n"
+        "  --step-ms МС       пауза перед каждым шагом (300)\n"
         "  --help             эта справка\n");
 }
 
@@ -94,6 +103,23 @@ bool ParseArguments(const QStringList &args, Options &options, QString &error)
             }
             options.peerService = peer.left(colon);
             options.peerTopic = peer.mid(colon + 1);
+        } else if (a == QLatin1String("--host")) {
+            if (!value(options.hostLibrary))
+                return false;
+        } else if (a == QLatin1String("--gis-dir")) {
+            if (!value(options.gisDir))
+                return false;
+        } else if (a == QLatin1String("--app-dir")) {
+            if (!value(options.appDir))
+                return false;
+        } else if (a == QLatin1String("--host-steps")) {
+            QString steps;
+            if (!value(steps))
+                return false;
+            options.hostSteps = steps.split(',', Qt::SkipEmptyParts);
+        } else if (a == QLatin1String("--step-ms")) {
+            if (!number(options.stepMs))
+                return false;
         } else if (a.startsWith(QLatin1String("--"))) {
             error = QStringLiteral("неизвестный параметр %1").arg(a);
             return false;
@@ -144,6 +170,11 @@ bool Standin::Start(QString &error)
             return false;
         if (const ScenarioEntry *entry = scenario_.Find(command))
             Act(*entry);
+        if (host_) {
+            const ScenarioEntry *cs = scenario_.Find(QStringLiteral("GetCoordSys"));
+            const ScenarioEntry *obj = scenario_.Find(QStringLiteral("ApplayGeo"));
+            host_->Answer(command, cs ? cs->reply : QString(), obj ? obj->reply : QString());
+        }
         return true;
     });
     server_->OnPoke([this](const QString &, const QString &item, const QString &text) {
@@ -155,6 +186,25 @@ bool Standin::Start(QString &error)
     }
     if (options_.idleExitMs > 0)
         idle_.start(options_.idleExitMs);
+    return true;
+}
+
+bool Standin::StartHost(QString &error)
+{
+    if (options_.hostLibrary.isEmpty())
+        return true;
+    host_ = std::make_unique<Host>(options_.hostLibrary, options_.gisDir, options_.appDir,
+                                   [this](const QString &line) { Log(line); });
+    if (!host_->Load(error)) {
+        error = QStringLiteral("%1: %2").arg(options_.hostLibrary, error);
+        host_.reset();
+        return false;
+    }
+    // The window opens from the event loop, as the GIS's program calls it.
+    QTimer::singleShot(0, this, [this] {
+        if (host_->Open() == 1)
+            host_->RunSteps(options_.hostSteps, options_.stepMs);
+    });
     return true;
 }
 

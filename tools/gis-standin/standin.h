@@ -1,6 +1,7 @@
 #pragma once
 // The GIS stand-in: serves a service (normally "MapInfo") on the topics it is
 // given, answers from a scenario, logs every command, and misbehaves on cue.
+#include "host.h"
 #include "scenario.h"
 
 #include "platform/dde/server.h"
@@ -24,6 +25,12 @@ struct Options {
     QString peerService; // target of the scenario's pokes
     QString peerTopic;
     bool help = false;
+    // Host mode: the construction library to load and drive.
+    QString hostLibrary;
+    QString gisDir;       // handed to OpenZemlar as the GIS folder (holds MapInfow.prj)
+    QString appDir;       // handed to OpenZemlar as the application folder
+    QStringList hostSteps; // after opening: send, new, cyrcle, close
+    int stepMs = 300;
 };
 
 // Reads the command line (without the program name). False with a message.
@@ -39,6 +46,8 @@ public:
     // Loads the scenario, opens the log and registers the service.
     bool Start(QString &error);
     int CommandCount() const { return count_; }
+    // Host mode: loads the library and opens its window (after Start).
+    bool StartHost(QString &error);
 
 private:
     enum class Kind { Request, Execute, Poke };
@@ -54,6 +63,7 @@ private:
     Scenario scenario_;
     QFile log_;
     std::unique_ptr<plat::dde::DdeServer> server_;
+    std::unique_ptr<Host> host_;
     QTimer idle_;
     int count_ = 0;
 };

@@ -125,3 +125,21 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST(HostNodes, NodesOfTheCurrentObjectAreRead)
+{
+    std::vector<HostNode> nodes;
+    ASSERT_TRUE(ParseNodes(QStringLiteral("1 2 1 1; 3.5 -4 2 7;5 6"), nodes));
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[1].x, 3.5);
+    EXPECT_EQ(nodes[1].y, -4);
+    EXPECT_EQ(nodes[1].section, 2);
+    EXPECT_EQ(nodes[1].point, 7);
+    // Section and point left out: section 1, the node's place.
+    EXPECT_EQ(nodes[2].section, 1);
+    EXPECT_EQ(nodes[2].point, 3);
+    EXPECT_TRUE(ParseNodes(QString(), nodes));
+    EXPECT_TRUE(nodes.empty());
+    for (const char *bad : {"1", "1 2 3", "x 2", "1 2 1 1 9"})
+        EXPECT_FALSE(ParseNodes(QString::fromLatin1(bad), nodes)) << bad;
+}

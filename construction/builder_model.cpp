@@ -1,0 +1,842 @@
+#include "construction/builder_model.h"
+
+#include "construction/coord_systems.h"
+#include "construction/gis_coord_sys.h"
+#include "platform/cp1251.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+#include "survey/angles.h"
+#include "survey/params.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+namespace construction {
+namespace {
+
+constexpr double kPointScale = 0.00001;
+
+} // namespace
+
+int SectionOf(const TGeoPoint &p)
+{
+    return int(std::trunc(double(p.Otmetka)));
+}
+
+int PointNoOf(const TGeoPoint &p)
+{
+    const double v = double(p.Otmetka);
+    return int(std::nearbyint((v - std::trunc(v)) * 100000.0));
+}
+
+float MakeOtmetka(int section, int point)
+{
+    return float(section + point * kPointScale);
+}
+
+std::string FormatGeneral(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    for (char &c : s)
+        if (c == 'e')
+            c = 'E';
+    return s;
+}
+
+int &DisplayDecimals()
+{
+    static int decimals = 3;
+    return decimals;
+}
+
+double CheckValue()
+{
+    return (1.00336361 * std::sin(0.0029088820866572) * std::cos(1.0675597258032) -
+            0.00112403 * std::sin(0.0087266462599716) * std::cos(3.2026791774096) +
+            1.7e-6 * std::sin(0.014544410433286) * std::cos(5.3377986290160)) *
+           705282.4446363115;
+}
+
+BuilderModel::BuilderModel(BuilderHost *host) : host_(host ? host : &nullHost_) {}
+
+void BuilderModel::Send(const std::string &command)
+{
+    host_->Send(command);
+}
+
+void BuilderModel::Changed()
+{
+    ClampCursor();
+    host_->GridChanged();
+}
+
+void BuilderModel::ClampCursor()
+{
+    if (RowCount < 2)
+        RowCount = 2;
+    Row = std::clamp(Row, 1, RowCount - 1);
+    Col = std::clamp(Col, 1, 2);
+}
+
+// ---------------------------------------------------------------- state
+
+void BuilderModel::CreateState()
+{
+    DrawingState &d = Drawing();
+    d = DrawingState{};
+    SetObjectModelForm(ObjectModelForm::Construction);
+    TGeoObj *active = d.NewObject(true);
+    active->DimGeo.emplace_back(); // the input slot
+    active->State = stObject;
+    d.ActiveObj = active;
+    d.HeldObj = d.NewObject(true);
+    d.KeyObj = d.NewDetached(true);
+    SetDefaultParams();
+    RowCount = 2;
+    Row = 1;
+    Col = 1;
+    Editing = true;
+    TransferIndex = 0;
+    RightAnglePending = false;
+}
+
+void BuilderModel::FreeState()
+{
+    DrawingState &d = Drawing();
+    while (!d.ObjList.empty()) {
+        TGeoObj *last = d.ObjList.back().get();
+        d.ActiveObj = last;
+        d.DeleteObject(last);
+    }
+    d.Clear();
+}
+
+TGeoObj &BuilderModel::Obj() const
+{
+    DrawingState &d = Drawing();
+    if (!d.ActiveObj) {
+        // Every path keeps a current object; one is made should it ever be missing.
+        TGeoObj *o = d.NewObject(true);
+        o->DimGeo.emplace_back();
+        o->State = stObject;
+        d.ActiveObj = o;
+    }
+    return *d.ActiveObj;
+}
+
+int BuilderModel::SlotCount() const
+{
+    return Obj().Count();
+}
+
+int BuilderModel::NodeCount() const
+{
+    const TGeoObj &o = Obj();
+    int n = o.Count();
+    if (n > 0 && !o.DimGeo.back())
+        --n;
+    return n;
+}
+
+// ---------------------------------------------------------------- systems
+
+void BuilderModel::SetCoordSys(std::string_view clause)
+{
+    const GisClause c = ParseCoordSys(clause);
+    UnitFactor = c.UnitFactor;
+    TrapEnabled = c.Trap;
+    SZone = 0.0;
+    SL0 = 0.0;
+    const int s = c.System;
+    if (s != 0) {
+        if (Source != s)
+            Dest = -1;
+        Source = s;
+        if (Dest < 0) {
+            DestChange(-1, false);
+            if (Dest < 0)
+                Dest = s;
+        }
+        SL0 = c.L0;
+        SZone = c.Zone;
+    }
+    if (Source != csQXD && Source != s)
+        Source = csPlan;
+    if (Dest < 0)
+        Dest = csPlan;
+    if (Dest == csLatLong) {
+        DisplayDecimals() = 8;
+    } else {
+        DisplayDecimals() = 3;
+        Grad = false;
+    }
+    host_->SystemsChanged();
+    host_->GridChanged();
+}
+
+void BuilderModel::LoadZoneList()
+{
+    std::ifstream in(MapInfoDir + "MapInfow.prj", std::ios::binary);
+    if (!in)
+        return;
+    ZoneNames.assign(1, kAutoZoneItem);
+    ClauseList.assign(1, kNonEarthClause);
+    ZoneSel = 0;
+    const char *key = ZoneLineKey(Dest);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!key)
+            continue;
+        const std::string text = plat::Cp1251ToUtf8(line);
+        if (text.find(key) != std::string::npos)
+            AddZoneLine(text);
+    }
+    ClauseList.push_back(kEarthClause);
+}
+
+void BuilderModel::AddZoneLine(std::string_view line)
+{
+    if (auto z = ParseZoneLine(line)) {
+        ZoneNames.push_back(z->Name);
+        ClauseList.push_back(z->Clause);
+    }
+}
+
+bool BuilderModel::PickZone(int index)
+{
+    if (index < 0 || index >= int(ClauseList.size()) || index >= int(ZoneNames.size()))
+        return false;
+    ZoneSel = index;
+    ZoneOfClause(ClauseList[size_t(index)], DZone, DL0);
+    if (index == 0) {
+        DZone = 0.0;
+        DL0 = 0.0;
+    }
+    Fetch();
+    return true;
+}
+
+void BuilderModel::DestChange(int dest, bool byUser)
+{
+    if (byUser || dest >= 0)
+        Dest = dest;
+    DZone = 0.0;
+    DL0 = 0.0;
+    if (Dest == csLatLong) {
+        DisplayDecimals() = 8;
+    } else {
+        DisplayDecimals() = 3;
+        Grad = false;
+    }
+    host_->SystemsChanged();
+    if (Dest >= csGK && Dest <= csV) {
+        LoadZoneList();
+        host_->ShowZoneList();
+    } else if (byUser) {
+        Fetch();
+    }
+    host_->GridChanged();
+}
+
+void BuilderModel::SourceChange(int source, bool byUser)
+{
+    Source = source;
+    Dest = -1;
+    host_->SystemsChanged();
+    if (byUser)
+        Fetch();
+}
+
+std::string BuilderModel::DestinationClause() const
+{
+    size_t i = 0;
+    if (Dest > 1 && Dest == csLatLong)
+        i = ClauseList.empty() ? 0 : ClauseList.size() - 1;
+    else if (Dest > 1)
+        i = size_t(std::max(ZoneSel, 0));
+    if (ClauseList.empty() || i >= ClauseList.size() || (Dest > 1 && Dest != csLatLong && ZoneSel < 0))
+        plat::ThrowListIndex(static_cast<long long>(i));
+    return ClauseList[i];
+}
+
+// ---------------------------------------------------------------- transfers
+
+std::string BuilderModel::MapCommand() const
+{
+    const TGeoObj &o = Obj();
+    const int n = o.Count();
+    if (n == 0 || (n == 1 && !o.DimGeo[0]))
+        return {};
+    const TGeoPoint *first = o.Point(0);
+    if (!first)
+        return "ApplayMap00";
+    int e = 1;
+    while (e < n) {
+        const TGeoPoint *p = o.Point(e);
+        if (!p || SectionOf(*p) > 1)
+            break;
+        ++e;
+    }
+    int type = 1;
+    const TGeoPoint *last = o.Point(e - 1);
+    if (e == 1)
+        type = 0;
+    else if (e > 3 && last && std::fabs(first->X - last->X) <= 1e-5 && std::fabs(first->Y - last->Y) <= 1e-5)
+        type = 2;
+    const int count = o.DimGeo.back() ? n : n - 1;
+    return "ApplayMap" + std::to_string(type) + std::to_string(count);
+}
+
+void BuilderModel::SendObject()
+{
+    // Leaving the cell takes over a text still being edited.
+    if (Editing)
+        SelectCell(Row);
+    Col = Col == 1 ? 2 : 1;
+    if (Editing)
+        BeginEdit();
+    TransferIndex = 0;
+    const std::string cmd = MapCommand();
+    if (!cmd.empty())
+        Send(cmd);
+}
+
+void BuilderModel::Fetch()
+{
+    Send("GetCoordSys");
+    EditorOff();
+    TransferIndex = 0;
+    Row = 1;
+    Send("ApplayGeo");
+    Drawing().UndoObj.reset();
+    Changed();
+}
+
+void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int pointNo)
+{
+    X = X * UnitFactor;
+    Y = Y * UnitFactor;
+    TGeoObj &o = Obj();
+    if (mode == 0) {
+        if (TransferIndex == 0) {
+            // Nothing came: the input slot stays.
+            o.DimGeo.clear();
+            o.DimGeo.emplace_back();
+            RowCount = 2;
+            Row = 1;
+        } else {
+            if (TransferIndex < o.Count())
+                o.DimGeo.erase(o.DimGeo.begin() + TransferIndex, o.DimGeo.end());
+            RowCount = TransferIndex + 1;
+            Row = TransferIndex;
+        }
+        Editing = true;
+        ClampCursor();
+        BeginEdit();
+        host_->GridChanged();
+        host_->FocusGrid();
+    } else if (mode == 1) {
+        double x = X, y = Y;
+        ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);
+        X = x;
+        Y = y;
+        TGeoPoint *p = nullptr;
+        if (TransferIndex >= o.Count()) {
+            p = o.AddPoint();
+        } else {
+            auto &slot = o.DimGeo[size_t(TransferIndex)];
+            if (!slot)
+                slot = std::make_unique<TGeoPoint>(ZeroPoint());
+            p = slot.get();
+        }
+        p->X = X;
+        p->Y = Y;
+        p->Otmetka = MakeOtmetka(section, pointNo);
+        ++TransferIndex;
+    }
+}
+
+void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)
+{
+    const TGeoObj &o = Obj();
+    if (const TGeoPoint *p = o.Point(TransferIndex)) {
+        X = p->X;
+        Y = p->Y;
+        Flag = SectionOf(*p);
+    }
+    if (const TGeoPoint *next = o.Point(TransferIndex + 1))
+        Flag = SectionOf(*next) - Flag;
+    else
+        Flag = 1;
+    double x = X, y = Y;
+    ConvertBetweenSystems(Dest, Source, DZone, DL0, SZone, SL0, x, y);
+    X = x / UnitFactor;
+    Y = y / UnitFactor;
+    ++TransferIndex;
+}
+
+// ---------------------------------------------------------------- grid
+
+std::string BuilderModel::HeaderText(int col) const
+{
+    const bool geo = Dest == csLatLong;
+    switch (col) {
+    case 0: return "номер";
+    case 1: return geo ? "           B" : "           X";
+    case 2: return geo ? "           L" : "           Y";
+    default: return {};
+    }
+}
+
+std::string BuilderModel::CoordText(double v) const
+{
+    if (Grad)
+        return AngleToStr(v);
+    std::string s = plat::FormatFixed(v, DisplayDecimals());
+    if (s.size() < 15)
+        s.insert(0, 15 - s.size(), ' ');
+    return s;
+}
+
+std::string BuilderModel::CellText(int row, int col) const
+{
+    if (row == 0)
+        return HeaderText(col);
+    const TGeoPoint *p = Obj().Point(row - 1);
+    if (!p)
+        return {};
+    if (col == 0)
+        return std::to_string(SectionOf(*p)) + "-" + std::to_string(PointNoOf(*p));
+    return CoordText(col == 1 ? p->X : p->Y);
+}
+
+void BuilderModel::BeginEdit()
+{
+    if (Row - 1 >= SlotCount())
+        return;
+    const TGeoPoint *p = Obj().Point(Row - 1);
+    EditText = p ? CoordText(Col == 1 ? p->X : p->Y) : std::string();
+}
+
+void BuilderModel::EditorOff()
+{
+    Editing = false;
+}
+
+void BuilderModel::EditorOn()
+{
+    Editing = true;
+    ClampCursor();
+    BeginEdit();
+}
+
+bool BuilderModel::SelectCell(int targetRow)
+{
+    if (!Editing || Row < 1 || Row - 1 >= SlotCount() || Col < 1)
+        return true;
+    TGeoObj &o = Obj();
+    const int slot = Row - 1;
+    const bool wasEmpty = !o.DimGeo[size_t(slot)];
+    std::replace(EditText.begin(), EditText.end(), ',', '.');
+    if (EditText.empty()) {
+        if (wasEmpty && targetRow != Row) {
+            const bool down = targetRow > Row;
+            DeleteRow(Row);
+            return !down;
+        }
+        return true;
+    }
+    const double value = Grad ? StrToAngle(EditText) : plat::ReadNumber(EditText).value;
+    if (wasEmpty) {
+        o.DimGeo[size_t(slot)] = std::make_unique<TGeoPoint>(ZeroPoint());
+        RenumberSections(Row);
+    }
+    if (CellText(Row, Col) != EditText) {
+        TGeoPoint *p = o.Point(slot);
+        (Col == 1 ? p->X : p->Y) = value;
+    }
+    return true;
+}
+
+bool BuilderModel::MoveTo(int row, int col)
+{
+    if (!SelectCell(row))
+        return false;
+    Row = row;
+    Col = col;
+    ClampCursor();
+    if (Editing)
+        BeginEdit();
+    host_->GridChanged();
+    return true;
+}
+
+void BuilderModel::RenumberSections(int row)
+{
+    TGeoObj &o = Obj();
+    int section = 1, point = 0;
+    if (const TGeoPoint *above = o.Point(row - 2)) {
+        section = SectionOf(*above);
+        point = PointNoOf(*above);
+    }
+    for (int i = std::max(row - 1, 0); i < o.Count(); ++i) {
+        TGeoPoint *p = o.Point(i);
+        if (!p)
+            continue;
+        const int s = SectionOf(*p);
+        if (s != section && s != 0) {
+            section = s;
+            point = 0;
+        }
+        ++point;
+        p->Otmetka = MakeOtmetka(section, point);
+    }
+    host_->GridChanged();
+}
+
+void BuilderModel::InsertRow(int row)
+{
+    if (EditText.empty())
+        return;
+    TGeoObj &o = Obj();
+    const int at = std::clamp(row - 1, 0, o.Count());
+    o.DimGeo.insert(o.DimGeo.begin() + at, nullptr);
+    ++RowCount;
+    host_->GridChanged();
+}
+
+void BuilderModel::DeleteRow(int row)
+{
+    SaveUndo();
+    EditorOff();
+    TGeoObj &o = Obj();
+    const int slot = row - 1;
+    if (o.Point(slot)) {
+        o.DimGeo.erase(o.DimGeo.begin() + slot);
+    } else {
+        auto it = std::find(o.DimGeo.begin(), o.DimGeo.end(), nullptr);
+        if (it != o.DimGeo.end())
+            o.DimGeo.erase(it);
+    }
+    if (o.DimGeo.empty())
+        o.DimGeo.emplace_back();
+    RowCount = o.Count() + 1;
+    ClampCursor();
+    RenumberSections(Row);
+    EditorOn();
+    host_->GridChanged();
+}
+
+void BuilderModel::KeyCtrlInsert()
+{
+    EditorOff();
+    InsertRow(Row);
+    EditorOn();
+    host_->GridChanged();
+}
+
+void BuilderModel::KeySectionBreak()
+{
+    EditorOff();
+    TGeoObj &o = Obj();
+    int section = 0;
+    if (const TGeoPoint *p = o.Point(Row - 1)) {
+        section = SectionOf(*p);
+    } else {
+        // An empty row continues from the nearest node above it.
+        for (int i = Row - 2; i >= 0; --i)
+            if (const TGeoPoint *q = o.Point(i)) {
+                section = SectionOf(*q);
+                break;
+            }
+    }
+    const int newSection = section + 1;
+    InsertRow(Row);
+    const int slot = Row - 1;
+    if (slot >= o.Count())
+        o.DimGeo.emplace_back();
+    auto &entry = o.DimGeo[size_t(slot)];
+    if (!entry)
+        entry = std::make_unique<TGeoPoint>(ZeroPoint());
+    entry->Otmetka = MakeOtmetka(newSection, 1);
+    if (RowCount < o.Count() + 1)
+        RowCount = o.Count() + 1;
+    EditorOn();
+    host_->GridChanged();
+}
+
+void BuilderModel::KeyCtrlDelete()
+{
+    DeleteRow(Row);
+}
+
+void BuilderModel::KeyDownInLastRow()
+{
+    InsertRow(RowCount);
+    MoveTo(Row + 1, Col);
+}
+
+void BuilderModel::KeyEscape()
+{
+    EditorOff();
+    EditorOn();
+    host_->GridChanged();
+}
+
+void BuilderModel::KeyEnter()
+{
+    const bool node = Obj().Point(Row - 1) != nullptr;
+    if (node) {
+        if (Col == 2 && Row == RowCount - 1)
+            InsertRow(RowCount);
+        if (Col == 2)
+            MoveTo(Row + 1, 1);
+        else
+            MoveTo(Row, Col + 1);
+    } else if (Col < 2) {
+        MoveTo(Row, Col + 1);
+    }
+    EditorOn();
+    host_->GridChanged();
+}
+
+// ---------------------------------------------------------------- whole list
+
+void BuilderModel::SaveUndo()
+{
+    DrawingState &d = Drawing();
+    if (!d.ActiveObj)
+        return;
+    const auto recs = d.ActiveObj->Records();
+    if (recs.empty())
+        return;
+    if (!d.UndoObj)
+        d.UndoObj = d.NewDetached(true);
+    bool first = true;
+    for (const TGeoPoint *p : recs) {
+        TGeoPoint *c = d.UndoObj->AddPoint();
+        *c = *p;
+        c->Mark = first ? 1 : 0;
+        first = false;
+    }
+}
+
+void BuilderModel::RestoreUndo()
+{
+    DrawingState &d = Drawing();
+    if (!d.UndoObj || d.UndoObj->Records().empty())
+        return;
+    TGeoObj &o = Obj();
+    o.DimGeo.clear();
+    auto &u = d.UndoObj->DimGeo;
+    size_t start = 0;
+    for (size_t i = u.size(); i-- > 0;)
+        if (u[i] && u[i]->Mark == 1) {
+            start = i;
+            break;
+        }
+    for (size_t i = start; i < u.size(); ++i) {
+        if (!u[i])
+            continue;
+        TGeoPoint *c = o.AddPoint();
+        *c = *u[i];
+        c->Mark = 0;
+    }
+    u.erase(u.begin() + long(start), u.end());
+}
+
+void BuilderModel::Undo()
+{
+    DrawingState &d = Drawing();
+    if (!d.UndoObj || d.UndoObj->Records().empty())
+        return;
+    EditorOff();
+    RestoreUndo();
+    TGeoObj &o = Obj();
+    if (o.DimGeo.empty() || o.DimGeo.back())
+        o.DimGeo.emplace_back();
+    RowCount = o.Count() + 1;
+    Row = RowCount - 1;
+    EditorOn();
+    host_->GridChanged();
+    SendObject();
+}
+
+void BuilderModel::NewObject()
+{
+    Drawing().UndoObj.reset();
+    RightAnglePending = false;
+    TGeoObj &o = Obj();
+    o.DimGeo.clear();
+    o.DimGeo.emplace_back();
+    Row = 1;
+    RowCount = 2;
+    EditorOn();
+    host_->GridChanged();
+    Send("NewObject");
+}
+
+void BuilderModel::Reverse()
+{
+    EditorOff();
+    TGeoObj &o = Obj();
+    std::reverse(o.DimGeo.begin(), o.DimGeo.end());
+    if (!o.DimGeo.empty() && !o.DimGeo.front()) {
+        o.DimGeo.erase(std::remove(o.DimGeo.begin(), o.DimGeo.end(), nullptr), o.DimGeo.end());
+        o.DimGeo.emplace_back();
+    }
+    RowCount = o.Count() + 1;
+    EditorOn();
+    host_->GridChanged();
+}
+
+void BuilderModel::SwapXY()
+{
+    for (TGeoPoint *p : Obj().Records()) {
+        p->DX = p->X;
+        p->X = p->Y;
+        p->Y = p->DX;
+    }
+    BeginEdit();
+    host_->GridChanged();
+}
+
+void BuilderModel::ToggleGrad()
+{
+    if (Dest != csLatLong)
+        return;
+    Grad = !Grad;
+    BeginEdit();
+    host_->SystemsChanged();
+    host_->GridChanged();
+}
+
+std::string BuilderModel::CopyText(int top, int bottom) const
+{
+    std::string out;
+    const TGeoObj &o = Obj();
+    for (int r = std::max(top, 1); r <= bottom; ++r) {
+        const TGeoPoint *p = o.Point(r - 1);
+        if (!p)
+            continue;
+        if (!out.empty())
+            out += "\r\n";
+        out += FormatGeneral(p->X) + "\t" + FormatGeneral(p->Y);
+    }
+    return out;
+}
+
+bool BuilderModel::Paste(std::string_view text)
+{
+    if (text.find('\t') == std::string_view::npos)
+        return false;
+    if (text.find('\n') == std::string_view::npos)
+        throw plat::GeoError("Нет строкового разделителя");
+    EditorOff();
+    host_->ClearClipboard();
+    TGeoObj &o = Obj();
+    int index = std::clamp(Row - 1, 0, o.Count());
+    // Whitespace-separated numbers, two to a node; a missing last number reads as 0.
+    std::vector<std::string_view> tokens;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        const size_t start = i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i > start)
+            tokens.push_back(text.substr(start, i - start));
+    }
+    bool failed = false;
+    for (size_t t = 0; t < tokens.size(); t += 2) {
+        const plat::NumberReading x = plat::ReadNumber(tokens[t]);
+        const plat::NumberReading y = t + 1 < tokens.size() ? plat::ReadNumber(tokens[t + 1]) : plat::NumberReading{};
+        if (!x.ok() || !y.ok()) {
+            failed = true;
+            continue;
+        }
+        if (x.value == 0.0 && y.value == 0.0)
+            continue;
+        TGeoPoint *p = o.InsertPoint(index);
+        p->X = x.value;
+        p->Y = y.value;
+        ++index;
+    }
+    RowCount = o.Count() + 1;
+    RenumberSections(1);
+    EditorOn();
+    host_->GridChanged();
+    if (failed)
+        throw plat::GeoError("Ошибка чтения");
+    return true;
+}
+
+std::string BuilderModel::ExportText() const
+{
+    std::string out;
+    for (const TGeoPoint *p : Obj().Records())
+        out += FormatGeneral(p->X) + "\t" + FormatGeneral(p->Y) + "\r\n";
+    return out;
+}
+
+// ---------------------------------------------------------------- small exports
+
+void BuilderModel::CyrcleObj()
+{
+    TGeoObj &o = Obj();
+    const int n = o.Count();
+    if (n < 3 || !o.DimGeo[0])
+        return;
+    if (o.DimGeo.back()) {
+        o.DimGeo.push_back(std::make_unique<TGeoPoint>(*o.DimGeo[0]));
+    } else {
+        if (n == 3)
+            return;
+        o.DimGeo.back() = std::make_unique<TGeoPoint>(*o.DimGeo[0]);
+    }
+    RowCount = o.Count() + 1;
+    host_->GridChanged();
+    SendObject();
+}
+
+void BuilderModel::GetNomer(int index, char *buf) const
+{
+    if (!buf)
+        return;
+    buf[0] = 0;
+    const TGeoPoint *p = Obj().Point(index);
+    if (!p)
+        return;
+    const std::string_view b = p->Nomer.bytes();
+    std::memcpy(buf, b.data(), b.size());
+    buf[b.size()] = 0;
+}
+
+double BuilderModel::GetAngle(double A, double B) const
+{
+    if (A != 0.0 || B != 0.0)
+        return DirAngle(B, A);
+    const DrawingState &d = Drawing();
+    if (d.KeyObj)
+        if (const TGeoPoint *k = d.KeyObj->Point(0))
+            return -k->X;
+    return 0.0;
+}
+
+double BuilderModel::GetMK() const
+{
+    const DrawingState &d = Drawing();
+    if (d.KeyObj)
+        if (const TGeoPoint *k = d.KeyObj->Point(0))
+            return k->Y;
+    return 1.0;
+}
+
+} // namespace construction

@@ -1,0 +1,163 @@
+#pragma once
+// The construction window's model: the current object's nodes and how they
+// travel to and from the GIS, the grid's cursor and editing cycle, the two
+// coordinate systems with their zones, and the small whole-list commands.
+// The window (builder_window.h) is a thin view over it; the exports reach it
+// through the window. No widgets here: a BuilderHost carries the few things
+// the model asks of its window and of the link.
+#include "survey/geo_object.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace construction {
+
+// Section and point number carried in a node's Otmetka (section + point * 1e-5).
+int SectionOf(const TGeoPoint &p);
+int PointNoOf(const TGeoPoint &p);
+float MakeOtmetka(int section, int point);
+
+// Numbers in the shortest general form with up to 15 significant digits, ".".
+std::string FormatGeneral(double v);
+
+// The window and the link, as the model sees them. The defaults do nothing.
+class BuilderHost {
+public:
+    virtual ~BuilderHost() = default;
+    // Hands a command to the GIS (an execute; nothing when the link is down).
+    virtual void Send(const std::string &command) {}
+    // Hands a command over and lets pending messages run until the GIS has
+    // answered it (its export calls arrive meanwhile).
+    virtual void SendAndProcess(const std::string &command) { Send(command); }
+    // The grid's editor was switched off or on, or the grid must be shown anew
+    // (row count, cursor, cells).
+    virtual void GridChanged() {}
+    // Gives the grid the keyboard focus.
+    virtual void FocusGrid() {}
+    // Shows the zone list over the grid and focuses it.
+    virtual void ShowZoneList() {}
+    // The system lists, the sheet-corner item or the degrees mark changed.
+    virtual void SystemsChanged() {}
+    virtual void ClearClipboard() {}
+};
+
+// The display decimals of coordinates: 3, or 8 while the destination system
+// is latitude/longitude. Library-wide, 3 when the library is loaded.
+int &DisplayDecimals();
+
+class BuilderModel {
+public:
+    explicit BuilderModel(BuilderHost *host = nullptr);
+
+    // Builds the library-wide objects anew: an empty ObjList, ActiveObj with one
+    // empty node slot and State 3, HeldObj, KeyObj; no undo; default settings.
+    void CreateState();
+    // Frees every object (last first) and the undo history.
+    void FreeState();
+
+    TGeoObj &Obj() const; // ActiveObj
+    int SlotCount() const;
+    // Slots that are not the one trailing empty slot.
+    int NodeCount() const;
+
+    // ---- coordinate systems
+    int Source = -1, Dest = -1; // TCoordSystem selections; -1 none
+    double SZone = 0.0, SL0 = 0.0, DZone = 0.0, DL0 = 0.0;
+    int UnitFactor = 1;
+    bool TrapEnabled = false; // "Трапеция 42 г"
+    bool Grad = false;        // "Градусы,минуты,секунды" checked
+    std::string MapInfoDir;   // UTF-8 path prefix, ends with "/"
+    std::vector<std::string> ZoneNames; // LBGauss items
+    std::vector<std::string> ClauseList;
+    int ZoneSel = -1; // LBGauss selection
+
+    void SetCoordSys(std::string_view clause);
+    // Reads MapInfoDir + "MapInfow.prj"; a missing file leaves the lists alone.
+    void LoadZoneList();
+    void AddZoneLine(std::string_view line);
+    // A zone picked in the list: its zone and meridian become the destination's,
+    // then the GIS object is fetched again. False when nothing is selected.
+    bool PickZone(int index);
+    void DestChange(int dest, bool byUser);
+    void SourceChange(int source, bool byUser);
+    // The clause of the destination system (tables and rasters); raises the
+    // list-index error when the list lacks it.
+    std::string DestinationClause() const;
+
+    // ---- transfers
+    int TransferIndex = 0;
+    void SendObject(); // "Переслать в MapInfo"
+    // "ApplayMap" + type + count for the current object; empty when nothing is sent.
+    std::string MapCommand() const;
+    void Fetch();      // "Взять из MapInfo"
+    void ApplayGeo(int mode, double &X, double &Y, int section, int pointNo);
+    void ApplayMap(double &X, double &Y, int32_t &Flag);
+
+    // ---- grid (row 0 is the header; row r shows slot r - 1; columns 0..2)
+    int RowCount = 2;
+    int Row = 1;
+    int Col = 1;
+    bool Editing = true;
+    std::string EditText;
+    std::string HeaderText(int col) const;
+    std::string CellText(int row, int col) const;
+    void BeginEdit();     // the editor opens on the current cell
+    void EditorOff();
+    void EditorOn();
+    // Leaving the current cell for `targetRow`: takes the typed text over.
+    // False when the move is refused.
+    bool SelectCell(int targetRow);
+    // Moves the cursor (leaving the cell first); false when refused.
+    bool MoveTo(int row, int col);
+    void RenumberSections(int row);
+    void InsertRow(int row);
+    void DeleteRow(int row);
+
+    // Keys of the grid.
+    void KeyCtrlInsert();
+    void KeySectionBreak(); // Alt+Ins
+    void KeyCtrlDelete();
+    void KeyDownInLastRow();
+    void KeyEscape();
+    void KeyEnter();
+
+    // ---- whole-list commands
+    bool RightAnglePending = false;
+    void Undo();      // "Откат"
+    void NewObject(); // "Новый объект", TerminateObj
+    void Reverse();   // "Реверс координат"
+    void SwapXY();    // "Поменять местами X Y"
+    void ToggleGrad();
+    // Lines "X<TAB>Y" of the nodes in grid rows top..bottom, CR LF between them.
+    std::string CopyText(int top, int bottom) const;
+    // Pastes "X<TAB>Y" lines at the current row. False when the text has no
+    // TAB (nothing happens); raises "Нет строкового разделителя" and
+    // "Ошибка чтения" as the command's errors.
+    bool Paste(std::string_view text);
+    // Every node as "X<TAB>Y" CR LF.
+    std::string ExportText() const;
+
+    // ---- small exports
+    void CyrcleObj();
+    void GetNomer(int index, char *buf) const;
+    double GetAngle(double A, double B) const;
+    double GetMK() const;
+
+    void SaveUndo();
+    void RestoreUndo();
+
+private:
+    void Send(const std::string &command);
+    void Changed();
+    std::string CoordText(double v) const;
+    void ClampCursor();
+
+    BuilderHost *host_;
+    BuilderHost nullHost_;
+};
+
+// The fixed check value of the window's "B" key.
+double CheckValue();
+
+} // namespace construction

@@ -1,0 +1,288 @@
+// The construction window against a GIS played inside the test process: the
+// test serves "MapInfo"/"Zemlar.mbx" and answers the window's executes with
+// the library's exports, as the GIS's program does.
+#include "construction/ui/builder_window.h"
+#include "construction/ui/zemlar_exports.h"
+#include "platform/dde/server.h"
+#include "platform/dde/wait.h"
+#include "platform/help.h"
+#include "platform/messages.h"
+#include "platform/qt_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <clocale>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace construction;
+
+namespace {
+
+struct Recorder : plat::MessagePresenter {
+    QStringList *log;
+    explicit Recorder(QStringList *l) : log(l) {}
+    void critical(QWidget *, const QString &, const QString &text) override { *log << "error: " + text; }
+    void information(QWidget *, const QString &, const QString &text) override { *log << "notice: " + text; }
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    plat::dde::DdeServer gis{QStringLiteral("MapInfo")};
+    QStringList commands;
+    QStringList messages;
+    // The GIS's current object: X, Y per node, all in section 1.
+    std::vector<std::pair<double, double>> object{{100, 200}, {110, 200}, {110, 210}};
+
+    void SetUp() override
+    {
+        plat::SetMessagePresenter(std::make_unique<Recorder>(&messages));
+        gis.AddTopic(QStringLiteral("Zemlar.mbx"));
+        gis.OnExecute([this](const QString &, const QString &command) {
+            commands << command;
+            if (command == QLatin1String("GetCoordSys")) {
+                SetCoordSys("NonEarth Units \"m\"");
+            } else if (command == QLatin1String("ApplayGeo")) {
+                int point = 0;
+                for (auto [x, y] : object) {
+                    double cx = x, cy = y;
+                    ApplayGeo(1, &cx, &cy, 1, ++point);
+                }
+                double zx = 0, zy = 0;
+                ApplayGeo(0, &zx, &zy, 0, 0);
+            }
+            return true;
+        });
+        ASSERT_TRUE(gis.Register()) << gis.ErrorText().toStdString();
+    }
+    void TearDown() override
+    {
+        if (TBuilder *w = BuilderWindow()) {
+            w->close();
+            Settle();
+        }
+        plat::SetMessagePresenter(nullptr);
+    }
+    // Lets the link deliver and the answers run.
+    static void Settle(int ms = 300)
+    {
+        plat::dde::WaitUntil([] { return false; }, ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TBuilder *Open()
+    {
+        const int16_t r = OpenZemlar(0, "/nonexistent/", "/opt/zemlar/");
+        EXPECT_EQ(r, 1);
+        Settle();
+        return BuilderWindow();
+    }
+};
+
+TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Землар"));
+    EXPECT_EQ(commands, (QStringList{"GetCoordSys", "ApplayGeo", "Step     4"}));
+    EXPECT_EQ(w->HelpDoc, QStringLiteral("/opt/zemlar/Документация/ТрасвелСтарый.doc"));
+    // The GIS's nodes are in the grid.
+    ASSERT_EQ(w->Model().SlotCount(), 3);
+    EXPECT_EQ(w->DGxy->model()->rowCount(), 3);
+    EXPECT_EQ(w->DGxy->model()->index(2, 0).data().toString(), QStringLiteral("1-3"));
+    EXPECT_EQ(w->DGxy->model()->index(0, 1).data().toString().trimmed(), QStringLiteral("100.000"));
+
+    // A second open while the window exists reuses it.
+    EXPECT_EQ(OpenZemlar(0, "/nonexistent/", "/opt/zemlar/"), 1);
+    EXPECT_EQ(BuilderWindow(), w);
+    Settle();
+    EXPECT_EQ(commands.size(), 3);
+
+    w->close();
+    Settle(); // the window is freed
+    EXPECT_EQ(BuilderWindow(), nullptr);
+    Settle(); // its last command arrives
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.last(), QStringLiteral("CloseGeo"));
+    EXPECT_EQ(commands.count(QStringLiteral("CloseGeo")), 1);
+    // After closing, the exports do nothing.
+    EXPECT_EQ(GetMK(), 0.0);
+}
+
+TEST_F(WindowTest, MenuFollowsTheCurrentObject)
+{
+    object.clear();
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Model().SlotCount(), 1); // the input slot
+    w->PopupMenu1Popup();
+    for (const char *off : {"MNProject", "MNRevers", "MNRectangle", "MNClone", "MNCloneTo", "MNOtvod", "MNLZas",
+                            "MNTransfo", "MNGrad", "MNTrap"})
+        EXPECT_FALSE(w->MenuItem(off)->isEnabled()) << off;
+    for (const char *on : {"MNBuild", "MNReplaceXY", "MNCyrcle", "MNSetka", "CheckBounds", "MNText", "MNExport",
+                           "MNStep", "MNCoordSys", "MNParam", "MNPapamRecalc", "MNChange", "MNRecalc"})
+        EXPECT_TRUE(w->MenuItem(on)->isEnabled()) << on;
+
+    object = {{1, 1}, {2, 2}};
+    w->SpeedButton2Click();
+    Settle();
+    w->PopupMenu1Popup();
+    EXPECT_TRUE(w->MenuItem("MNRevers")->isEnabled());
+    EXPECT_TRUE(w->MenuItem("MNProject")->isEnabled());
+    EXPECT_FALSE(w->MenuItem("MNRectangle")->isEnabled());
+    EXPECT_TRUE(w->MenuItem("MNTransfo")->isEnabled());
+
+    // "Система кординат" hides the systems panel and marks the item; again shows it.
+    const int height = w->height();
+    EXPECT_FALSE(w->MenuItem("MNCoordSys")->isChecked());
+    w->MenuItem("MNCoordSys")->trigger();
+    EXPECT_TRUE(w->MenuItem("MNCoordSys")->isChecked());
+    EXPECT_TRUE(w->PNSystem->isHidden());
+    EXPECT_GT(w->height(), height);
+    w->MenuItem("MNCoordSys")->trigger();
+    EXPECT_FALSE(w->PNSystem->isHidden());
+    EXPECT_EQ(w->height(), height);
+
+    // "Корректировать Bounds" sends its command.
+    commands.clear();
+    w->MenuItem("CheckBounds")->trigger();
+    Settle();
+    EXPECT_EQ(commands, QStringList{"CheckBounds"});
+}
+
+TEST_F(WindowTest, KeysZAndBWorkAnywhereInTheWindow)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    commands.clear();
+    // "z" in the angle field closes the polygon; the letter is not typed.
+    w->EDUgol->setFocus();
+    QTest::keyClick(w->EDUgol, Qt::Key_Z);
+    Settle();
+    EXPECT_EQ(w->EDUgol->text(), QString());
+    EXPECT_EQ(w->Model().SlotCount(), 4);
+    EXPECT_EQ(commands, QStringList{"ApplayMap24"});
+
+    // "B" shows the check value and is typed as usual.
+    QTest::keyClick(w->EDLine, Qt::Key_B);
+    ASSERT_EQ(messages.size(), 1);
+    ASSERT_TRUE(messages[0].startsWith(QStringLiteral("notice: 999.6455431664")));
+    EXPECT_NEAR(messages[0].mid(8).toDouble(), 999.645543166428, 1e-9);
+    EXPECT_EQ(w->EDLine->text(), QStringLiteral("b"));
+
+    // Leaving an entry field turns commas into points.
+    w->EDUgol->setText(QStringLiteral("12,5"));
+    w->EDUgol->setFocus();
+    QTest::keyClick(w->EDUgol, Qt::Key_Tab);
+    EXPECT_EQ(w->EDUgol->text(), QStringLiteral("12.5"));
+}
+
+TEST_F(WindowTest, EditedNodesGoBackToTheGis)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    Settle(50);
+    BuilderModel &m = w->Model();
+    // The cursor stands on the last node; its X is typed over in the open
+    // editor, and "Переслать в MapInfo" takes the typed text over.
+    ASSERT_EQ(m.Row, 3);
+    QLineEdit *editor = w->DGxy->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().trimmed(), QStringLiteral("110.000"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("150,5"));
+    commands.clear();
+    w->SpeedButton1->click();
+    Settle();
+    EXPECT_EQ(m.Obj().Point(2)->X, 150.5);
+    EXPECT_EQ(commands, QStringList{"ApplayMap13"});
+    const double expected[][2] = {{100, 200}, {110, 200}, {150.5, 210}};
+    for (int i = 0; i < 3; ++i) {
+        double x = 0, y = 0;
+        int32_t flag = -1;
+        ApplayMap(&x, &y, &flag);
+        EXPECT_EQ(x, expected[i][0]) << i;
+        EXPECT_EQ(y, expected[i][1]) << i;
+        EXPECT_EQ(flag, i == 2 ? 1 : 0) << i;
+    }
+}
+
+TEST_F(WindowTest, ClipboardKeysOfTheGrid)
+{
+    object.clear();
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    Settle(50);
+    QClipboard *clip = QApplication::clipboard();
+    const QString folder = QDir::currentPath();
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+
+    // Nothing on the clipboard: the command ends with its message.
+    clip->clear();
+    QTest::keyClick(w->DGxy, Qt::Key_V, Qt::ControlModifier);
+    Settle(50);
+    EXPECT_EQ(messages, QStringList{"error: Буфер пуст."});
+
+    clip->setText(QStringLiteral("1.5\t2.5\r\n0\t0\r\n3\t4"));
+    QTest::keyClick(w->DGxy, Qt::Key_V, Qt::ControlModifier);
+    Settle(50);
+    BuilderModel &m = w->Model();
+    ASSERT_EQ(m.NodeCount(), 2);
+    EXPECT_EQ(m.Obj().Point(1)->Y, 4);
+    EXPECT_EQ(clip->text(), QString()); // the clipboard is emptied
+    EXPECT_EQ(w->DGxy->model()->rowCount(), 3);
+
+    // Ctrl+A, Ctrl+C: every node as X TAB Y lines.
+    QTest::keyClick(w->DGxy, Qt::Key_A, Qt::ControlModifier);
+    Settle(50);
+    QTest::keyClick(w->DGxy, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clip->text(), QStringLiteral("1.5\t2.5\r\n3\t4"));
+    EXPECT_EQ(messages.size(), 1);
+
+    // The paste went through memory: no file in the current folder, which,
+    // like the number locale, is the host's and stays as it was.
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Zemlar.tmp")));
+    EXPECT_EQ(QDir::currentPath(), folder);
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numeric);
+}
+
+TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)
+{
+    plat::help::SetHelpFile("/usr/share/gis/gis.hlp", "Index");
+    plat::help::SetHelpParent(77);
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->HelpParent, 77);
+    plat::help::SetHelpParent(0);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    EXPECT_EQ(plat::help::HelpFile(), "/opt/zemlar/Документация/ТрасвелСтарый.doc");
+    EXPECT_EQ(plat::help::HelpTopic(), "");
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 2000));
+    EXPECT_EQ(plat::help::HelpFile(), "/usr/share/gis/gis.hlp");
+    EXPECT_EQ(plat::help::HelpTopic(), "Index");
+    EXPECT_EQ(plat::help::GetHelpParent(), 77);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The construction window "Землар": the two coordinate systems, the grid of
+// the current object's nodes, the tool row and the construction menu, and the
+// conversation with the GIS. The nodes and their transfers live in
+// BuilderModel; this window shows them and turns user actions into its calls.
+#include "construction/builder_model.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QToolButton;
+class QCheckBox;
+class QRadioButton;
+class QLabel;
+
+namespace plat::dde {
+class DdeClient;
+}
+
+namespace construction {
+
+class TBuilder;
+
+// The grid's cells as Qt sees them: data row i is grid row i + 1.
+class BuilderGridModel : public QAbstractTableModel {
+public:
+    explicit BuilderGridModel(BuilderModel &model, QObject *parent = nullptr)
+        : QAbstractTableModel(parent), model_(model) {}
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    void Reset();
+
+private:
+    BuilderModel &model_;
+};
+
+// The grid DGxy: keeps Qt's cursor and the model's in step.
+class BuilderGrid : public QTableView {
+public:
+    BuilderGrid(TBuilder &owner, BuilderModel &model, QWidget *parent);
+    void Sync(); // the model's cursor and editor onto the view
+    bool HandleKey(int key, Qt::KeyboardModifiers mods);
+    void ApplySelection(int top, int left, int bottom, int right);
+    void CloseEditor();
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    TBuilder &owner_;
+    BuilderModel &model_;
+    bool syncing_ = false;
+};
+
+class TBuilder : public QWidget, public BuilderHost {
+public:
+    // FormCreate: opens the link; Linked() tells whether it came up.
+    explicit TBuilder(QWidget *parent = nullptr, bool connect = true);
+    ~TBuilder() override; // FormDestroy
+
+    bool Linked() const { return linked_; }
+    BuilderModel &Model() { return model_; }
+    // FormShow: zone list, first fetch, step command.
+    void FormShow();
+
+    QString HelpDoc;
+    QString MapInfoDir;
+    int32_t ParentWnd = 0;
+    intptr_t HelpParent = 0;
+    QString SavedHelpFile, SavedHelpTopic;
+    int Step = 4;
+    int RasterMode = 1;
+    double ShiftX = 0.0, ShiftY = 0.0;
+
+    // Controls, in the order the window declares them.
+    QWidget *PNSystem = nullptr;
+    QComboBox *CBSource = nullptr;
+    QComboBox *CBDest = nullptr;
+    QWidget *PNDGxy = nullptr;
+    BuilderGrid *DGxy = nullptr;
+    QListWidget *LBGauss = nullptr;
+    QWidget *PNMashtab = nullptr;
+    QListWidget *LBoxMashtab = nullptr;
+    QWidget *PNClone = nullptr;
+    QLineEdit *EDPosition = nullptr;
+    QWidget *PNParam = nullptr;
+    QCheckBox *CBPeresec = nullptr, *CBFix = nullptr, *CBChange = nullptr, *CBPlace = nullptr;
+    QWidget *PNDecimal = nullptr;
+    QWidget *PNBissectrisa = nullptr;
+    QWidget *PNButton = nullptr;
+    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr,
+                *SpeedButton4 = nullptr, *SpeedButton5 = nullptr;
+    QLineEdit *EDUgol = nullptr;
+    QLineEdit *EDLine = nullptr;
+    plat::dde::DdeClient *DdeMapInfo = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+
+    // Menu items by name ("MNBuild", ...), in menu order.
+    QAction *MenuItem(const char *name) const;
+    // PopupMenu1Popup: enables the items for the current object.
+    void PopupMenu1Popup();
+
+    // Commands (each runs through the command wrapper when the user starts it).
+    void SpeedButton1Click(); // Переслать в MapInfo
+    void SpeedButton2Click(); // Взять из MapInfo
+    void SpeedButton3Click(); // Откат
+    void SpeedButton4Click(); // Новый объект
+    void MNCoordSysClick();
+    void MNExportClick();
+    void CopySelection();     // Ctrl+C
+    void PasteClipboard();    // Ctrl+V
+    void PickZone();          // double click or Enter in the zone list
+    void LeaveZoneList();     // Esc or focus elsewhere: the earlier destination returns
+
+    // BuilderHost
+    void Send(const std::string &command) override;
+    void GridChanged() override;
+    void SendAndProcess(const std::string &command) override;
+    void RefreshGrid(); // shows the model's rows, cursor and editor now
+    void ShowZoneList() override;
+    void FocusGrid() override;
+    void SystemsChanged() override;
+    void ClearClipboard() override;
+
+    // The text the "B" key last showed (also shown in a message box).
+    static QString CheckValueText();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void WatchKeys(QObject *object);
+    bool WindowKey(QKeyEvent *key); // true: swallowed
+    void FormResize();
+
+    BuilderModel model_;
+    BuilderGridModel *gridModel_ = nullptr;
+    bool linked_ = false;
+    int destTag_ = -1;
+    bool refreshPending_ = false;
+    std::vector<std::pair<const char *, QAction *>> items_;
+};
+
+} // namespace construction

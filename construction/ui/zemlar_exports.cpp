@@ -1,0 +1,152 @@
+#include "construction/ui/zemlar_exports.h"
+
+#include "construction/ui/builder_window.h"
+#include "platform/command.h"
+#include "platform/cp1251.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace construction {
+namespace {
+
+// The one construction window; cleared when the window is destroyed.
+QPointer<TBuilder> g_window;
+
+// Runs an export's work on the open window: errors end the call with the
+// error box, and nothing else escapes into the caller.
+template <class Fn>
+void OnWindow(Fn &&fn)
+{
+    TBuilder *w = g_window.data();
+    if (!w)
+        return;
+    try {
+        plat::RunCommand([&] { fn(*w); }, w);
+    } catch (...) {
+    }
+}
+
+std::string FromHost(const char *text)
+{
+    return text ? plat::Cp1251ToUtf8(text) : std::string();
+}
+
+} // namespace
+
+TBuilder *BuilderWindow()
+{
+    return g_window.data();
+}
+
+} // namespace construction
+
+using construction::OnWindow;
+using construction::TBuilder;
+
+void ApplayGeo(int32_t Mode, double *X, double *Y, int32_t Section, int32_t PointNo)
+{
+    if (!X || !Y)
+        return;
+    OnWindow([&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
+}
+
+double GetMK(void)
+{
+    double r = 0.0;
+    OnWindow([&](TBuilder &w) { r = w.Model().GetMK(); });
+    return r;
+}
+
+double GetAngle(double A, double B)
+{
+    double r = 0.0;
+    OnWindow([&](TBuilder &w) { r = w.Model().GetAngle(A, B); });
+    return r;
+}
+
+void GetNomer(int32_t Index, char *Buf)
+{
+    if (!Buf)
+        return;
+    Buf[0] = 0;
+    OnWindow([&](TBuilder &w) { w.Model().GetNomer(Index, Buf); });
+}
+
+void CyrcleObj(void)
+{
+    OnWindow([](TBuilder &w) { w.Model().CyrcleObj(); });
+}
+
+void TerminateObj(void)
+{
+    OnWindow([](TBuilder &w) { w.Model().NewObject(); });
+}
+
+// Raster tables are reconciled and re-registered by the table recalculation,
+// which is not part of this library yet: both are valid calls that change nothing.
+void CheckRaster(const char *Dir)
+{
+}
+
+int32_t Raster(const char *FileName, int32_t Mode)
+{
+    return 0;
+}
+
+void SetCoordSys(const char *CoordSys)
+{
+    if (!CoordSys)
+        return;
+    const std::string clause = construction::FromHost(CoordSys);
+    OnWindow([&](TBuilder &w) { w.Model().SetCoordSys(clause); });
+}
+
+// The intersection with a picked segment belongs to digitising, which is not
+// part of this library yet: no intersection (0), nothing changed.
+int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
+                int32_t Kind)
+{
+    return 0;
+}
+
+void ApplayMap(double *X, double *Y, int32_t *Flag)
+{
+    if (!X || !Y || !Flag)
+        return;
+    OnWindow([&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
+}
+
+int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir)
+{
+    using construction::g_window;
+    try {
+        // The host owns the application object; without one there is no window.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return 0;
+        if (TBuilder *w = g_window.data()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+            return 1;
+        }
+        auto *w = new TBuilder(nullptr);
+        if (!w->Linked()) {
+            delete w;
+            return 0;
+        }
+        g_window = w;
+        w->HelpDoc = QString::fromStdString(construction::FromHost(AppDir)) +
+                     QStringLiteral("Документация/ТрасвелСтарый.doc");
+        w->MapInfoDir = QString::fromStdString(construction::FromHost(MapInfoDir));
+        w->ParentWnd = ParentWnd;
+        int16_t result = 0;
+        plat::RunCommand([&] {
+            w->FormShow();
+            result = 1;
+        }, w);
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}
