@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./dev.sh run   installs what is missing, builds and starts geodesy
+# ./dev.sh run [topic]  installs what is missing, builds and starts geodesy
+#                        (the topic is the GIS program's, as the GIS passes it)
 # ./dev.sh test  installs what is missing, builds and runs every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -30,8 +31,9 @@ case "${1:-}" in
 run)
   install_missing "${PACKAGES[@]}"
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEODESY_BENCH=OFF
-  cmake --build build/release --target gis-standin -j "$jobs"
-  exec build/release/tools/gis-standin/gis-standin --help
+  cmake --build build/release --target geodesy -j "$jobs"
+  shift
+  exec build/release/mainwindow/geodesy "$@"
   ;;
 test)
   install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -1,5 +1,9 @@
 #include "browser.h"
 
+#include "geo_form.h"
+#include "survey_hooks.h"
+#include "survey/geo_edit.h"
+
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -15,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 #include <QProxyStyle>
 #include <QVBoxLayout>
 
@@ -83,36 +88,67 @@ ScreenRect Unite(const ScreenRect &a, const ScreenRect &b)
 
 // ---------------------------------------------------------------- host
 
+// The plain host works on the drawing state and, when the program's main
+// window exists, on its rubber line, tools and entry field.
+void PointTableHost::SetRubberLine(bool on)
+{
+    if (TGeoForm *form = GeoForm()) {
+        if (!on)
+            form->DrawRubberLine();
+        form->RubberLineOn = on;
+    }
+}
+
 void PointTableHost::SetPassive(TGeoObj &obj)
 {
-    obj.State = stPassive;
-    for (auto &p : obj.DimGeo)
-        if (p)
-            p->Selected = 0;
-    Drawing().view().InvalidatePoint(nullptr);
+    obj.SetPassive();
+}
+
+void PointTableHost::DrawObject(TGeoObj &obj)
+{
+    GeoView &view = Drawing().view();
+    view.InvalidateRect(view.ObjScreenRect(obj));
 }
 
 void PointTableHost::DeleteLast(TGeoObj &obj)
 {
-    if (!obj.DimGeo.empty())
-        obj.DimGeo.pop_back();
-    if (obj.DimGeo.empty() && Drawing().Contains(&obj))
-        Drawing().DeleteObject(&obj);
+    obj.DeleteLast(); // frees an object left without entries
+}
+
+void PointTableHost::InvalidateRect(const ScreenRect &rect)
+{
+    Drawing().view().InvalidateRect(rect);
+}
+
+void PointTableHost::FocusEntryField()
+{
+    TGeoForm *form = GeoForm();
+    if (form && form->Edit1) {
+        form->Edit1->setText(QStringLiteral("111111111111"));
+        form->Edit1->setFocus();
+    }
+}
+
+bool PointTableHost::RulerToolOn() const
+{
+    const TGeoForm *form = GeoForm();
+    return form && form->SBLine && form->CurToolButton == form->SBLine;
 }
 
 void PointTableHost::DeleteRulerLine()
 {
-    DrawingState &d = Drawing();
-    if (d.ActiveObj && d.Contains(d.ActiveObj))
-        d.DeleteObject(d.ActiveObj);
-    d.ActiveObj = nullptr;
+    hooks::DeleteActiveRuler(Drawing());
 }
 
 void PointTableHost::StartInput()
 {
-    DrawingState &d = Drawing();
-    d.ActiveObj = d.NewObject(true);
-    d.ActiveObj->State = stEdited;
+    if (TGeoForm *form = GeoForm(); form && form->SBDigit) {
+        form->SBDigit->setChecked(true);
+        form->CurToolButton = form->SBDigit;
+        form->HideToolPanels();
+    }
+    Drawing().ToolMode = tmInput;
+    NewActiveObj();
 }
 
 PointTableHost &TableHost()

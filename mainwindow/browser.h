@@ -28,21 +28,21 @@ class PointTableHost {
 public:
     virtual ~PointTableHost() = default;
     // Erases the rubber line and switches it off (on for the double click).
-    virtual void SetRubberLine(bool on) {}
+    virtual void SetRubberLine(bool on);
     // The object becomes passive on the plan: State 0, every point deselected, redrawn.
     virtual void SetPassive(TGeoObj &obj);
     // Redraws the object on the plan.
-    virtual void DrawObject(TGeoObj &obj) { Drawing().view().InvalidatePoint(nullptr); }
+    virtual void DrawObject(TGeoObj &obj);
     // Undo snapshot of the active object.
     virtual void SaveUndo() {}
     // Removes the object's last entry; an object left without entries is destroyed.
     virtual void DeleteLast(TGeoObj &obj);
     // Repaints that area of the plan, erasing it first.
-    virtual void InvalidateRect(const ScreenRect &rect) { Drawing().view().InvalidatePoint(nullptr); }
+    virtual void InvalidateRect(const ScreenRect &rect);
     // The double click: the entry field becomes the active control with "111111111111".
-    virtual void FocusEntryField() {}
+    virtual void FocusEntryField();
     // The table button: the ruler tool is on (its line is dropped), the input tool is chosen.
-    virtual bool RulerToolOn() const { return false; }
+    virtual bool RulerToolOn() const;
     virtual void DeleteRulerLine();
     virtual void StartInput();
 };

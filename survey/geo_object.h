@@ -8,6 +8,7 @@
 #include <vector>
 
 class TGeoObj;
+class PlanPainter;
 
 // Object kinds (TGeoObj::Kind).
 enum TGeoKind : uint8_t {
@@ -82,6 +83,15 @@ public:
     virtual void InvalidatePoint(const TGeoPoint *point) {}
     virtual ScreenRect ObjScreenRect(const TGeoObj &obj);
     virtual ScreenRect PointScreenRect(const TGeoPoint &point);
+    // The same knowing the point's object, whose neighbouring rows widen the
+    // area. With no point the object is not used (it may be gone already).
+    virtual void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) { InvalidatePoint(point); }
+    virtual ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point)
+    {
+        return point ? PointScreenRect(*point) : ScreenRect{};
+    }
+    // Repaint a client rectangle with background erase (objects changed there).
+    virtual void InvalidateRect(const ScreenRect &rect) { InvalidatePoint(nullptr); }
     virtual void UpdateClipWindow() {}
     virtual void UpdateCaption() {}
     virtual void DrawRubberLine() {} // erase the rubber line
@@ -140,6 +150,27 @@ public:
     double CalcPerimetr() const;
     // Renames the points by the automatic numbering rule when AutoNumber is on.
     void AutoInc();
+
+    // Drawing and editing on the plan (geo_draw.cpp, geo_edit.cpp). They work
+    // on the program-wide drawing state and repaint through its view.
+    // Draws the object; nothing without a painter.
+    void Draw(PlanPainter *canvas) const;
+    // Makes the object the edited one: open, State 255, every point selected.
+    void SetActive();
+    // Selected := value for every record.
+    void SelectAll(uint8_t value);
+    // State 0, every point deselected.
+    void SetPassive();
+    // Adds a point at the end, or closes the outline on its first point.
+    void AppendPoint(double X, double Y);
+    // Inserts a point between rows index and index + 1.
+    void InsertActive(int index, double X, double Y);
+    // Moves every selected point by the vector from row index to (X, Y).
+    void MoveActive(int index, double X, double Y);
+    // Removes the last row; an object left empty is destroyed (with *this).
+    void DeleteLast();
+    // Removes the selected points; an object left without points is destroyed (with *this).
+    void DeleteActive();
 
     // Point table hooks: editor off before a change, refresh (and closure) after.
     void BrowserEditorOff();

@@ -131,26 +131,46 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
 
 void Host::RunSteps(const QStringList &steps, int stepMs)
 {
-    int delay = 0;
-    for (const QString &step : steps) {
-        delay += stepMs;
-        QTimer::singleShot(delay, qApp, [this, step] {
-            log_(QStringLiteral("host\tstep\t") + step);
-            QWidget *w = BuilderWindow();
-            if (step == QLatin1String("close")) {
-                if (w)
-                    w->close();
-            } else if (step == QLatin1String("send")) {
-                if (w)
-                    for (QToolButton *b : w->findChildren<QToolButton *>())
-                        if (b->toolTip() == QStringLiteral("Переслать в MapInfo"))
-                            b->click();
-            } else if (step == QLatin1String("new")) {
-                terminateObj_();
-            } else if (step == QLatin1String("cyrcle")) {
-                cyrcleObj_();
-            }
+    steps_ = steps;
+    if (!quiet_) {
+        quiet_ = new QTimer(qApp);
+        quiet_->setSingleShot(true);
+        QObject::connect(quiet_, &QTimer::timeout, qApp, [this] {
+            if (steps_.isEmpty())
+                return;
+            const QString step = steps_.takeFirst();
+            RunStep(step);
+            if (!steps_.isEmpty())
+                quiet_->start();
         });
+    }
+    quiet_->setInterval(stepMs);
+    if (!steps_.isEmpty())
+        quiet_->start();
+}
+
+void Host::Activity()
+{
+    if (quiet_ && !steps_.isEmpty())
+        quiet_->start();
+}
+
+void Host::RunStep(const QString &step)
+{
+    log_(QStringLiteral("host\tstep\t") + step);
+    QWidget *w = BuilderWindow();
+    if (step == QLatin1String("close")) {
+        if (w)
+            w->close();
+    } else if (step == QLatin1String("send")) {
+        if (w)
+            for (QToolButton *b : w->findChildren<QToolButton *>())
+                if (b->toolTip() == QStringLiteral("Переслать в MapInfo"))
+                    b->click();
+    } else if (step == QLatin1String("new")) {
+        terminateObj_();
+    } else if (step == QLatin1String("cyrcle")) {
+        cyrcleObj_();
     }
 }
 

@@ -10,6 +10,7 @@
 //                             logged and becomes the current object
 // Every other command is only logged (by the stand-in).
 #include <QLibrary>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -38,9 +39,12 @@ public:
     int Open();
     // Answers one execute. `reply` is the scenario's reply for the command.
     void Answer(const QString &command, const QString &coordSys, const QString &objectText);
-    // Runs the steps after opening: "send", "new", "close", "cyrcle", one per
-    // `stepMs` milliseconds.
+    // Runs the steps after opening: "send", "new", "close", "cyrcle". Each
+    // step waits until the link has been quiet for `stepMs` milliseconds, so
+    // a slow window never has a step overtake the exchange it started.
     void RunSteps(const QStringList &steps, int stepMs);
+    // Something arrived over the link: the next step waits for quiet again.
+    void Activity();
 
 private:
     using ApplayGeoFn = void (*)(int32_t, double *, double *, int32_t, int32_t);
@@ -49,7 +53,11 @@ private:
     using OpenZemlarFn = int16_t (*)(int32_t, const char *, const char *);
     using VoidFn = void (*)();
 
+    void RunStep(const QString &step);
+
     QLibrary lib_;
+    QStringList steps_;
+    QTimer *quiet_ = nullptr;
     QString gisDir_, appDir_;
     Logger log_;
     ApplayGeoFn applayGeo_ = nullptr;

@@ -5,6 +5,10 @@
 #include "platform/numbers.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace standin {
 namespace {
@@ -38,6 +42,13 @@ QString HelpText()
         "  --hangup-on N      на N-й команде разорвать все беседы и завершиться\n"
         "  --wrong N          на N-ю команду ответить неверно (WrongAnswer)\n"
         "  --peer СЛУЖБА:ТЕМА куда отправлять poke из сценария\n"
+        "  --transfer ФАЙЛ    на «ApplayGeo» записать свежий файл обмена из образца\n"
+        "                     и ответить его путём; образец *.bin копируется как есть,\n"
+        "                     иначе это текст чисел, записываемых 8-байтовыми числами\n"
+        "  --transfer-dir ПАПКА  куда писать файлы обмена (временная папка)\n"
+        "  --layers ТЕКСТ     ответ на «GetInfoLayers» (список слоёв)\n"
+        "  --no-defaults      без обычных ответов SetLinkOk, CheckGeoPointsOk,\n"
+        "                     ApplayObjOk на команды, которых нет в сценарии\n"
         "  --host БИБЛИОТЕКА  режим хозяина: загрузить библиотеку построений,\n"
         "                     открыть её окно (OpenZemlar) и отвечать на её\n"
         "                     команды вызовами её функций, как программа ГИС;\n"
@@ -46,7 +57,7 @@ QString HelpText()
         "  --gis-dir ПАПКА    папка ГИС (с MapInfow.prj) для OpenZemlar\n"
         "  --app-dir ПАПКА    папка приложения для OpenZemlar\n"
         "  --host-steps A,B   шаги после открытия: send, new, cyrcle, close\n"
-        "  --step-ms МС       пауза перед каждым шагом (300)\n"
+        "  --step-ms МС       тишина на связи перед каждым шагом (300)\n"
         "  --help             эта справка\n");
 }
 
@@ -92,6 +103,17 @@ bool ParseArguments(const QStringList &args, Options &options, QString &error)
         } else if (a == QLatin1String("--wrong")) {
             if (!number(options.wrongOn))
                 return false;
+        } else if (a == QLatin1String("--transfer")) {
+            if (!value(options.transferFixture))
+                return false;
+        } else if (a == QLatin1String("--transfer-dir")) {
+            if (!value(options.transferDir))
+                return false;
+        } else if (a == QLatin1String("--layers")) {
+            if (!value(options.layers))
+                return false;
+        } else if (a == QLatin1String("--no-defaults")) {
+            options.defaults = false;
         } else if (a == QLatin1String("--peer")) {
             QString peer;
             if (!value(peer))
@@ -151,6 +173,8 @@ bool Standin::Start(QString &error)
             return false;
         }
     }
+    if (!options_.transferFixture.isEmpty() && !TransferBytes(options_.transferFixture, transfer_, error))
+        return false;
     server_ = std::make_unique<plat::dde::DdeServer>(options_.service);
     for (const auto &t : options_.topics)
         server_->AddTopic(t);
@@ -158,8 +182,15 @@ bool Standin::Start(QString &error)
         if (!Receive(Kind::Request, item))
             return std::nullopt;
         const ScenarioEntry *entry = scenario_.Find(item);
-        if (!entry)
-            return count_ == options_.wrongOn ? std::optional<QString>(kWrongReply) : std::nullopt;
+        if (!entry) {
+            if (count_ == options_.wrongOn)
+                return QString::fromLatin1(kWrongReply);
+            if (item == QLatin1String("ApplayGeo") && !options_.transferFixture.isEmpty())
+                return WriteTransferFile();
+            if (item == QLatin1String("GetInfoLayers") && !options_.layers.isNull())
+                return options_.layers;
+            return options_.defaults ? DefaultReply(item) : std::nullopt;
+        }
         Act(*entry);
         if (count_ == options_.wrongOn)
             return QString::fromLatin1(kWrongReply);
@@ -211,6 +242,8 @@ bool Standin::StartHost(QString &error)
 bool Standin::Receive(Kind kind, const QString &item, const QString &text)
 {
     ++count_;
+    if (host_)
+        host_->Activity();
     switch (kind) {
     case Kind::Request: Log(QStringLiteral("request\t") + item); break;
     case Kind::Execute: Log(QStringLiteral("execute\t") + item); break;
@@ -238,6 +271,67 @@ void Standin::Act(const ScenarioEntry &entry)
         plat::dde::WaitUntil([] { return false; }, entry.delayMs);
     if (options_.idleExitMs > 0)
         idle_.start(options_.idleExitMs);
+}
+
+QString Standin::WriteTransferFile()
+{
+    const QString dir = options_.transferDir.isEmpty() ? QDir::tempPath() : options_.transferDir;
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("transfer-%1-%2.tmp")
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(++transferCount_));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(transfer_) != transfer_.size()) {
+        Log(QStringLiteral("error\tcannot write ") + path);
+        return {};
+    }
+    return QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+}
+
+std::optional<QString> DefaultReply(const QString &command)
+{
+    static const QRegularExpression header(QStringLiteral("^ApplayObj\\d+;[12]$"));
+    if (command == QLatin1String("SetLink"))
+        return QStringLiteral("SetLinkOk");
+    if (command == QLatin1String("CheckGeoPoints"))
+        return QStringLiteral("CheckGeoPointsOk");
+    if (header.match(command).hasMatch())
+        return QStringLiteral("ApplayObjOk");
+    return std::nullopt;
+}
+
+bool TransferBytes(const QString &fixture, QByteArray &bytes, QString &error)
+{
+    QFile f(fixture);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: не удаётся прочитать образец файла обмена").arg(fixture);
+        return false;
+    }
+    const QByteArray content = f.readAll();
+    bytes.clear();
+    if (fixture.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
+        bytes = content;
+        return true;
+    }
+    int lineNo = 0;
+    for (const QByteArray &rawLine : content.split('\n')) {
+        ++lineNo;
+        QByteArray line = rawLine;
+        if (const qsizetype hash = line.indexOf('#'); hash >= 0)
+            line.truncate(hash);
+        for (const QByteArray &word : line.simplified().split(' ')) {
+            if (word.isEmpty())
+                continue;
+            const plat::NumberReading r = plat::ReadNumber(word.toStdString());
+            if (!r.ok()) {
+                error = QStringLiteral("%1:%2: не число «%3»").arg(fixture).arg(lineNo).arg(QString::fromUtf8(word));
+                return false;
+            }
+            const double v = r.value; // little-endian on every machine we run on
+            bytes.append(reinterpret_cast<const char *>(&v), sizeof v);
+        }
+    }
+    return true;
 }
 
 void Standin::Log(const QString &line)

@@ -24,6 +24,10 @@ struct Options {
     int wrongOn = 0;     // answer this command with a wrong text; 0: never
     QString peerService; // target of the scenario's pokes
     QString peerTopic;
+    QString transferFixture; // copied afresh for every "ApplayGeo"; its path is the reply
+    QString transferDir;     // where the copies go (empty: the temporary folder)
+    QString layers;          // reply to "GetInfoLayers" (null: none)
+    bool defaults = true;    // the usual replies of the GIS program (see DefaultReply)
     bool help = false;
     // Host mode: the construction library to load and drive.
     QString hostLibrary;
@@ -36,6 +40,16 @@ struct Options {
 // Reads the command line (without the program name). False with a message.
 bool ParseArguments(const QStringList &args, Options &options, QString &error);
 QString HelpText();
+
+// What the GIS program answers when the scenario says nothing: "SetLinkOk"
+// to "SetLink", "CheckGeoPointsOk" to "CheckGeoPoints", "ApplayObjOk" to an
+// object header "ApplayObj<number>;1" or ";2"; nothing otherwise.
+std::optional<QString> DefaultReply(const QString &command);
+
+// A transfer file from a fixture: the bytes of a ".bin" fixture as they are;
+// otherwise the fixture is text of numbers (blanks, line ends, "#" comments)
+// written as 8-byte little-endian reals. False with a message.
+bool TransferBytes(const QString &fixture, QByteArray &bytes, QString &error);
 
 // The reply the stand-in gives when told to answer wrongly.
 inline const char *const kWrongReply = "WrongAnswer";
@@ -58,6 +72,8 @@ private:
     void Act(const ScenarioEntry &entry);
     void Log(const QString &line);
     void Hangup();
+    // Writes a fresh transfer file and gives its path (empty on failure).
+    QString WriteTransferFile();
 
     Options options_;
     Scenario scenario_;
@@ -66,6 +82,8 @@ private:
     std::unique_ptr<Host> host_;
     QTimer idle_;
     int count_ = 0;
+    QByteArray transfer_;
+    int transferCount_ = 0;
 };
 
 } // namespace standin

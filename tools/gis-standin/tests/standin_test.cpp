@@ -2,8 +2,10 @@
 #include "standin.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace standin;
@@ -73,6 +75,54 @@ TEST(Scenario, AnErrorNamesTheFileAndLine)
         EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.text;
         EXPECT_TRUE(s.Entries().empty());
     }
+}
+
+TEST(Standin, DefaultRepliesOfTheGisProgram)
+{
+    const struct {
+        const char *command;
+        const char *reply; // nullptr: none
+    } cases[] = {
+        {"SetLink", "SetLinkOk"},          {"CheckGeoPoints", "CheckGeoPointsOk"},
+        {"ApplayObj0;1", "ApplayObjOk"},   {"ApplayObj123;2", "ApplayObjOk"},
+        {"ApplayObj;0П1:000", nullptr},    {"ApplayObj12;3", nullptr},
+        {"ApplayObj12;1x", nullptr},       {"SetLinkX", nullptr},
+        {"ApplayPoint 1:2>a", nullptr},    {"GetWnd", nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> r = DefaultReply(QString::fromUtf8(c.command));
+        EXPECT_EQ(r.has_value(), c.reply != nullptr) << c.command;
+        if (r && c.reply) {
+            EXPECT_EQ(*r, QString::fromUtf8(c.reply)) << c.command;
+        }
+    }
+}
+
+TEST(Standin, TransferFixtures)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(TransferBytes(write("a.txt", "# two points\n2 10.5 -20\n  1e3 4 # end\n"), bytes, error));
+    ASSERT_EQ(bytes.size(), 5 * 8);
+    double v[5];
+    std::memcpy(v, bytes.constData(), sizeof v);
+    EXPECT_EQ(v[0], 2.0);
+    EXPECT_EQ(v[1], 10.5);
+    EXPECT_EQ(v[2], -20.0);
+    EXPECT_EQ(v[3], 1000.0);
+
+    ASSERT_TRUE(TransferBytes(write("b.bin", "\x01\x02\x03"), bytes, error));
+    EXPECT_EQ(bytes, QByteArray("\x01\x02\x03")) << "a binary fixture is taken as it is";
+
+    EXPECT_FALSE(TransferBytes(write("c.txt", "1 2\n3 x4\n"), bytes, error));
+    EXPECT_TRUE(error.endsWith("c.txt:2: не число «x4»")) << error.toStdString();
 }
 
 TEST(Standin, CommandLineErrorsAndABrokenScenarioAreRefusedWithAMessage)

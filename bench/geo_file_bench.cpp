@@ -1,0 +1,125 @@
+// Reading and writing a GEO file of 1,000,000 points in 1,000 objects, each
+// against one plain stream call over the same number of bytes.
+#include "survey/geo_file.h"
+#include "survey/params.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int Objects = 1000;
+constexpr int PointsPerObject = 1000;
+
+std::string TempPath(const char *name)
+{
+    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".geo"))
+        .string();
+}
+
+void Fill(DrawingState &d)
+{
+    d = DrawingState{};
+    for (int k = 0; k < Objects; ++k) {
+        TGeoObj *o = d.NewObject(true);
+        o->Kind = uint8_t(k % 8);
+        o->Closed = k % 2;
+        o->Perimetr = 1000.0 + k;
+        for (int i = 0; i < PointsPerObject; ++i) {
+            TGeoPoint *p = o->AddPoint();
+            p->X = 6000000.0 + k * 10.0 + i * 0.01;
+            p->Y = 7400000.0 + i * 1.5;
+            p->Line = 12.5;
+            p->Nomer.setBytes(std::to_string(i + 1));
+        }
+    }
+}
+
+size_t FileBytes()
+{
+    return size_t(Objects) * (PointsPerObject + 1) * GeoRecordSize;
+}
+
+void BM_WriteGeoFile(benchmark::State &state)
+{
+    Fill(Drawing());
+    const std::string path = TempPath("bench-write");
+    for (auto _ : state)
+        WriteGeoFile(path);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+    std::filesystem::remove(path);
+    Drawing() = DrawingState{};
+}
+
+void BM_PlainWrite(benchmark::State &state)
+{
+    const std::vector<char> bytes(FileBytes(), 'g');
+    const std::string path = TempPath("bench-plain-write");
+    for (auto _ : state) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+    std::filesystem::remove(path);
+}
+
+const std::string &SampleFile()
+{
+    static const std::string path = [] {
+        Fill(Drawing());
+        const std::string p = TempPath("bench-read");
+        WriteGeoFile(p);
+        Drawing() = DrawingState{};
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReadGeoFile(benchmark::State &state)
+{
+    const std::string &path = SampleFile();
+    for (auto _ : state) {
+        ReadGeoFiles({path});
+        state.PauseTiming();
+        if (Drawing().ObjList.size() != size_t(Objects))
+            state.SkipWithError("objects lost");
+        Drawing() = DrawingState{};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+}
+
+void BM_PlainRead(benchmark::State &state)
+{
+    const std::string &path = SampleFile();
+    std::vector<char> bytes(FileBytes());
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+}
+
+BENCHMARK(BM_WriteGeoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadGeoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    SetDefaultParams();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::filesystem::remove(SampleFile());
+    benchmark::Shutdown();
+    return 0;
+}

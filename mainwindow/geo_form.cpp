@@ -1,0 +1,550 @@
+#include "geo_form.h"
+
+#include "command_table.h"
+#include "plan_canvas.h"
+#include "plan_geometry.h"
+#include "survey/fields.h"
+#include "survey/params.h"
+#include "survey_hooks.h"
+
+#include "platform/command.h"
+#include "platform/dde/wait.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <charconv>
+#include <optional>
+
+namespace {
+
+QPointer<TGeoForm> g_geoForm;
+
+const QString kService = QStringLiteral("MapInfo");
+
+QColor ToColor(const Rgb &c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+QRect ToQRect(const ScreenRect &r)
+{
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
+
+// A reply that is wholly a decimal whole number (32-bit), else nothing.
+std::optional<int> WholeNumber(const QString &text)
+{
+    const std::string s = text.toStdString();
+    int value = 0;
+    const char *end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, value, 10);
+    if (s.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+TGeoForm *GeoForm()
+{
+    return g_geoForm.data();
+}
+
+TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget *parent)
+    : QMainWindow(parent), mapInfoTopic_(topic), link_(link ? std::move(link) : MakeDefaultGisLink())
+{
+    g_geoForm = this;
+    setObjectName(QStringLiteral("GeoForm"));
+    setWindowTitle(QStringLiteral("Zurazudu"));
+    canvas_ = new TPlanCanvas(*this);
+    setCentralWidget(canvas_);
+    BuildLayout();
+    BindCommandTable();
+    connect(link_.get(), &GisLink::PeerClosed, this, &TGeoForm::DdeMapInfoClose);
+    // Only a choice by the user changes the layer sent with "SetInfoLayers".
+    connect(CBLayers, &QComboBox::activated, this, [this](int index) { MapInfoLayer = index; });
+    resize(1024, 700);
+    setWindowState(Qt::WindowMaximized);
+    FormCreate();
+    // Key preview: keys of any control of this window pass FormKeyDown first.
+    qApp->installEventFilter(this);
+}
+
+TGeoForm::~TGeoForm()
+{
+    qApp->removeEventFilter(this);
+    // Free everything in the shut-down order: the detached objects, then the
+    // objects of ObjList from the first; the child windows go with the window.
+    disconnect(link_.get(), nullptr, this, nullptr);
+    DrawingState &d = Drawing();
+    if (d.View == this)
+        d.View = nullptr;
+    d.Clear();
+    link_->Close();
+    link_.reset();
+}
+
+void TGeoForm::FormCreate()
+{
+    DrawingState &d = Drawing();
+    RubberLineOn = true;
+    // Numbers are formatted and read with "." whatever the user's locale.
+    QLocale::setDefault(QLocale::c());
+    d.Clear();
+    d.View = this;
+
+    if (LinkMapInfo()) {
+        link_->Request(QStringLiteral("GetAppDir")); // the folder is not used
+        const std::optional<int> wnd = WholeNumber(link_->Request(QStringLiteral("GetWnd")));
+        if (wnd && *wnd != 0) {
+            // The handle names a window of the GIS's own system; here the
+            // window only stops starting maximised.
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            linked_ = true;
+        }
+    }
+
+    SetDefaultParams();
+    Params().ShowFractions = false;
+
+    // Fresh catalogue columns with the default choice. The hidden window
+    // "Поля каталога" (FieldsForm, owned by this window) is created here once
+    // it exists.
+    Columns() = CatalogueColumns();
+    Columns().SetDefaultFields();
+
+    hooks::ZoomToAll(d, ClientWidth(), ClientHeight(), InfoPanelHeight());
+
+    d.ToolMode = tmSelect;
+    d.ActiveObj = nullptr;
+    d.HeldObj = nullptr;
+    d.UndoObj.reset();
+    d.CopyObj.reset();
+    d.KeyObj.reset();
+
+    // The plan's own background; the panels on it keep the usual colours.
+    Background = Qt::black;
+    CanvasFont = QFont(QStringLiteral("Arial"), 7);
+    CanvasFontColor = ToColor(PassiveColor);
+    canvas_->setCursor(Qt::ArrowCursor);
+
+    d.ObjCounter = 0;
+    CurToolButton = SBSelect;
+    UpdateClipWindow();
+}
+
+// ------------------------------------------------------------------ controls
+
+void TGeoForm::RegisterControl(QObject *control)
+{
+    controls_.insert(control->objectName(), control);
+}
+
+QAction *TGeoForm::Action(const QString &name) const
+{
+    return qobject_cast<QAction *>(controls_.value(name));
+}
+
+QAbstractButton *TGeoForm::Button(const QString &name) const
+{
+    return qobject_cast<QAbstractButton *>(controls_.value(name));
+}
+
+QList<QFrame *> TGeoForm::Panels(int tag) const
+{
+    QList<QFrame *> out;
+    for (QFrame *f : canvas_->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant t = f->property("Tag");
+        if (t.isValid() && t.toInt() == tag)
+            out << f;
+    }
+    return out;
+}
+
+void TGeoForm::BindCommandTable()
+{
+    for (const CommandBinding &b : CommandTable()) {
+        const FormCommand handler = b.handler;
+        Bind(QString::fromLatin1(b.control), [this, handler] { handler(*this); });
+        if (b.shortcut)
+            if (QAction *a = Action(QString::fromLatin1(b.control)))
+                a->setShortcut(QKeySequence(QString::fromLatin1(b.shortcut), QKeySequence::PortableText));
+    }
+}
+
+void TGeoForm::Bind(const QString &control, std::function<void()> handler)
+{
+    QObject *target = controls_.value(control);
+    Q_ASSERT_X(target, "TGeoForm::Bind", "no such control");
+    if (!target)
+        return;
+    const bool connected = handlers_.contains(control);
+    handlers_.insert(control, std::move(handler));
+    if (connected)
+        return;
+    if (auto *a = qobject_cast<QAction *>(target)) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, control] { RunBound(control); });
+    } else if (auto *b = qobject_cast<QAbstractButton *>(target)) {
+        b->setEnabled(true);
+        connect(b, &QAbstractButton::clicked, this, [this, control] { RunBound(control); });
+    }
+}
+
+void TGeoForm::RunBound(const QString &control)
+{
+    const std::function<void()> handler = handlers_.value(control);
+    if (handler)
+        plat::RunCommand(handler, this);
+}
+
+void TGeoForm::SetDefaultButton(QPushButton *button)
+{
+    if (DefaultButton && DefaultButton != button)
+        DefaultButton->setDefault(false);
+    DefaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+// ------------------------------------------------------------------ the link
+
+bool TGeoForm::LinkMapInfo()
+{
+    // Without a topic there is no program of the GIS to answer.
+    if (mapInfoTopic_.isEmpty())
+        return false;
+    if (!link_->Connect(kService, mapInfoTopic_))
+        return false;
+    if (!LinkAlive(link_->Request(QStringLiteral("SetLink"))))
+        return false;
+    for (const char *name : {"MNFromMapInfo", "MNToMapInfo", "Blank1", "Blank2"})
+        Action(QString::fromLatin1(name))->setVisible(true);
+    return true;
+}
+
+void TGeoForm::DdeMapInfoClose()
+{
+    if (!linked_)
+        return;
+    if (isVisible())
+        activateWindow();
+    linked_ = false;
+    RequestClose();
+}
+
+// ------------------------------------------------------------------ closing
+
+void TGeoForm::RequestClose()
+{
+    QPointer<TGeoForm> self(this);
+    plat::WhenIdle([self] {
+        if (self) {
+            self->closeApproved_ = true;
+            self->close();
+        }
+    });
+}
+
+void TGeoForm::MNQuitGeoClick()
+{
+    RequestClose();
+}
+
+void TGeoForm::closeEvent(QCloseEvent *event)
+{
+    // A close asked for while a command runs (or waits for the GIS) would
+    // free what that command walks: it waits until the command has returned.
+    if (plat::CommandDepth() > 0 && !closeApproved_) {
+        event->ignore();
+        RequestClose();
+        return;
+    }
+    FormCloseQuery();
+    event->accept();
+}
+
+void TGeoForm::FormCloseQuery()
+{
+    hide();
+    if (linked_) {
+        linked_ = false; // a hang-up in answer to "CloseGeo" closes nothing twice
+        link_->Request(QStringLiteral("CloseGeo"));
+        link_->Close();
+    }
+}
+
+// ------------------------------------------------------------------ callbacks
+
+int TGeoForm::ClientWidth() const
+{
+    return canvas_->width();
+}
+
+int TGeoForm::ClientHeight() const
+{
+    return canvas_->height();
+}
+
+int TGeoForm::InfoPanelHeight() const
+{
+    return PNInfo->height();
+}
+
+bool TGeoForm::FindAllChecked() const
+{
+    return CBFindAll->isChecked();
+}
+
+bool TGeoForm::CirclePanelVisible() const
+{
+    return PNCircle->isVisibleTo(canvas_);
+}
+
+ScreenRect TGeoForm::ObjScreenRect(const TGeoObj &obj)
+{
+    return ObjectScreenRect(Drawing(), obj);
+}
+
+ScreenRect TGeoForm::PointScreenRect(const TGeoPoint &point)
+{
+    // Find the point's object: the active one first, it is nearly always there.
+    const DrawingState &d = Drawing();
+    auto owns = [&point](const TGeoObj *o) {
+        for (const auto &p : o->DimGeo)
+            if (p.get() == &point)
+                return true;
+        return false;
+    };
+    const TGeoObj *owner = (d.ActiveObj && owns(d.ActiveObj)) ? d.ActiveObj : nullptr;
+    for (size_t i = 0; !owner && i < d.ObjList.size(); ++i)
+        if (owns(d.ObjList[i].get()))
+            owner = d.ObjList[i].get();
+    return PointScreenRect(owner, &point);
+}
+
+ScreenRect TGeoForm::PointScreenRect(const TGeoObj *obj, const TGeoPoint *point)
+{
+    DrawingState &d = Drawing();
+    if (!point)
+        d.InvalidRect = {0, 0, width(), height()};
+    else
+        d.InvalidRect = PointArea(d, obj, *point, RubberLineOn, CursorPos);
+    return d.InvalidRect;
+}
+
+void TGeoForm::UpdateClipWindow()
+{
+    DrawingState &d = Drawing();
+    d.ClipXMax = d.ViewTop;
+    d.ClipXMin = d.ViewTop - ClientHeight() * d.ViewScale;
+    d.ClipYMin = d.ViewLeft;
+    d.ClipYMax = d.ViewLeft + ClientWidth() * d.ViewScale;
+}
+
+void TGeoForm::InvalidatePoint(const TGeoPoint *point)
+{
+    if (!point)
+        InvalidatePoint(nullptr, nullptr);
+    else
+        canvas_->InvalidatePlan(ToQRect(PointScreenRect(*point)));
+}
+
+void TGeoForm::InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point)
+{
+    if (!point) {
+        PointScreenRect(nullptr, nullptr);
+        canvas_->InvalidateAll();
+        UpdateClipWindow();
+        return;
+    }
+    const QRect r = ToQRect(PointScreenRect(obj, point));
+    // The object being edited is an overlay; the plan image is unchanged.
+    if (obj && obj == canvas_->Excluded() && obj == Drawing().ActiveObj)
+        canvas_->InvalidateOverlay(r);
+    else
+        canvas_->InvalidatePlan(r);
+}
+
+void TGeoForm::UpdateCaption()
+{
+    const TGeoObj *a = Drawing().ActiveObj;
+    if (!a)
+        return;
+    setWindowTitle(CaptionText(*a, Drawing().HitIndex));
+}
+
+QRect TGeoForm::RubberLineRect() const
+{
+    const DrawingState &d = Drawing();
+    if (!RubberLineOn || !d.ActiveObj || d.ActiveObj->Count() < 1)
+        return {};
+    if (d.ToolMode != tmInput && d.ToolMode != tmRuler)
+        return {};
+    const TGeoPoint *last = d.ActiveObj->DimGeo.back().get();
+    if (!last)
+        return {};
+    const ScreenPoint s = d.ToScreen(last->X, last->Y);
+    return QRect(QPoint(s.x, s.y), QPoint(CursorPos.x, CursorPos.y)).normalized().adjusted(-2, -2, 2, 2);
+}
+
+void TGeoForm::DrawRubberLine()
+{
+    // The line is painted from the current state; this repaints where it is,
+    // so one call before a change and one after move it.
+    const QRect r = RubberLineRect();
+    if (!r.isNull())
+        canvas_->InvalidateOverlay(r);
+}
+
+void TGeoForm::HideToolPanels()
+{
+    const TGeoObj *a = Drawing().ActiveObj;
+    if (a && a->State == stEdited)
+        DrawRubberLine();
+    for (QFrame *p : Panels(tagToolPanel)) {
+        p->hide();
+        for (QPushButton *b : p->findChildren<QPushButton *>()) {
+            b->setDefault(false);
+            if (DefaultButton == b)
+                DefaultButton = nullptr;
+        }
+    }
+}
+
+void TGeoForm::SBSelectClick()
+{
+    DrawingState &d = Drawing();
+    if (CurToolButton == SBLine && d.ActiveObj) {
+        DrawRubberLine();
+        hooks::DeleteActiveRuler(d);
+        d.ActiveObj = nullptr;
+        InvalidatePoint(nullptr, nullptr);
+    }
+    CurToolButton = SBSelect;
+    if (d.ToolMode != tmSelect) {
+        if (d.HeldObj) {
+            d.ActiveObj = d.HeldObj;
+            d.HeldObj = nullptr;
+        }
+        hooks::FinishActiveObj(d);
+        HideToolPanels();
+        d.ToolMode = tmSelect;
+        canvas_->setCursor(Qt::ArrowCursor);
+        SetDefaultButton(PNInfoOk);
+    }
+}
+
+void TGeoForm::SBSelectButtonClick()
+{
+    SBSelectClick();
+    SBSelect->setChecked(true);
+}
+
+void TGeoForm::SBViewClick()
+{
+    hooks::ZoomToActive(Drawing(), ClientWidth(), ClientHeight(), InfoPanelHeight());
+    InvalidatePoint(nullptr, nullptr);
+}
+
+// ------------------------------------------------------------------ input
+
+bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // While a request waits for the GIS, the link holds keys back.
+    if (event->type() != QEvent::KeyPress || plat::dde::Waiting())
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return false;
+    bool used = false;
+    plat::RunCommand([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
+    return used;
+}
+
+bool TGeoForm::FormKeyDown(QKeyEvent *)
+{
+    return false;
+}
+
+void TGeoForm::FormMouseDown(QMouseEvent *) {}
+void TGeoForm::FormMouseMove(QMouseEvent *) {}
+void TGeoForm::FormMouseUp(QMouseEvent *) {}
+void TGeoForm::FormDblClick(QMouseEvent *) {}
+void TGeoForm::FormMouseWheel(QWheelEvent *) {}
+
+// ------------------------------------------------------------------ painting
+
+void TGeoForm::PaintPlan(QPainter &painter, const TGeoObj *excluded)
+{
+    painter.setFont(CanvasFont);
+    painter.setPen(CanvasFontColor);
+    DrawingState &d = Drawing();
+    for (auto it = d.ObjList.rbegin(); it != d.ObjList.rend(); ++it)
+        if (it->get() != excluded)
+            hooks::DrawObject(painter, **it);
+}
+
+void TGeoForm::PaintOverlays(QPainter &painter)
+{
+    DrawingState &d = Drawing();
+    painter.setFont(CanvasFont);
+    painter.setPen(CanvasFontColor);
+    if (d.ActiveObj)
+        hooks::DrawObject(painter, *d.ActiveObj);
+    if (!RubberLineRect().isNull()) {
+        const TGeoPoint *last = d.ActiveObj->DimGeo.back().get();
+        const ScreenPoint s = d.ToScreen(last->X, last->Y);
+        painter.setPen(QPen(ToColor(d.ToolMode == tmRuler ? PassiveColor : ActiveColor), 1));
+        painter.drawLine(s.x, s.y, CursorPos.x, CursorPos.y);
+    }
+}
+
+int TGeoForm::PlanBuilds() const
+{
+    return canvas_->PlanBuilds();
+}
+
+void TGeoForm::FormResize()
+{
+    if (!PNInfo)
+        return; // still being built
+    PNInfo->setGeometry(0, 0, canvas_->width(), PNInfo->height());
+    for (QFrame *p : Panels(tagToolPanel))
+        p->move(width() - p->width() - 8, PNInfo->height());
+    const QRect g = PNDigit->geometry();
+    RBMoveAfterDrag(g);
+    InvalidatePoint(Drawing().ActiveObj, nullptr);
+}
+
+void TGeoForm::RBMoveAfterDrag(QRect r)
+{
+    if (!RBMoveControl)
+        return;
+    // Left, top, right and bottom with the right and bottom edges exclusive.
+    int left = r.left(), top = r.top();
+    const int right = r.left() + r.width(), bottom = r.top() + r.height();
+    if (left < 1)
+        left = 1;
+    if (ClientWidth() <= right)
+        left = ClientWidth() - right + left - 1;
+    if (InfoPanelHeight() > top)
+        top = InfoPanelHeight();
+    if (ClientHeight() <= bottom)
+        top = ClientHeight() - bottom + top - 1;
+    const QVariant tag = RBMoveControl->property("Tag");
+    if (tag.isValid() && tag.toInt() == tagToolPanel)
+        for (QFrame *p : Panels(tagToolPanel))
+            p->move(left, top);
+}

@@ -1,0 +1,199 @@
+#pragma once
+// TGeoForm, the main window of geodesy: the plan of every survey object on a
+// black background, the tool bar with the entry bar, the floating tool panels,
+// the main menu and the conversation with the GIS.
+//
+// Commands are connected through the table in command_table.cpp (see there).
+// Painting: the objects of ObjList are drawn into a cached plan image that is
+// rebuilt only where objects or the view changed (InvalidatePoint); the
+// active object being edited and the rubber line are overlays painted on top
+// of it, so a mouse move never redraws the plan.
+#include "gis_link.h"
+#include "survey/geo_object.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QWheelEvent;
+class QPainter;
+class QPushButton;
+class QToolButton;
+class TPlanCanvas;
+class TRadioGroup;
+
+// Tags of the window's panels.
+enum PanelTag : int {
+    tagToolPanel = 0,    // floating tool panels: hidden, docked and dragged together
+    tagDialogPanel = 10, // contents of small modal dialogs
+    tagToolBar = 11,     // the tool bar PNInfo
+};
+
+class TGeoForm : public QMainWindow, public GeoView {
+    Q_OBJECT
+public:
+    // `topic` is the first command-line argument (empty when there is none).
+    // Without a link the program runs unlinked.
+    explicit TGeoForm(const QString &topic, std::unique_ptr<GisLink> link = nullptr, QWidget *parent = nullptr);
+    ~TGeoForm() override;
+
+    // ---- callbacks of the survey code (GeoView)
+    void InvalidatePoint(const TGeoPoint *point) override;
+    void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) override;
+    ScreenRect ObjScreenRect(const TGeoObj &obj) override;
+    ScreenRect PointScreenRect(const TGeoPoint &point) override;
+    ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point) override;
+    void UpdateClipWindow() override;
+    void UpdateCaption() override;
+    void DrawRubberLine() override;
+    void HideToolPanels() override;
+    void SBSelectClick() override;
+    bool FindAllChecked() const override;
+    bool CirclePanelVisible() const override;
+    int InfoPanelHeight() const override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+
+    // ---- the link with the GIS
+    // Connects and asks "SetLink"; when alive shows the exchange menu items.
+    bool LinkMapInfo();
+    // The GIS ended the conversation: unlinks and closes the window once no
+    // command runs (no "CloseGeo" is sent).
+    void DdeMapInfoClose();
+    GisLink &Link() { return *link_; }
+    bool Linked() const { return linked_; }
+    const QString &MapInfoTopic() const { return mapInfoTopic_; }
+    int MapInfoLayer = 0;
+
+    // ---- commands of the window
+    void MNQuitGeoClick();
+    void SBSelectButtonClick(); // the button: SBSelectClick and the button pressed
+    void SBViewClick();
+
+    // Connects a menu item or button (by control name) to a handler that runs
+    // through plat::RunCommand, and enables it. Replaces an earlier handler.
+    void Bind(const QString &control, std::function<void()> handler);
+    // The menu item or button of that name, or nullptr.
+    QAction *Action(const QString &name) const;
+    QAbstractButton *Button(const QString &name) const;
+    // Closes the window once no command runs (never inside its own handlers).
+    void RequestClose();
+
+    // ---- state of the window
+    bool RubberLineOn = true;
+    ScreenPoint CursorPos;
+    QAbstractButton *CurToolButton = nullptr;
+    QColor Background;      // of the plan: black
+    QFont CanvasFont;       // point labels: "Arial" 7 pt
+    QColor CanvasFontColor; // PassiveColor
+    bool Panning = false;
+    int PanStartX = 0, PanStartY = 0;
+
+    // ---- input of the plan. The plan and the key preview call these through
+    // plat::RunCommand; the editing tools fill them in.
+    void FormMouseDown(QMouseEvent *event);
+    void FormMouseMove(QMouseEvent *event);
+    void FormMouseUp(QMouseEvent *event);
+    void FormDblClick(QMouseEvent *event);
+    void FormMouseWheel(QWheelEvent *event);
+    // Sees every key pressed in the window before the focused control does;
+    // true when the key was used (the control then does not get it).
+    bool FormKeyDown(QKeyEvent *event);
+
+    // ---- painting (TPlanCanvas calls these)
+    // The plan image: every object of ObjList from the last to the first,
+    // except `excluded` (the object being edited, painted as an overlay).
+    void PaintPlan(QPainter &painter, const TGeoObj *excluded);
+    // Over the plan: the active object once more, then the rubber line.
+    void PaintOverlays(QPainter &painter);
+    void FormResize();
+    // Keeps the common position of the tool panels inside the client area
+    // once a panel has been dragged (RBMoveControl: the panel dragged last).
+    void RBMoveAfterDrag(QRect r);
+    QWidget *RBMoveControl = nullptr;
+    // How many times the plan image has been (re)built.
+    int PlanBuilds() const;
+
+    // ---- controls (named as the system names them)
+    QMenuBar *MNGeo = nullptr;
+    QFrame *PNInfo = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
+    QPushButton *PNInfoOk = nullptr;
+    QToolButton *SBDigit = nullptr, *SBCircle = nullptr, *SBSelect = nullptr, *SBView = nullptr,
+                *SBInsert = nullptr, *SBMove = nullptr, *SBClone = nullptr, *SBLine = nullptr,
+                *SBBrowser = nullptr;
+    QFrame *PNDigit = nullptr, *PNClone = nullptr, *PNMove = nullptr, *PNChangeXY = nullptr, *PNCircle = nullptr,
+           *PNFind = nullptr;
+    QCheckBox *CBInsert = nullptr, *CB180 = nullptr, *CBPerpend = nullptr, *CBFindAll = nullptr;
+    QLabel *LBPosition = nullptr;
+    QLineEdit *EDPosition = nullptr;
+    TRadioGroup *RGPlacement = nullptr, *RGOrientation = nullptr, *RGMovePlace = nullptr;
+    QPushButton *PNCloneOk = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *Edit6 = nullptr;
+    QLabel *LBChangeX = nullptr, *LBChangeY = nullptr;
+    QLineEdit *EDChangeX = nullptr, *EDChangeY = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QLineEdit *EDCircle = nullptr, *EDFind = nullptr;
+    QFrame *PNExportImport = nullptr, *PNVisible = nullptr;
+    TRadioGroup *RGExport = nullptr;
+    QComboBox *CBLayers = nullptr;
+    QCheckBox *CBPoint = nullptr, *CBLine = nullptr, *CBArea = nullptr;
+    QCheckBox *CBPoint_ = nullptr, *CBLine_ = nullptr, *CBArea_ = nullptr;
+    // The button that Enter presses (PNInfoOk while the select tool is on).
+    QPushButton *DefaultButton = nullptr;
+    void SetDefaultButton(QPushButton *button);
+
+    // The window's open and save dialogs for GEO and instrument files, made
+    // on first use and kept, so that the folder and filter chosen last stay.
+    QFileDialog *OpenDialog1();
+    QFileDialog *SaveDialog1();
+
+    TPlanCanvas *Canvas() const { return canvas_; }
+    // The panels of one tag, children of the plan.
+    QList<QFrame *> Panels(int tag) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void BuildLayout();
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildPanels();
+    void BindCommandTable();
+    void FormCloseQuery();
+    void RegisterControl(QObject *control);
+    void RunBound(const QString &control);
+    QRect RubberLineRect() const;
+
+    QString mapInfoTopic_;
+    std::unique_ptr<GisLink> link_;
+    bool linked_ = false;
+    bool closeApproved_ = false;
+    TPlanCanvas *canvas_ = nullptr;
+    QFileDialog *openDialog_ = nullptr;
+    QFileDialog *saveDialog_ = nullptr;
+    QHash<QString, QObject *> controls_;
+    QHash<QString, std::function<void()>> handlers_;
+};
+
+// The one main window of the program, or nullptr.
+TGeoForm *GeoForm();

@@ -1,0 +1,58 @@
+#pragma once
+// A main window over a scripted GIS, with a recording message presenter.
+#include "fake_gis_link.h"
+#include "mainwindow/geo_form.h"
+
+#include "platform/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+struct Recorder : plat::MessagePresenter {
+    QStringList *log;
+    explicit Recorder(QStringList *l) : log(l) {}
+    void critical(QWidget *, const QString &, const QString &text) override { *log << "E:" + text; }
+    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
+    bool confirm(QWidget *, const QString &, const QString &text) override
+    {
+        *log << "Q:" + text;
+        return true;
+    }
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    FakeGisLink::Shared gis;
+    QStringList messages;
+    QPointer<TGeoForm> form;
+
+    void SetUp() override { plat::SetMessagePresenter(std::make_unique<Recorder>(&messages)); }
+    void TearDown() override
+    {
+        delete form.data();
+        plat::SetMessagePresenter(nullptr);
+    }
+    // Replies of a GIS that accepts the link.
+    void LinkReplies(const QString &wnd = QStringLiteral("4711"))
+    {
+        gis.replies.insert(QStringLiteral("SetLink"), QStringLiteral("SetLinkOk"));
+        gis.replies.insert(QStringLiteral("GetAppDir"), QStringLiteral("/opt/gis"));
+        gis.replies.insert(QStringLiteral("GetWnd"), wnd);
+    }
+    void Open(const QString &topic)
+    {
+        form = new TGeoForm(topic, std::make_unique<FakeGisLink>(gis));
+        form->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+    bool Visible(const char *name) const { return form->Action(QString::fromLatin1(name))->isVisible(); }
+};
+

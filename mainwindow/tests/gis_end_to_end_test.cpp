@@ -1,0 +1,370 @@
+// The main window against gis-standin over the real link: start-up requests,
+// the exchange commands, hang-ups and time-outs.
+#include "mainwindow/geo_form.h"
+#include "mainwindow/gis_exchange.h"
+#include "mainwindow/plan_canvas.h"
+#include "mainwindow/radio_group.h"
+#include "survey/params.h"
+
+#include "platform/dde/socket_dir.h"
+#include "platform/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Recorder : plat::MessagePresenter {
+    QStringList *log;
+    explicit Recorder(QStringList *l) : log(l) {}
+    void critical(QWidget *, const QString &, const QString &text) override { *log << "E:" + text; }
+    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+};
+
+class EndToEnd : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QProcess standin;
+    QStringList messages;
+    QPointer<TGeoForm> form;
+
+    void SetUp() override
+    {
+        plat::SetMessagePresenter(std::make_unique<Recorder>(&messages));
+        Params() = CalcParams{};
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        if (standin.state() != QProcess::NotRunning) {
+            standin.terminate();
+            if (!standin.waitForFinished(3000))
+                standin.kill();
+            standin.waitForFinished(3000);
+        }
+        plat::SetMessagePresenter(nullptr);
+    }
+
+    QString LogPath() const { return dir.filePath("gis.log"); }
+
+    // Starts the stand-in on topic ZEM1 with a scenario and extra options,
+    // and waits until it listens.
+    void StartStandin(const QString &scenario, QStringList extra = {})
+    {
+        const QString scenarioPath = dir.filePath("scenario.txt");
+        QFile f(scenarioPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scenario.toUtf8());
+        f.close();
+        QStringList args{"ZEM1", "--scenario", scenarioPath, "--log", LogPath(), "--idle-exit", "30000"};
+        args += extra;
+        standin.setProgram(QStringLiteral(GIS_STANDIN));
+        standin.setArguments(args);
+        standin.setStandardInputFile(QProcess::nullDevice());
+        standin.setStandardOutputFile(QProcess::nullDevice());
+        standin.start();
+        ASSERT_TRUE(standin.waitForStarted(5000));
+        const std::string socket = plat::dde::SocketPath(plat::dde::SocketDir(), "MapInfo");
+        QElapsedTimer t;
+        t.start();
+        // A socket file left by an earlier stand-in does not count: it must answer.
+        auto listening = [&] { return plat::dde::ProbeSocket(socket) == plat::dde::Probe::Listening; };
+        while (!listening() && t.elapsed() < 5000)
+            QThread::msleep(20);
+        ASSERT_TRUE(listening()) << "the stand-in does not listen";
+    }
+    // The commands the stand-in received, "request\t" taken off.
+    QStringList Requests() const
+    {
+        QFile f(LogPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+            out << (line.startsWith("request\t") ? line.mid(8) : line);
+        return out;
+    }
+    void Open()
+    {
+        form = new TGeoForm("ZEM1");
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    }
+    void OpenLinked(const QString &scenario, QStringList extra = {})
+    {
+        StartStandin("GetWnd => 4711\nGetAppDir => /opt/gis\n" + scenario, extra);
+        Open();
+        ASSERT_TRUE(form->Linked());
+    }
+    static void Settle(int ms = 300)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    void Trigger(const char *action) { form->Action(action)->trigger(); }
+    TGeoObj *Object(int number, uint8_t state, std::initializer_list<const char *> names, bool closed = false)
+    {
+        TGeoObj *o = Drawing().NewObject(true);
+        o->Number = number;
+        o->State = state;
+        o->Closed = closed;
+        double x = 6000100.25;
+        for (const char *n : names) {
+            TGeoPoint *p = o->AddPoint();
+            p->X = x;
+            p->Y = 7400200.5;
+            p->Nomer.setUtf8(n);
+            x += 10;
+        }
+        return o;
+    }
+    QString WriteReals(const char *name, std::initializer_list<double> values, int dropBytes = 0)
+    {
+        QByteArray bytes;
+        for (double v : values)
+            bytes.append(reinterpret_cast<const char *>(&v), 8);
+        bytes.chop(dropBytes);
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(EndToEnd, StartupAsksInOrderAndQuitSendsCloseGeoOnce)
+{
+    OpenLinked("");
+    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(form->Action("MNFromMapInfo")->isVisible());
+    Trigger("MNQuitGeo");
+    Settle();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(Requests(), (QStringList{"SetLink", "GetAppDir", "GetWnd", "CloseGeo"}));
+}
+
+TEST_F(EndToEnd, LinkedOnlyForANonZeroWholeWindowNumber)
+{
+    for (const char *wnd : {"0", "12x", ""}) {
+        StartStandin(QStringLiteral("GetWnd => %1\n").arg(wnd));
+        Open();
+        EXPECT_FALSE(form->Linked()) << wnd;
+        EXPECT_TRUE(form->Action("MNToMapInfo")->isVisible()) << "the link itself is alive";
+        form->close();
+        Settle(100);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_EQ(Requests(), (QStringList{"SetLink", "GetAppDir", "GetWnd"})) << "no CloseGeo unlinked";
+        standin.terminate();
+        standin.waitForFinished(3000);
+        QFile::remove(LogPath());
+    }
+}
+
+TEST_F(EndToEnd, SetLinkNeedsEightCharacters)
+{
+    StartStandin("SetLink => SetLin7\n");
+    Open();
+    EXPECT_FALSE(form->Linked());
+    EXPECT_FALSE(form->Action("MNFromMapInfo")->isVisible());
+    EXPECT_EQ(Requests(), QStringList{"SetLink"});
+    delete form.data();
+    standin.terminate();
+    standin.waitForFinished(3000);
+
+    StartStandin("SetLink => SetLin78\nGetWnd => 1\n");
+    Open();
+    EXPECT_TRUE(form->Linked());
+}
+
+TEST_F(EndToEnd, GisHangingUpClosesTheWindowWithoutCloseGeo)
+{
+    OpenLinked("");
+    standin.terminate(); // the GIS goes away: its end of the conversation closes
+    ASSERT_TRUE(standin.waitForFinished(3000));
+    Settle(500);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(Requests().contains("CloseGeo"));
+}
+
+TEST_F(EndToEnd, NoStandinNoHang)
+{
+    // Nothing listens and no program named like the service can be started.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8());
+    QElapsedTimer t;
+    t.start();
+    Open();
+    qputenv("PATH", path);
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_FALSE(form->Linked());
+    EXPECT_FALSE(form->Action("MNFromMapInfo")->isVisible());
+    Trigger("MNToMapInfo");
+    EXPECT_EQ(messages, QStringList{"I:Нет объектов для импорта"});
+    Trigger("MNQuitGeo");
+    Settle(100);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(EndToEnd, TakeObjectsFromTheTransferFile)
+{
+    const QString fixture = QStringLiteral(TEST_DATA "/transfer_closed_open.txt");
+    OpenLinked("", {"--transfer", fixture, "--transfer-dir", dir.filePath("transfer")});
+    Trigger("MNFromMapInfo");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const DrawingState &d = Drawing();
+    ASSERT_EQ(d.ObjList.size(), 2u);
+    EXPECT_TRUE(d.ObjList[0]->Closed);
+    EXPECT_EQ(d.ObjList[0]->Count(), 2);
+    EXPECT_EQ(d.ObjList[0]->Point(1)->X, 6000000.0);
+    EXPECT_EQ(d.ObjList[0]->Point(1)->Y, 7400100.0);
+    EXPECT_FALSE(d.ObjList[1]->Closed);
+    EXPECT_EQ(d.ObjList[1]->Count(), 2);
+    EXPECT_EQ(Requests().last(), "ApplayGeo");
+    // The stand-in wrote a fresh copy and told its path; that copy is gone.
+    EXPECT_TRUE(QFile::exists(fixture));
+    EXPECT_TRUE(QDir(dir.filePath("transfer")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(EndToEnd, BrokenTransferFileMakesNothing)
+{
+    const QString fixture = WriteReals("broken.bin", {2, 10, 20, 30, 40}, 3);
+    OpenLinked("", {"--transfer", fixture, "--transfer-dir", dir.filePath("transfer")});
+    Trigger("MNFromMapInfo");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("E:Неверный формат файла обмена")) << messages[0].toStdString();
+    EXPECT_TRUE(Drawing().ObjList.empty());
+}
+
+TEST_F(EndToEnd, NothingSelectedInTheGis)
+{
+    OpenLinked("");
+    Trigger("MNFromMapInfo");
+    EXPECT_EQ(messages, QStringList{"E:Нет выбранных объектов."});
+}
+
+TEST_F(EndToEnd, ExportTexts)
+{
+    OpenLinked("");
+    Object(3, stObject, {"1", "2", "3"}, true);
+    TGeoObj *single = Object(4, stPoints, {"Т,1"});
+    single->Point(0)->DeltaH = 150.1f;
+    Object(5, stObject, {"a,b", "c"});
+    Trigger("MNToMapInfo");
+    const QStringList expected = {
+        "SetLink", "GetAppDir", "GetWnd", "SetLink",
+        "ApplayObj3;2",
+        "ApplayPoint 6000100.25000000:7400200.50000000>1",
+        "ApplayPoint 6000110.25000000:7400200.50000000>2",
+        "ApplayPoint 6000120.25000000:7400200.50000000>3",
+        "CloseObj",
+        "CheckGeoPoints",
+        "ApplayObj;0Т,1:000.00.00000.00.00000.00.00000.00.00000000000.00000"
+        "000000000.00000000000000.00000000000000.00000000000000.00000"
+        "006000100.25000007400200.50000000000150.10001000000000.00000",
+        "ApplayObj5;1",
+        "ApplayPoint 6000100.25000000:7400200.50000000>a.b",
+        "ApplayPoint 6000110.25000000:7400200.50000000>c",
+        "CloseObj",
+    };
+    EXPECT_EQ(Requests(), expected);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // With the filter "активный объект" and nothing selected there is nothing to send.
+    for (auto &o : Drawing().ObjList)
+        o->State = stPassive;
+    Trigger("MNToMapInfo");
+    EXPECT_EQ(messages, QStringList{"I:Нет объектов для импорта"});
+}
+
+TEST_F(EndToEnd, LayerListPreselectsTheLastFlaggedLayer)
+{
+    OpenLinked("GetInfoLayers => Tдома Tдороги хвост\n");
+    int shown = -2;
+    QString title;
+    // The requests before the dialog wait in event loops of their own: look
+    // for the dialog until it is there.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        title = dialog->windowTitle();
+        shown = form->CBLayers->currentIndex();
+        dialog->accept();
+    });
+    poll.start();
+    Trigger("MNChange");
+    EXPECT_EQ(title, "Обмен с MapInfo");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(form->CBLayers->count(), 2);
+    EXPECT_EQ(Requests().mid(3), (QStringList{"SetLink", "GetInfoLayers", "SetInfoLayers  0"}));
+}
+
+TEST_F(EndToEnd, AReplyThatNeverComesEndsTheCommand)
+{
+    qputenv("DDE_TIMEOUT_MS", "300");
+    OpenLinked("[delay=3000] ApplayGeo => /nowhere\n");
+    QElapsedTimer t;
+    t.start();
+    Trigger("MNFromMapInfo");
+    qputenv("DDE_TIMEOUT_MS", "2000");
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_EQ(messages, QStringList{"E:Нет выбранных объектов."});
+    EXPECT_TRUE(Drawing().ObjList.empty());
+}
+
+TEST_F(EndToEnd, HangUpMidExport)
+{
+    // Commands 1-3 are the start-up, 4 "SetLink", 5 the header, 6 the first point.
+    OpenLinked("", {"--hangup-on", "6"});
+    Object(1, stObject, {"1", "2", "3"});
+    Object(2, stObject, {"1"});
+    Trigger("MNToMapInfo");
+    EXPECT_FALSE(form.isNull()) << "the window outlives the command";
+    EXPECT_TRUE(Params().ShowSeconds);
+    Settle(500);
+    EXPECT_TRUE(form.isNull());
+    const QStringList got = Requests();
+    EXPECT_EQ(got.size(), 6);
+    EXPECT_FALSE(got.contains("CloseGeo"));
+}
+
+TEST_F(EndToEnd, InputAndCloseRequestsDuringAnExportWaitAreDropped)
+{
+    OpenLinked("[delay=600] CloseObj => \n");
+    Object(1, stObject, {"1", "2"});
+    Object(2, stObject, {"1", "2"});
+    bool fired = false;
+    QTimer::singleShot(200, [&] {
+        fired = true;
+        form->close(); // the close box, in the middle of the wait
+        QTest::keyClick(form->Canvas(), Qt::Key_Escape);
+    });
+    Trigger("MNToMapInfo");
+    EXPECT_TRUE(fired);
+    Settle(200);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Requests().filter("CloseObj").size(), 2) << "the export went on to its end";
+}

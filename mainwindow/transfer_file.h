@@ -1,0 +1,17 @@
+#pragma once
+// The GIS transfer file: 8-byte little-endian reals without header; per
+// object the point count n (rounded), then n pairs easting, northing, until
+// the end of the file. Qt-free, so that the reader can be fuzzed.
+#include <string_view>
+#include <vector>
+
+struct TransferPoint {
+    double E; // easting: becomes Y
+    double N; // northing: becomes X
+};
+using TransferObject = std::vector<TransferPoint>;
+
+// Splits the bytes into objects. False (and `out` empty) for a size that is
+// not a multiple of 8, a count that is negative, not a number or larger than
+// the rest of the file holds, or a coordinate that is not finite.
+bool ParseTransferBytes(std::string_view bytes, std::vector<TransferObject> &out);

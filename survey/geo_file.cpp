@@ -1,0 +1,473 @@
+#include "geo_file.h"
+
+#include "old_formats.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// ---------------------------------------------------------------- sources
+
+// Where the records come from: a file or bytes in memory. Both know how many
+// bytes are left, so a count can be checked before anything is allocated.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Copies up to n bytes; fewer only at the end of the data.
+    virtual size_t Read(uint8_t *dst, size_t n) = 0;
+    virtual uint64_t Remaining() const = 0;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::string_view data) : data_(data) {}
+    size_t Read(uint8_t *dst, size_t n) override
+    {
+        const size_t k = std::min(n, data_.size() - pos_);
+        std::memcpy(dst, data_.data() + pos_, k);
+        pos_ += k;
+        return k;
+    }
+    uint64_t Remaining() const override { return data_.size() - pos_; }
+
+private:
+    std::string_view data_;
+    size_t pos_ = 0;
+};
+
+class FileSource final : public ByteSource {
+public:
+    FileSource(const std::string &path, uint64_t size) : size_(size), buffer_(1 << 20)
+    {
+        in_.rdbuf()->pubsetbuf(buffer_.data(), std::streamsize(buffer_.size()));
+        in_.open(path, std::ios::binary);
+    }
+    bool IsOpen() const { return in_.is_open(); }
+    bool Bad() const { return in_.bad(); }
+    size_t Read(uint8_t *dst, size_t n) override
+    {
+        in_.read(reinterpret_cast<char *>(dst), std::streamsize(n));
+        const size_t k = size_t(in_.gcount());
+        pos_ += k;
+        return k;
+    }
+    uint64_t Remaining() const override { return pos_ < size_ ? size_ - pos_ : 0; }
+
+private:
+    std::ifstream in_;
+    uint64_t size_;
+    uint64_t pos_ = 0;
+    std::vector<char> buffer_;
+};
+
+// ---------------------------------------------------------------- records
+
+template <typename T>
+T Load(const uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void Store(uint8_t *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The legacy 96-byte record converted into a zeroed 112-byte one: the three
+// angles, the seven 6-byte reals and the name; nothing else is taken.
+TGeoPoint FromOldRecord(const uint8_t *r)
+{
+    TGeoPoint p = ZeroPoint();
+    p.Ugol = DmsToDegrees(ReadDmsAngle(r + 0));
+    p.IsprUgol = DmsToDegrees(ReadDmsAngle(r + 8));
+    p.DirUgol = DmsToDegrees(ReadDmsAngle(r + 16));
+    p.Line = Real48ToDouble(r + 24);
+    p.DX = Real48ToDouble(r + 30);
+    p.DY = Real48ToDouble(r + 36);
+    p.IsprDX = Real48ToDouble(r + 42);
+    p.IsprDY = Real48ToDouble(r + 48);
+    p.X = Real48ToDouble(r + 54);
+    p.Y = Real48ToDouble(r + 60);
+    const int len = std::min<int>(r[80], TNomer::Capacity);
+    p.Nomer.Len = uint8_t(len);
+    std::memcpy(p.Nomer.Chars, r + 81, TNomer::Capacity);
+    return p;
+}
+
+bool Finite(const TGeoPoint &p)
+{
+    for (double v : {p.Ugol, p.IsprUgol, p.DirUgol, p.Line, p.DX, p.DY, p.IsprDX, p.IsprDY, p.X, p.Y, p.VertUgol})
+        if (!std::isfinite(v))
+            return false;
+    return std::isfinite(p.DeltaH) && std::isfinite(p.Otmetka);
+}
+
+// A real rounded into a byte field; the low eight bits, as the byte
+// assignment of the old run time kept them. Values beyond any sensible range give 0.
+uint8_t RoundToByte(double v)
+{
+    if (!(std::fabs(v) < 4.0e18))
+        return 0;
+    return uint8_t(int64_t(plat::RoundHalfEven(v)) & 0xFF);
+}
+
+std::string Quoted(const std::string &name)
+{
+    return "\"" + name + "\"";
+}
+
+std::string BadCountText(const std::string &name, double count)
+{
+    return "Файл " + Quoted(name) + ": недопустимое число точек объекта (" + plat::FormatShortest(count) +
+           "); объект не прочитан";
+}
+
+std::string BadDataText(const std::string &name)
+{
+    return "Файл " + Quoted(name) + ": объект содержит недопустимые числа и не прочитан";
+}
+
+std::string CutShortText(const std::string &name)
+{
+    return "Файл " + Quoted(name) + " обрывается внутри объекта; этот объект не прочитан";
+}
+
+std::string CutShortText(const std::string &name, double announced, uint64_t held)
+{
+    return "Файл " + Quoted(name) + " обрывается внутри объекта (объявлено точек: " +
+           plat::FormatShortest(announced) + ", в файле осталось: " + std::to_string(held) +
+           "); этот объект не прочитан";
+}
+
+// Sets up an object from its header record (already converted to 112 bytes).
+// Returns false when the header holds numbers no object may take.
+bool ApplyHeader(TGeoObj &obj, const TGeoPoint &h, const uint8_t *raw, bool old)
+{
+    if (!std::isfinite(h.Ugol) || !std::isfinite(h.IsprUgol))
+        return false;
+    obj.Alfan = h.Ugol;
+    obj.Alfak = h.IsprUgol;
+    obj.Closed = h.Line == 1.0;
+    obj.Kind = RoundToByte(h.DX);
+    // The legacy form takes only the fields every version has, whatever its version.
+    const double version = old ? 0.0 : h.Y;
+    if (version == 3.0) {
+        obj.State = RoundToByte(h.DY);
+    } else if (version == 4.0) {
+        const float fh = Load<float>(raw + 88);
+        const float stativ = Load<float>(raw + 92);
+        const double fb = Load<double>(raw + 16);
+        const double perimetr = Load<double>(raw + 24);
+        const double fx = Load<double>(raw + 48);
+        const double fy = Load<double>(raw + 56);
+        for (double v : {double(fh), double(stativ), fb, perimetr, fx, fy})
+            if (!std::isfinite(v))
+                return false;
+        if (!(std::fabs(stativ) <= 2147483647.0))
+            return false;
+        obj.Kind = raw[98];
+        obj.State = 0; // the Selected byte, cleared on reading
+        obj.Closed = raw[97] == 1;
+        obj.Stativ = int32_t(plat::RoundHalfEven(stativ));
+        obj.Fb = fb;
+        obj.Fx = fx;
+        obj.Fy = fy;
+        obj.Fh = fh;
+        obj.Perimetr = perimetr;
+    }
+    return true;
+}
+
+// Reads the records of one source. The first record tells the form: a version
+// of 0 at offset 72 marks the legacy 96-byte records.
+void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name, bool legacy,
+                std::vector<std::string> &problems)
+{
+    const size_t size = legacy ? OldGeoRecordSize : GeoRecordSize;
+    uint8_t raw[GeoRecordSize];
+    uint8_t head[GeoRecordSize];
+
+    auto convert = [&](const uint8_t *r) {
+        if (legacy)
+            return FromOldRecord(r);
+        TGeoPoint p;
+        std::memcpy(&p, r, sizeof p);
+        p.Selected = 0;
+        return p;
+    };
+
+    for (;;) {
+        const size_t got = src.Read(head, size);
+        if (got == 0)
+            return;
+        if (got < size) {
+            problems.push_back(CutShortText(name));
+            return;
+        }
+        const TGeoPoint h = convert(head);
+        // The count is checked against what the file still holds before any
+        // allocation: NaN, negative or absurd counts are refused.
+        const double countValue = h.X;
+        const double rounded = plat::RoundHalfEven(countValue);
+        if (!(rounded >= 0.0) || !std::isfinite(rounded)) {
+            problems.push_back(BadCountText(name, countValue));
+            return;
+        }
+        const uint64_t available = src.Remaining() / size;
+        if (rounded > double(available)) {
+            problems.push_back(CutShortText(name, rounded, available));
+            return;
+        }
+        const size_t count = size_t(rounded);
+        // The object is constructed as each header is read, so a header with
+        // no points still advances the object counter before it is destroyed.
+        TGeoObj *obj = drawing.NewObject(false);
+        bool ok = ApplyHeader(*obj, h, head, legacy);
+        if (ok && count > 0) {
+            obj->DimGeo.reserve(count);
+            for (size_t k = 0; k < count; ++k) {
+                if (src.Read(raw, size) < size) {
+                    drawing.DeleteObject(obj);
+                    problems.push_back(CutShortText(name));
+                    return;
+                }
+                auto p = std::make_unique<TGeoPoint>(convert(raw));
+                if (p->Nomer.Len > TNomer::Capacity)
+                    p->Nomer.Len = TNomer::Capacity;
+                if (!Finite(*p)) {
+                    ok = false;
+                    break;
+                }
+                obj->DimGeo.push_back(std::move(p));
+            }
+        }
+        if (!ok) {
+            drawing.DeleteObject(obj);
+            problems.push_back(BadDataText(name));
+            return;
+        }
+        if (count == 0)
+            drawing.DeleteObject(obj);
+    }
+}
+
+bool IsLegacy(const uint8_t *first, size_t got)
+{
+    uint8_t probe[GeoRecordSize] = {};
+    std::memcpy(probe, first, std::min<size_t>(got, GeoRecordSize));
+    return Load<double>(probe + 72) == 0.0;
+}
+
+std::string JoinProblems(const std::vector<std::string> &problems)
+{
+    std::string text;
+    for (const std::string &p : problems) {
+        if (!text.empty())
+            text += ".\n";
+        text += p;
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view data, const std::string &name)
+{
+    std::vector<std::string> problems;
+    const bool legacy = IsLegacy(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+    MemorySource src(data);
+    ReadSource(drawing, src, name, legacy, problems);
+    return problems;
+}
+
+void ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths)
+{
+    std::vector<std::string> problems;
+    auto fail = [&](const std::string &path) {
+        problems.push_back(plat::InOutErrorText(path));
+        throw plat::GeoError(JoinProblems(problems));
+    };
+    for (const std::string &path : paths) {
+        std::error_code ec;
+        const uint64_t size = std::filesystem::file_size(path, ec);
+        if (ec || std::filesystem::is_directory(path, ec))
+            fail(path);
+        bool legacy = false;
+        {
+            FileSource probe(path, size);
+            if (!probe.IsOpen())
+                fail(path);
+            uint8_t first[GeoRecordSize];
+            const size_t got = probe.Read(first, sizeof first);
+            if (probe.Bad())
+                fail(path);
+            legacy = IsLegacy(first, got);
+        }
+        FileSource src(path, size);
+        if (!src.IsOpen())
+            fail(path);
+        ReadSource(drawing, src, path, legacy, problems);
+        if (src.Bad())
+            fail(path);
+    }
+    if (!problems.empty())
+        throw plat::GeoError(JoinProblems(problems));
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// A file descriptor that is closed and, unless committed, unlinked.
+class TempFile {
+public:
+    explicit TempFile(const std::string &target)
+    {
+        std::random_device rd;
+        std::mt19937_64 rng((uint64_t(rd()) << 32) ^ rd());
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+            path_ = target + suffix;
+            // 0666 under the process umask, like any new file of the user.
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    ~TempFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_)
+            ::unlink(path_.c_str());
+    }
+    bool ok() const { return fd_ >= 0; }
+    bool Write(const uint8_t *data, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t k = ::write(fd_, data, n);
+            if (k < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data += k;
+            n -= size_t(k);
+        }
+        return true;
+    }
+    // Closes the file and renames it over the target.
+    bool Commit(const std::string &target)
+    {
+        struct stat st;
+        if (::stat(target.c_str(), &st) == 0)
+            ::fchmod(fd_, st.st_mode & 07777); // an overwritten file keeps its permissions
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            return false;
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+void MakeHeader(const TGeoObj &obj, size_t count, uint8_t *h)
+{
+    std::memset(h, 0, GeoRecordSize);
+    Store<double>(h + 0, obj.Alfan);
+    Store<double>(h + 8, obj.Alfak);
+    Store<double>(h + 16, obj.Fb);
+    Store<double>(h + 24, obj.Perimetr);
+    Store<double>(h + 48, obj.Fx);
+    Store<double>(h + 56, obj.Fy);
+    Store<double>(h + 64, double(count));
+    Store<double>(h + 72, GeoFormatVersion);
+    Store<float>(h + 88, float(obj.Fh));
+    Store<float>(h + 92, float(obj.Stativ));
+    h[96] = obj.State;
+    h[97] = obj.Closed ? 1 : 0;
+    h[98] = obj.Kind;
+}
+
+} // namespace
+
+void WriteGeoFile(const DrawingState &drawing, const std::string &path)
+{
+    // A symbolic link is followed so that the file it names is replaced, not the link.
+    std::string target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto real = std::filesystem::weakly_canonical(path, ec);
+        if (!ec)
+            target = real.string();
+    }
+
+    // Nothing is written until every number has been checked.
+    for (const auto &obj : drawing.ObjList) {
+        for (double v : {obj->Alfan, obj->Alfak, obj->Fb, obj->Perimetr, obj->Fx, obj->Fy, obj->Fh})
+            plat::CheckedFinite(v);
+        for (const auto &p : obj->DimGeo)
+            if (p && !Finite(*p))
+                plat::ThrowInvalidOp();
+    }
+
+    TempFile file(target);
+    if (!file.ok())
+        plat::ThrowInOut(path);
+
+    std::vector<uint8_t> buffer;
+    const size_t chunk = 1 << 20;
+    buffer.reserve(chunk + GeoRecordSize);
+    auto flush = [&]() {
+        if (!file.Write(buffer.data(), buffer.size()))
+            plat::ThrowInOut(path);
+        buffer.clear();
+    };
+    auto append = [&](const void *rec) {
+        const auto *b = static_cast<const uint8_t *>(rec);
+        buffer.insert(buffer.end(), b, b + GeoRecordSize);
+        if (buffer.size() >= chunk)
+            flush();
+    };
+
+    for (const auto &obj : drawing.ObjList) {
+        size_t count = 0;
+        for (const auto &p : obj->DimGeo)
+            if (p)
+                ++count;
+        if (count == 0)
+            continue;
+        uint8_t header[GeoRecordSize];
+        MakeHeader(*obj, count, header);
+        append(header);
+        for (const auto &p : obj->DimGeo)
+            if (p)
+                append(p.get());
+    }
+    flush();
+    if (!file.Commit(target))
+        plat::ThrowInOut(path);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// GEO files: for each object one header record followed by its point records,
+// all of one size: 112 bytes (the TGeoPoint layout, format versions 3 and 4)
+// or 96 bytes in the legacy form (TOldGeoPoint, 6-byte reals and angles in
+// degrees, minutes and seconds). Little-endian throughout.
+#include "geo_object.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int GeoRecordSize = 112;
+inline constexpr int OldGeoRecordSize = 96;
+inline constexpr double GeoFormatVersion = 4.0;
+
+// Reads the files in the given order into new objects (IsNew False, so
+// numbered 0 or below) at the end of drawing.ObjList; every read object is
+// passive. A file that cannot be opened or read ends the command at once with
+// the input-output error. An object with a bad point count or bad numbers, or
+// one that the end of its file cuts short, is not created and the rest of
+// that file is skipped; the other files are still read, and at the end one
+// GeoError names every such file. Objects read before any failure stay.
+void ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths);
+inline void ReadGeoFiles(const std::vector<std::string> &paths) { ReadGeoFiles(Drawing(), paths); }
+
+// One file's bytes already in memory; `name` is the file name used in
+// messages. Returns the problems found (empty when the whole file was read);
+// raises only for what ends the command.
+std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view data, const std::string &name);
+
+// Writes every object of drawing.ObjList that has at least one record, in list
+// order, in format version 4. Empty rows are not written and not counted.
+// The file is written beside the target under a temporary name and renamed
+// over it only when complete, so a failed write leaves the old file whole.
+// Failures raise the input-output error naming the file; a point holding NaN
+// or an infinity raises the invalid-operation error and nothing is replaced.
+void WriteGeoFile(const DrawingState &drawing, const std::string &path);
+inline void WriteGeoFile(const std::string &path) { WriteGeoFile(Drawing(), path); }

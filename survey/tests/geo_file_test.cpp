@@ -1,0 +1,397 @@
+#include "platform/cp1251.h"
+#include "platform/geo_error.h"
+#include "survey/geo_file.h"
+#include "survey/old_formats.h"
+#include "survey/params.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Builds records byte by byte from the documented layout.
+struct Rec {
+    explicit Rec(size_t size) : b(size, 0) {}
+    std::vector<uint8_t> b;
+    Rec &f64(size_t off, double v) { std::memcpy(&b[off], &v, 8); return *this; }
+    Rec &f32(size_t off, float v) { std::memcpy(&b[off], &v, 4); return *this; }
+    Rec &u8(size_t off, uint8_t v) { b[off] = v; return *this; }
+    Rec &i32(size_t off, int32_t v) { std::memcpy(&b[off], &v, 4); return *this; }
+    Rec &r48(size_t off, double v) { DoubleToReal48(v, &b[off]); return *this; }
+    Rec &name(size_t off, const std::string &s)
+    {
+        b[off] = uint8_t(s.size());
+        std::memcpy(&b[off + 1], s.data(), s.size());
+        return *this;
+    }
+};
+
+std::string Join(std::initializer_list<Rec> recs)
+{
+    std::string s;
+    for (const Rec &r : recs)
+        s.append(reinterpret_cast<const char *>(r.b.data()), r.b.size());
+    return s;
+}
+
+class GeoFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Drawing() = DrawingState{};
+        SetDefaultParams();
+        dir = fs::temp_directory_path() / ("geo_file_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        Drawing() = DrawingState{};
+        fs::remove_all(dir);
+    }
+
+    std::string Path(const std::string &name) const { return (dir / name).string(); }
+    std::string Put(const std::string &name, const std::string &bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    static std::string Slurp(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static TGeoObj *Make(std::initializer_list<std::pair<double, double>> xy)
+    {
+        TGeoObj *o = Drawing().NewObject(true);
+        for (auto [x, y] : xy) {
+            TGeoPoint *p = o->AddPoint();
+            p->X = x;
+            p->Y = y;
+        }
+        return o;
+    }
+
+    fs::path dir;
+};
+
+// A version-4 header with the fields of the object.
+Rec V4Header(double count)
+{
+    Rec h(112);
+    h.f64(0, 12.5).f64(8, 200.25).f64(16, -0.0125).f64(24, 345.67).f64(48, 0.03).f64(56, -0.04);
+    h.f64(64, count).f64(72, 4.0).f32(88, 0.015f).f32(92, 7.0f);
+    h.u8(96, 3).u8(97, 1).u8(98, okHod);
+    return h;
+}
+
+Rec V4Point(double x, double y, const std::string &name)
+{
+    Rec p(112);
+    p.f64(0, 90.5).f64(16, 45.0).f64(24, 100.0).f64(64, x).f64(72, y).f32(92, 150.25f);
+    p.u8(96, 1).u8(97, 1).name(98, name);
+    return p;
+}
+
+TEST(OldFormats, SixByteRealsAndDmsAngles)
+{
+    struct Case {
+        double value;
+        std::array<uint8_t, 6> bytes;
+    } cases[] = {
+        {1.0, {0x81, 0, 0, 0, 0, 0}},
+        {-1.0, {0x81, 0, 0, 0, 0, 0x80}},
+        {0.5, {0x80, 0, 0, 0, 0, 0}},
+        {3.0, {0x82, 0, 0, 0, 0, 0x40}},
+        {0.0, {0, 0, 0, 0, 0, 0}},
+        {-2.5, {0x82, 0, 0, 0, 0, 0xA0}},
+    };
+    for (const Case &c : cases) {
+        uint8_t out[6];
+        DoubleToReal48(c.value, out);
+        EXPECT_EQ(0, std::memcmp(out, c.bytes.data(), 6)) << c.value;
+        EXPECT_EQ(Real48ToDouble(c.bytes.data()), c.value);
+    }
+    // A 6-byte real carries 39 fraction bits: coordinates survive to far below a millimetre.
+    for (double v : {6012345.678, 7512345.6789, -0.001, 1e-30, 1e37}) {
+        uint8_t b[6];
+        DoubleToReal48(v, b);
+        EXPECT_NEAR(Real48ToDouble(b), v, std::fabs(v) * 4e-12) << v;
+    }
+    // The exponent byte 0 means 0 whatever the other bytes hold.
+    const uint8_t zero[6] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Real48ToDouble(zero), 0.0);
+    uint8_t b[6];
+    EXPECT_THROW(DoubleToReal48(std::numeric_limits<double>::quiet_NaN(), b), plat::GeoError);
+    EXPECT_THROW(DoubleToReal48(1e300, b), plat::GeoError);
+
+    TDmsAngle a{10, -30, 0, {0, 0}};
+    EXPECT_DOUBLE_EQ(DmsToDegrees(a), 9.5);
+    a = {123, 45, 36, {0xAA, 0x55}};
+    EXPECT_DOUBLE_EQ(DmsToDegrees(a), 123.76);
+}
+
+TEST_F(GeoFileTest, Version4FileReadsFieldByFieldAndWritesBackByteForByte)
+{
+    const std::string file = Join({V4Header(2), V4Point(6000100.5, 7400200.25, "12"),
+                                   V4Point(6000000, 7400000, plat::Utf8ToCp1251("Пункт"))});
+    ReadGeoFiles({Put("a.geo", file)});
+
+    DrawingState &d = Drawing();
+    ASSERT_EQ(d.ObjList.size(), 1u);
+    const TGeoObj &o = *d.ObjList[0];
+    EXPECT_EQ(o.Number, 0);
+    EXPECT_EQ(o.State, stPassive); // byte 96 cleared on reading
+    EXPECT_TRUE(o.Closed);
+    EXPECT_EQ(o.Kind, okHod);
+    EXPECT_EQ(o.Alfan, 12.5);
+    EXPECT_EQ(o.Alfak, 200.25);
+    EXPECT_EQ(o.Fb, -0.0125);
+    EXPECT_EQ(o.Perimetr, 345.67);
+    EXPECT_EQ(o.Fx, 0.03);
+    EXPECT_EQ(o.Fy, -0.04);
+    EXPECT_EQ(o.Fh, double(0.015f));
+    EXPECT_EQ(o.Stativ, 7);
+    ASSERT_EQ(o.Count(), 2);
+    EXPECT_EQ(o.Point(0)->X, 6000100.5);
+    EXPECT_EQ(o.Point(0)->Y, 7400200.25);
+    EXPECT_EQ(o.Point(0)->Ugol, 90.5);
+    EXPECT_EQ(o.Point(0)->Otmetka, 150.25f);
+    EXPECT_EQ(o.Point(0)->Selected, 0);
+    EXPECT_EQ(o.Point(0)->Mark, 1);
+    EXPECT_EQ(o.Point(0)->Nomer.utf8(), "12");
+    EXPECT_EQ(o.Point(1)->Nomer.utf8(), "Пункт");
+
+    // Written back, the file is the same but for the cleared selection bytes.
+    d.ObjList[0]->State = 3;
+    for (auto &p : d.ObjList[0]->DimGeo)
+        p->Selected = 1;
+    WriteGeoFile(Path("b.geo"));
+    EXPECT_EQ(Slurp(Path("b.geo")), file);
+}
+
+TEST_F(GeoFileTest, Version3HeaderTakesClosedKindAndStateFromTheAngleFields)
+{
+    Rec h(112);
+    h.f64(0, 30.0).f64(8, 40.0).f64(24, 1.0).f64(32, 2.0).f64(40, 3.0).f64(64, 1).f64(72, 3.0);
+    h.f64(16, 99.0).u8(98, 7); // version-4 places are not read in version 3
+    ReadGeoFiles({Put("v3.geo", Join({h, V4Point(1, 2, "1")}))});
+    ASSERT_EQ(Drawing().ObjList.size(), 1u);
+    const TGeoObj &o = *Drawing().ObjList[0];
+    EXPECT_EQ(o.Alfan, 30.0);
+    EXPECT_EQ(o.Alfak, 40.0);
+    EXPECT_TRUE(o.Closed);
+    EXPECT_EQ(o.Kind, okHod);
+    EXPECT_EQ(o.State, 3);
+    EXPECT_EQ(o.Fb, 0.0);
+    EXPECT_EQ(o.Point(0)->Y, 2.0);
+}
+
+TEST_F(GeoFileTest, LegacyFileConvertsDmsAnglesAndSixByteReals)
+{
+    Rec h(96);
+    h.i32(0, 100).r48(24, 1.0).r48(30, 4.0).r48(36, 3.0).r48(54, 2.0).r48(60, 3.0);
+    // Bytes 24..29 of a closed header are exactly 81 00 00 00 00 00.
+    const std::vector<uint8_t> one{0x81, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(std::equal(one.begin(), one.end(), h.b.begin() + 24));
+    Rec p1(96);
+    p1.i32(0, 10).u8(4, uint8_t(-30)).i32(8, 20).u8(12, 30).i32(16, 359).u8(20, 59).u8(21, 59);
+    p1.r48(24, 123.45).r48(30, 1.5).r48(36, -2.5).r48(42, 1.25).r48(48, -2.75);
+    p1.r48(54, 6000000.5).r48(60, 7400000.25).r48(66, 55.5).u8(72, 1).u8(73, 1);
+    p1.name(80, "A7");
+    Rec p2(96);
+    p2.r48(54, 10).r48(60, 20);
+    p2.u8(80, 200); // a length byte above 12 is cut to 12
+    std::memcpy(&p2.b[81], "ABCDEFGHIJKL", 12);
+
+    ReadGeoFiles({Put("old.geo", Join({h, p1, p2}))});
+    ASSERT_EQ(Drawing().ObjList.size(), 1u);
+    const TGeoObj &o = *Drawing().ObjList[0];
+    EXPECT_EQ(o.Alfan, 100.0);
+    EXPECT_TRUE(o.Closed);
+    EXPECT_EQ(o.Kind, okZas);
+    EXPECT_EQ(o.State, stPassive); // the legacy form never takes the state, even as version 3
+    ASSERT_EQ(o.Count(), 2);
+    const TGeoPoint &a = *o.Point(0);
+    EXPECT_DOUBLE_EQ(a.Ugol, 9.5);
+    EXPECT_DOUBLE_EQ(a.IsprUgol, 20.5);
+    EXPECT_DOUBLE_EQ(a.DirUgol, 359.0 + 59.0 / 60 + 59.0 / 3600);
+    EXPECT_NEAR(a.Line, 123.45, 1e-9);
+    EXPECT_EQ(a.DX, 1.5);
+    EXPECT_EQ(a.DY, -2.5);
+    EXPECT_EQ(a.IsprDX, 1.25);
+    EXPECT_EQ(a.IsprDY, -2.75);
+    EXPECT_EQ(a.X, 6000000.5);
+    EXPECT_EQ(a.Y, 7400000.25);
+    EXPECT_EQ(a.Otmetka, 0.0f); // elevation, flags and the rest are not read
+    EXPECT_EQ(a.Selected, 0);
+    EXPECT_EQ(a.Mark, 0);
+    EXPECT_EQ(a.Nomer.utf8(), "A7");
+    EXPECT_EQ(o.Point(1)->Nomer.utf8(), "ABCDEFGHIJKL");
+}
+
+TEST_F(GeoFileTest, DrawingRoundTripsWithEveryKind)
+{
+    DrawingState &d = Drawing();
+    const uint8_t kinds[] = {okPlain, okPoligon, okHod, okIns, okZas, okVis, okOgz,
+                             okKoor, okCircle, okRuler, okHidden, okNoMarks, okShown};
+    int i = 0;
+    for (uint8_t kind : kinds) {
+        TGeoObj *o = Make({{1000.0 + i, 2000.0 - i}, {1100.5, 2100.25}, {1200.125, 2000.0}});
+        o->Kind = kind;
+        o->Closed = i % 2 == 1;
+        o->State = uint8_t(i % 4);
+        o->Alfan = 10.0 + i;
+        o->Alfak = 20.0 + i;
+        o->Fb = 0.001 * i;
+        o->Fx = -0.01 * i;
+        o->Fy = 0.02 * i;
+        o->Fh = 0.5 * i;
+        o->Perimetr = 300.0 + i;
+        o->Stativ = i;
+        o->Point(1)->Nomer.setUtf8("Т" + std::to_string(i));
+        o->Point(2)->DirUgol = 123.456;
+        ++i;
+    }
+    Make({}); // not written
+    TGeoObj *gap = Make({{1, 1}, {2, 2}});
+    gap->DimGeo.insert(gap->DimGeo.begin() + 1, nullptr); // an empty row: neither written nor counted
+    const std::string file = Path("all.geo");
+    WriteGeoFile(file);
+    EXPECT_EQ(fs::file_size(file), size_t(112) * (13 * 4 + 3));
+
+    DrawingState written = std::move(d);
+    d = DrawingState{};
+    d.ObjCounter = 5;
+    ReadGeoFiles({file});
+    ASSERT_EQ(d.ObjList.size(), 14u);
+    for (size_t k = 0; k < 13; ++k) {
+        const TGeoObj &a = *written.ObjList[k];
+        const TGeoObj &b = *d.ObjList[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(b.Number, -5 - int(k));
+        EXPECT_EQ(b.State, stPassive);
+        EXPECT_EQ(b.Kind, a.Kind);
+        EXPECT_EQ(b.Closed, a.Closed);
+        EXPECT_EQ(b.Alfan, a.Alfan);
+        EXPECT_EQ(b.Alfak, a.Alfak);
+        EXPECT_EQ(b.Fb, a.Fb);
+        EXPECT_EQ(b.Fx, a.Fx);
+        EXPECT_EQ(b.Fy, a.Fy);
+        EXPECT_EQ(b.Fh, a.Fh);
+        EXPECT_EQ(b.Perimetr, a.Perimetr);
+        EXPECT_EQ(b.Stativ, a.Stativ);
+        ASSERT_EQ(b.Count(), 3);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(0, std::memcmp(a.Point(r), b.Point(r), sizeof(TGeoPoint)));
+    }
+    EXPECT_EQ(d.ObjList[13]->Count(), 2);
+    EXPECT_EQ(d.ObjList[13]->Point(1)->X, 2.0);
+}
+
+TEST_F(GeoFileTest, TwoFilesAreReadInOrderAndEmptyHeadersMakeNoObject)
+{
+    const std::string a = Put("a.geo", Join({V4Header(0), V4Header(1), V4Point(1, 1, "a")}));
+    const std::string b = Put("b.geo", Join({V4Header(1), V4Point(2, 2, "b")}));
+    ReadGeoFiles({b, a});
+    DrawingState &d = Drawing();
+    ASSERT_EQ(d.ObjList.size(), 2u);
+    EXPECT_EQ(d.ObjList[0]->Point(0)->Nomer.utf8(), "b");
+    EXPECT_EQ(d.ObjList[1]->Point(0)->Nomer.utf8(), "a");
+    // The empty header was constructed and destroyed: it took a number.
+    EXPECT_EQ(d.ObjList[0]->Number, 0);
+    EXPECT_EQ(d.ObjList[1]->Number, -2);
+}
+
+TEST_F(GeoFileTest, BadObjectsAreRefusedKeepingWhatCameBefore)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Rec good = V4Header(1);
+    const Rec pt = V4Point(5, 5, "ok");
+    Rec nanPoint = V4Point(1, 1, "x");
+    nanPoint.f64(64, std::numeric_limits<double>::infinity());
+    Rec nanHeader = V4Header(1);
+    nanHeader.f64(0, nan);
+    const std::string fragment(50, '\x01');
+    struct Case {
+        const char *what;
+        std::string tail;
+        const char *message;
+    } cases[] = {
+        {"NaN count", Join({V4Header(nan), pt}), "недопустимое число точек объекта"},
+        {"negative count", Join({V4Header(-1), pt}), "недопустимое число точек объекта (-1)"},
+        {"count beyond the file", Join({V4Header(1e15), pt}), "обрывается внутри объекта"},
+        {"file ends inside an object", Join({V4Header(3), pt, pt}), "в файле осталось: 2"},
+        {"file ends inside a record", Join({V4Header(1)}) + fragment, "обрывается внутри объекта"},
+        {"trailing fragment", fragment, "обрывается внутри объекта"},
+        {"infinite coordinate", Join({V4Header(1), nanPoint}), "недопустимые числа"},
+        {"NaN angle in the header", Join({nanHeader, pt}), "недопустимые числа"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing() = DrawingState{};
+        const std::string file = Put("bad.geo", Join({good, pt}) + c.tail);
+        const std::string next = Put("next.geo", Join({good, pt}));
+        try {
+            ReadGeoFiles({file, next});
+            ADD_FAILURE() << "no error";
+        } catch (const plat::GeoError &e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find(file), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+        }
+        // The object before the bad one and the next file are read; nothing half-read stays.
+        ASSERT_EQ(Drawing().ObjList.size(), 2u);
+        for (const auto &o : Drawing().ObjList) {
+            ASSERT_EQ(o->Count(), 1);
+            EXPECT_EQ(o->Point(0)->Nomer.utf8(), "ok");
+        }
+    }
+}
+
+TEST_F(GeoFileTest, InputOutputFailures)
+{
+    Make({{1, 1}});
+    const std::string missing = Path("missing.geo");
+    try {
+        ReadGeoFiles({missing});
+        FAIL();
+    } catch (const plat::GeoError &e) {
+        EXPECT_EQ(std::string(e.what()), plat::InOutErrorText(missing));
+    }
+    EXPECT_THROW(ReadGeoFiles({dir.string()}), plat::GeoError);
+    EXPECT_THROW(WriteGeoFile(Path("no/such/folder/x.geo")), plat::GeoError);
+}
+
+TEST_F(GeoFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    const std::string file = Put("keep.geo", "old contents");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TGeoObj *o = Make({{1, 1}, {2, 2}});
+    o->Point(1)->Y = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(WriteGeoFile(file), plat::GeoError);
+    EXPECT_EQ(Slurp(file), "old contents");
+
+    o->Point(1)->Y = 3;
+    WriteGeoFile(file);
+    EXPECT_EQ(fs::file_size(file), 3u * 112);
+    // The replaced file keeps its permissions, and no temporary file is left.
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+
+    // A symbolic link is written through: the file it names is replaced.
+    fs::create_symlink(file, Path("link.geo"));
+    Make({{4, 4}});
+    WriteGeoFile(Path("link.geo"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.geo")));
+    EXPECT_EQ(fs::file_size(file), 5u * 112);
+}
+
+} // namespace
