@@ -439,6 +439,11 @@ TBrowser::~TBrowser()
     if (obj_ && obj_->Browser == this)
         obj_->Browser = nullptr;
     obj_ = nullptr;
+    // The grid asks the model while it goes; both go before this table's members.
+    delete grid_;
+    grid_ = nullptr;
+    delete model_;
+    model_ = nullptr;
 }
 
 int TBrowser::ObjIndex() const

@@ -2,6 +2,7 @@
 
 #include "geo_form.h"
 #include "gis_exchange.h"
+#include "traverse_commands.h"
 
 const std::vector<CommandBinding> &CommandTable()
 {
@@ -14,6 +15,12 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},
         {"MNChange", MNChangeClick},
+        // Point table, traverse computations, shift, print
+        {"SBBrowser", SBBrowserClick},
+        {"MNPoligon", MNPoligonClick},
+        {"MNHod", MNHodClick},
+        {"MNChangeXY", MNChangeXYClick},
+        {"MNPrint", MNPrintClick},
     };
     return table;
 }

@@ -107,7 +107,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNRecalc", "Пе&ревычисление", true, true, "MNFileMenu"},
         {"MNReset", "Привязать объект", true, false, "MNRecalcMenu"},
         {"MNTrap", "Трапеция", true, false, "MNFileMenu"},
-        {"MNPrint", "&Печать", true, false, "MNFileMenu"},
+        {"MNPrint", "&Печать", true, true, "MNFileMenu"},
         {"MNFromMapInfo", "Взять &из MapInfo", false, false, "MNFileMenu"},
         {"MNToMapInfo", "Переслать в &MapInfo", false, false, "MNFileMenu"},
         {"MNQuitGeo", "&Выход", true, true, "MNFileMenu"},
@@ -156,10 +156,10 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNPrint");
+    QAction *print = form->Action("MNIns");
     EXPECT_FALSE(print->isEnabled());
     int depth = -1;
-    form->Bind("MNPrint", [&] {
+    form->Bind("MNIns", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });
