@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "geo_files.h"
 #include "geo_form.h"
 #include "gis_exchange.h"
 #include "traverse_commands.h"
@@ -11,6 +12,8 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNQuitGeo", [](TGeoForm &f) { f.MNQuitGeoClick(); }},
         {"SBSelect", [](TGeoForm &f) { f.SBSelectButtonClick(); }},
         {"SBView", [](TGeoForm &f) { f.SBViewClick(); }},
+        {"MNReadGeo", MNReadGeoClick},
+        {"MNWriteGeo", MNWriteGeoClick},
         // Exchange with the GIS
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},

@@ -5,6 +5,7 @@
 #include "plan_geometry.h"
 #include "survey/fields.h"
 #include "survey/params.h"
+#include "survey/ui/plan_painter.h"
 #include "survey_hooks.h"
 
 #include "platform/command.h"
@@ -35,6 +36,11 @@ const QString kService = QStringLiteral("MapInfo");
 QColor ToColor(const Rgb &c)
 {
     return QColor(c.r, c.g, c.b);
+}
+
+Rgb LabelColor(const QColor &c)
+{
+    return Rgb{uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())};
 }
 
 QRect ToQRect(const ScreenRect &r)
@@ -377,6 +383,12 @@ void TGeoForm::InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point)
         canvas_->InvalidatePlan(r);
 }
 
+void TGeoForm::InvalidateRect(const ScreenRect &rect)
+{
+    // Objects changed inside the rectangle: that part of the plan is drawn anew.
+    canvas_->InvalidatePlan(ToQRect(rect));
+}
+
 void TGeoForm::UpdateCaption()
 {
     const TGeoObj *a = Drawing().ActiveObj;
@@ -490,10 +502,7 @@ void TGeoForm::PaintPlan(QPainter &painter, const TGeoObj *excluded)
 {
     painter.setFont(CanvasFont);
     painter.setPen(CanvasFontColor);
-    DrawingState &d = Drawing();
-    for (auto it = d.ObjList.rbegin(); it != d.ObjList.rend(); ++it)
-        if (it->get() != excluded)
-            hooks::DrawObject(painter, **it);
+    DrawObjects(painter, excluded, LabelColor(CanvasFontColor));
 }
 
 void TGeoForm::PaintOverlays(QPainter &painter)
@@ -501,8 +510,10 @@ void TGeoForm::PaintOverlays(QPainter &painter)
     DrawingState &d = Drawing();
     painter.setFont(CanvasFont);
     painter.setPen(CanvasFontColor);
-    if (d.ActiveObj)
-        hooks::DrawObject(painter, *d.ActiveObj);
+    if (d.ActiveObj) {
+        QtPlanPainter canvas(painter, LabelColor(CanvasFontColor));
+        d.ActiveObj->Draw(&canvas);
+    }
     if (!RubberLineRect().isNull()) {
         const TGeoPoint *last = d.ActiveObj->DimGeo.back().get();
         const ScreenPoint s = d.ToScreen(last->X, last->Y);

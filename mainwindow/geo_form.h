@@ -55,6 +55,7 @@ public:
     // ---- callbacks of the survey code (GeoView)
     void InvalidatePoint(const TGeoPoint *point) override;
     void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) override;
+    void InvalidateRect(const ScreenRect &rect) override;
     ScreenRect ObjScreenRect(const TGeoObj &obj) override;
     ScreenRect PointScreenRect(const TGeoPoint &point) override;
     ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point) override;

@@ -1,9 +1,8 @@
 #pragma once
-// The plan operations of the survey library that the main window calls but
-// that are not in survey/ yet: fitting the view, ending the edit of the active
-// object, deleting the ruler line and drawing one object. Each is the one
-// place to switch over to the survey routine once it exists; until then they
-// do the least the window needs (fitting works in full, drawing draws nothing).
+// The plan operations of the survey library as the main window calls them:
+// fitting the view, ending the edit of the active object, deleting the ruler
+// line, drawing one object, and the modal panel. Each is the one place that
+// binds the window to the survey routine.
 #include "survey/geo_object.h"
 
 class QPainter;
@@ -12,19 +11,20 @@ class QWidget;
 
 namespace hooks {
 
-// Fits the view to every point of ObjList (or, with `activeOnly`, to
-// ActiveObj when it has points), leaving `margin` pixels free at the top.
-// No points: scale 1.0 with the ground origin at the left edge under the margin.
+// Fits the view to every point of ObjList (or to ActiveObj when it has
+// points), leaving `margin` pixels free at the top (survey ZoomToAll and
+// ZoomToActive on the program's drawing state). A window with no room below
+// the margin keeps its view.
 void ZoomToAll(DrawingState &d, int width, int height, int margin);
 void ZoomToActive(DrawingState &d, int width, int height, int margin);
 
-// Ends the edit of ActiveObj (not yet: clears ActiveObj and the undo snapshots).
+// Ends the edit of ActiveObj (survey FinishActiveObj).
 void FinishActiveObj(DrawingState &d);
 
 // Removes the active ruler line.
 void DeleteActiveRuler(DrawingState &d);
 
-// Draws one object on the plan (not yet: nothing).
+// Draws one object on the plan with the painter's font, labels in PassiveColor.
 void DrawObject(QPainter &painter, TGeoObj &obj);
 
 // Shows a hidden panel of `owner` as a small modal dialog with OK and Cancel

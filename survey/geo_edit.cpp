@@ -405,12 +405,17 @@ struct Bounds {
 
 void Fit(Bounds b, int width, int height, int margin)
 {
+    DrawingState &d = Drawing();
+    if (!b.any) {
+        // Nothing to show: the bounds are the origin, whatever the window size.
+        d.ViewScale = 1.0;
+        d.ViewTop = margin * d.ViewScale;
+        d.ViewLeft = 0.0;
+        return;
+    }
     const int room = height - margin;
     if (room <= 0 || width <= 0)
-        return; // no room to fit anything into
-    if (!b.any)
-        b = Bounds{0, 0, 0, 0, true}; // nothing to show: the origin, as for an empty drawing
-    DrawingState &d = Drawing();
+        return; // no room to fit the points into: the view stays
     const double h = std::fabs(b.xMax - b.xMin) / room;
     const double w = std::fabs(b.yMax - b.yMin) / width;
     if (h >= w) {

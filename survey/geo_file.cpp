@@ -51,25 +51,48 @@ class FileSource final : public ByteSource {
 public:
     FileSource(const std::string &path, uint64_t size) : size_(size), buffer_(1 << 20)
     {
-        in_.rdbuf()->pubsetbuf(buffer_.data(), std::streamsize(buffer_.size()));
+        // The stream's own buffer is not used: records are served from ours,
+        // filled with one large read at a time.
+        in_.rdbuf()->pubsetbuf(nullptr, 0);
         in_.open(path, std::ios::binary);
     }
     bool IsOpen() const { return in_.is_open(); }
-    bool Bad() const { return in_.bad(); }
+    bool Bad() const { return bad_; }
     size_t Read(uint8_t *dst, size_t n) override
     {
-        in_.read(reinterpret_cast<char *>(dst), std::streamsize(n));
-        const size_t k = size_t(in_.gcount());
-        pos_ += k;
-        return k;
+        size_t done = 0;
+        while (done < n) {
+            if (pos_ == end_ && !Fill())
+                break;
+            const size_t k = std::min(n - done, end_ - pos_);
+            std::memcpy(dst + done, buffer_.data() + pos_, k);
+            pos_ += k;
+            done += k;
+        }
+        consumed_ += done;
+        return done;
     }
-    uint64_t Remaining() const override { return pos_ < size_ ? size_ - pos_ : 0; }
+    uint64_t Remaining() const override { return consumed_ < size_ ? size_ - consumed_ : 0; }
 
 private:
+    bool Fill()
+    {
+        if (!in_.is_open() || bad_)
+            return false;
+        in_.read(buffer_.data(), std::streamsize(buffer_.size()));
+        if (in_.bad())
+            bad_ = true;
+        pos_ = 0;
+        end_ = size_t(in_.gcount());
+        return end_ > 0;
+    }
+
     std::ifstream in_;
     uint64_t size_;
-    uint64_t pos_ = 0;
+    uint64_t consumed_ = 0;
     std::vector<char> buffer_;
+    size_t pos_ = 0, end_ = 0;
+    bool bad_ = false;
 };
 
 // ---------------------------------------------------------------- records

@@ -97,8 +97,8 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     };
     const Item items[] = {
         {"MNFile", "&Файл", true, true, nullptr},
-        {"MNReadGeo", "&Чтение", true, false, "MNFileMenu"},
-        {"MNWriteGeo", "&Запись", true, false, "MNFileMenu"},
+        {"MNReadGeo", "&Чтение", true, true, "MNFileMenu"},
+        {"MNWriteGeo", "&Запись", true, true, "MNFileMenu"},
         {"MNKatalog", "Каталог базовых точек", true, false, "MNFileMenu"},
         {"MNImport", "&Импорт", true, true, "MNFileMenu"},
         {"MNTC600", "Из &ТС600", true, false, "MNImportMenu"},

@@ -449,6 +449,10 @@ TEST_F(EditTest, ZoomFitsTheView)
     ZoomToAll(800, 40, 40); // no room below the margin: the view stays
     ZoomToAll(0, 600, 40);
     EXPECT_EQ(d.ViewScale, scale);
+    d = DrawingState{};
+    ZoomToAll(0, 0, 33); // with nothing to show the size does not matter
+    EXPECT_EQ(d.ViewScale, 1.0);
+    EXPECT_EQ(d.ViewTop, 33.0);
 }
 
 } // namespace

@@ -296,6 +296,32 @@ TEST_F(GeoFileTest, DrawingRoundTripsWithEveryKind)
     EXPECT_EQ(d.ObjList[13]->Point(1)->X, 2.0);
 }
 
+TEST_F(GeoFileTest, RecordsAcrossReadBuffersComeBackWhole)
+{
+    // About 2.5 MB: records straddle the boundaries of the reader's 1 MiB buffer.
+    DrawingState &d = Drawing();
+    for (int k = 0; k < 3; ++k) {
+        TGeoObj *o = Make({});
+        for (int i = 0; i < 7500; ++i) {
+            TGeoPoint *p = o->AddPoint();
+            p->X = k * 1e6 + i;
+            p->Y = -i * 0.5;
+            p->Nomer.setBytes(std::to_string(i));
+        }
+    }
+    WriteGeoFile(Path("big.geo"));
+    DrawingState written = std::move(d);
+    d = DrawingState{};
+    ReadGeoFiles({Path("big.geo")});
+    ASSERT_EQ(d.ObjList.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        ASSERT_EQ(d.ObjList[k]->Count(), 7500);
+        for (int i = 0; i < 7500; ++i)
+            ASSERT_EQ(0, std::memcmp(d.ObjList[k]->Point(i), written.ObjList[k]->Point(i), sizeof(TGeoPoint)))
+                << k << " " << i;
+    }
+}
+
 TEST_F(GeoFileTest, TwoFilesAreReadInOrderAndEmptyHeadersMakeNoObject)
 {
     const std::string a = Put("a.geo", Join({V4Header(0), V4Header(1), V4Point(1, 1, "a")}));

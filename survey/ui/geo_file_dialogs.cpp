@@ -16,37 +16,25 @@ std::string LocalPath(const QString &name)
 
 } // namespace
 
-QStringList ChooseGeoFilesToRead(QWidget *parent)
+QStringList ChooseGeoFilesToRead(QFileDialog &dialog)
 {
     if (g_read)
-        return g_read(parent);
-    QFileDialog dialog(parent, QStringLiteral("Открыть файл"));
+        return g_read();
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(QStringLiteral("geo"));
-    // File names on Linux are case-sensitive: each filter takes both cases.
-    dialog.setNameFilters({
-        QStringLiteral("геоданные  (*.GEO *.geo)"),
-        QStringLiteral("текст (*.TXT *.txt)"),
-        QStringLiteral("все файлы (*)"),
-        QStringLiteral("Кинематика из Sersel (*.KIN *.kin)"),
-        QStringLiteral("Траектография из Sersel (*.TRA *.tra)"),
-    });
+    // The GEO filter comes first; its pattern matches the extension in any case.
+    if (!dialog.nameFilters().isEmpty())
+        dialog.selectNameFilter(dialog.nameFilters().constFirst());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
 }
 
-QString ChooseGeoFileToWrite(QWidget *parent)
+QString ChooseGeoFileToWrite(QFileDialog &dialog)
 {
     if (g_write)
-        return g_write(parent);
-    QFileDialog dialog(parent, QStringLiteral("Сохранить файл"));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+        return g_write();
+    dialog.setNameFilter(QStringLiteral("*.GEO"));
     dialog.setDefaultSuffix(QStringLiteral("GEO"));
-    dialog.setNameFilters({QStringLiteral("*.GEO (*.GEO *.geo)")});
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -58,9 +46,9 @@ void SetGeoFileChoosers(ReadChooser read, WriteChooser write)
     g_write = std::move(write);
 }
 
-bool ReadGeoFilesCommand(QWidget *parent, const std::function<void()> &afterRead)
+bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &afterRead)
 {
-    const QStringList names = ChooseGeoFilesToRead(parent);
+    const QStringList names = ChooseGeoFilesToRead(dialog);
     if (names.isEmpty())
         return false;
     std::vector<std::string> paths;
@@ -80,9 +68,9 @@ bool ReadGeoFilesCommand(QWidget *parent, const std::function<void()> &afterRead
     return true;
 }
 
-bool WriteGeoFileCommand(QWidget *parent)
+bool WriteGeoFileCommand(QFileDialog &dialog)
 {
-    const QString name = ChooseGeoFileToWrite(parent);
+    const QString name = ChooseGeoFileToWrite(dialog);
     if (name.isEmpty())
         return false;
     WriteGeoFile(LocalPath(name));

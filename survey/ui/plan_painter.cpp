@@ -128,9 +128,9 @@ void QtPlanPainter::Label(ScreenPoint at, std::string_view text)
     p_.drawText(at.x, at.y + ascent_, s);
 }
 
-void DrawObjects(QPainter &painter, const TGeoObj *skip)
+void DrawObjects(QPainter &painter, const TGeoObj *skip, Rgb labelColor)
 {
-    QtPlanPainter canvas(painter);
+    QtPlanPainter canvas(painter, labelColor);
     const DrawingState &drawing = Drawing();
     for (auto it = drawing.ObjList.rbegin(); it != drawing.ObjList.rend(); ++it)
         if (it->get() != skip) {

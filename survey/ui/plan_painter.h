@@ -48,5 +48,6 @@ private:
 };
 
 // Draws every object of the drawing (Drawing()) from the last entry of ObjList to the
-// first, leaving out `skip` (the object drawn on top afterwards, or nullptr).
-void DrawObjects(QPainter &painter, const TGeoObj *skip);
+// first, leaving out `skip` (the object drawn on top afterwards, or nullptr);
+// labels in `labelColor`.
+void DrawObjects(QPainter &painter, const TGeoObj *skip, Rgb labelColor = PassiveColor);

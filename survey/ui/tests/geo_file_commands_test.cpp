@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ protected:
     }
     std::vector<std::string> errors;
     QTemporaryDir dir;
+    QFileDialog dialog;
 };
 
 TEST_F(GeoFileCommandsTest, WriteThenReadThroughTheDialogs)
@@ -45,19 +47,19 @@ TEST_F(GeoFileCommandsTest, WriteThenReadThroughTheDialogs)
     const QString name = dir.filePath(QStringLiteral("участок.geo"));
     TGeoObj *o = Drawing().NewObject(true);
     o->AddPoint()->X = 5;
-    SetGeoFileChoosers([&](QWidget *) { return QStringList{name, name}; }, [&](QWidget *) { return name; });
-    EXPECT_TRUE(WriteGeoFileCommand(nullptr));
+    SetGeoFileChoosers([&] { return QStringList{name, name}; }, [&] { return name; });
+    EXPECT_TRUE(WriteGeoFileCommand(dialog));
     Drawing() = DrawingState{};
     int fits = 0;
-    EXPECT_TRUE(ReadGeoFilesCommand(nullptr, [&] { ++fits; }));
+    EXPECT_TRUE(ReadGeoFilesCommand(dialog, [&] { ++fits; }));
     EXPECT_EQ(fits, 1);
     ASSERT_EQ(Drawing().ObjList.size(), 2u); // the same file chosen twice is read twice
     EXPECT_EQ(Drawing().ObjList[1]->Point(0)->X, 5);
 
     // Cancelled dialogs do nothing.
-    SetGeoFileChoosers([](QWidget *) { return QStringList{}; }, [](QWidget *) { return QString(); });
-    EXPECT_FALSE(ReadGeoFilesCommand(nullptr, [&] { ++fits; }));
-    EXPECT_FALSE(WriteGeoFileCommand(nullptr));
+    SetGeoFileChoosers([] { return QStringList{}; }, [] { return QString(); });
+    EXPECT_FALSE(ReadGeoFilesCommand(dialog, [&] { ++fits; }));
+    EXPECT_FALSE(WriteGeoFileCommand(dialog));
     EXPECT_EQ(fits, 1);
 }
 
@@ -69,9 +71,9 @@ TEST_F(GeoFileCommandsTest, AFailingFileStillShowsWhatWasReadAndReportsTheFile)
     WriteGeoFile(good.toStdString());
     Drawing() = DrawingState{};
     const QString missing = dir.filePath(QStringLiteral("нет.GEO"));
-    SetGeoFileChoosers([&](QWidget *) { return QStringList{good, missing}; }, nullptr);
+    SetGeoFileChoosers([&] { return QStringList{good, missing}; }, nullptr);
     int fits = 0;
-    EXPECT_FALSE(plat::RunCommand([&] { ReadGeoFilesCommand(nullptr, [&] { ++fits; }); }));
+    EXPECT_FALSE(plat::RunCommand([&] { ReadGeoFilesCommand(dialog, [&] { ++fits; }); }));
     EXPECT_EQ(fits, 1);
     EXPECT_EQ(Drawing().ObjList.size(), 1u);
     ASSERT_EQ(errors.size(), 1u);

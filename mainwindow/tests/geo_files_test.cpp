@@ -1,0 +1,146 @@
+#include "form_fixture.h"
+
+#include "mainwindow/plan_canvas.h"
+#include "survey/geo_edit.h"
+#include "survey/geo_file.h"
+#include "survey/ui/geo_file_dialogs.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class GeoFilesTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Open(QString());
+        form->setWindowState(Qt::WindowNoState);
+        form->show();
+        form->resize(600, 400);
+        Settle();
+    }
+    void TearDown() override
+    {
+        SetGeoFileChoosers(nullptr, nullptr);
+        FormTest::TearDown();
+    }
+    // A file with two objects far from the origin.
+    QString SampleFile(const QString &name)
+    {
+        DrawingState src;
+        TGeoObj *a = src.NewObject(true);
+        for (auto [x, y] : {std::pair{6000000.0, 7400000.0}, {6000100.0, 7400000.0}, {6000100.0, 7400200.0}}) {
+            TGeoPoint *p = a->AddPoint();
+            p->X = x;
+            p->Y = y;
+        }
+        a->Closed = true;
+        TGeoObj *b = src.NewObject(true);
+        b->AddPoint()->X = 6000050.0;
+        b->DimGeo.back()->Y = 7400100.0;
+        const QString path = dir.filePath(name);
+        WriteGeoFile(src, path.toStdString());
+        return path;
+    }
+    QColor PixelAt(double X, double Y)
+    {
+        const ScreenPoint s = Drawing().ToScreen(X, Y);
+        return form->Canvas()->grab().toImage().pixelColor(s.x, s.y);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(GeoFilesTest, ReadingFitsTheViewAndDrawsTheObjects)
+{
+    const QString file = SampleFile(QStringLiteral("участок.geo"));
+    SetGeoFileChoosers([&] { return QStringList{file}; }, nullptr);
+    form->Action(QStringLiteral("MNReadGeo"))->trigger();
+    Settle();
+    const DrawingState &d = Drawing();
+    ASSERT_EQ(d.ObjList.size(), 2u);
+    EXPECT_LE(d.ObjList[0]->Number, 0);
+    EXPECT_EQ(d.ObjList[0]->State, stPassive);
+    // Fitted: every point inside the plan and below the tool bar.
+    for (const auto &o : d.ObjList)
+        for (const TGeoPoint *p : o->Records()) {
+            const ScreenPoint s = d.ToScreen(p->X, p->Y);
+            EXPECT_GE(s.x, 0);
+            EXPECT_LE(s.x, form->ClientWidth());
+            EXPECT_GE(s.y, form->InfoPanelHeight());
+            EXPECT_LE(s.y, form->ClientHeight());
+        }
+    EXPECT_EQ(PixelAt(6000050.0, 7400100.0), QColor(0, 255, 255)) << "the point set's marker";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    // Cancelling reads nothing and leaves the view.
+    const double top = d.ViewTop;
+    SetGeoFileChoosers([] { return QStringList{}; }, nullptr);
+    form->Action(QStringLiteral("MNReadGeo"))->trigger();
+    EXPECT_EQ(d.ObjList.size(), 2u);
+    EXPECT_EQ(d.ViewTop, top);
+}
+
+TEST_F(GeoFilesTest, AFileThatFailsShowsWhatWasReadAndItsMessage)
+{
+    const QString good = SampleFile(QStringLiteral("a.GEO"));
+    const QString missing = dir.filePath(QStringLiteral("нет.GEO"));
+    SetGeoFileChoosers([&] { return QStringList{good, missing}; }, nullptr);
+    form->Action(QStringLiteral("MNReadGeo"))->trigger();
+    Settle();
+    EXPECT_EQ(Drawing().ObjList.size(), 2u);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("E:Ошибка ввода-вывода")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(missing));
+    EXPECT_EQ(PixelAt(6000050.0, 7400100.0), QColor(0, 255, 255)) << "what was read is shown";
+}
+
+TEST_F(GeoFilesTest, WritingTheDrawing)
+{
+    const QString in = SampleFile(QStringLiteral("in.geo"));
+    const QString out = dir.filePath(QStringLiteral("out.GEO"));
+    SetGeoFileChoosers([&] { return QStringList{in}; }, [&] { return out; });
+    form->Action(QStringLiteral("MNReadGeo"))->trigger();
+    Drawing().NewObject(true); // no points: not written
+    form->Action(QStringLiteral("MNWriteGeo"))->trigger();
+    EXPECT_EQ(QFileInfo(out).size(), 6 * 112);
+    QFile a(in), b(out);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+TEST_F(GeoFilesTest, EditingTheActiveObjectLeavesThePlanImageAlone)
+{
+    const QString file = SampleFile(QStringLiteral("plan.geo"));
+    SetGeoFileChoosers([&] { return QStringList{file}; }, nullptr);
+    form->Action(QStringLiteral("MNReadGeo"))->trigger();
+    TPlanCanvas *canvas = form->Canvas();
+    canvas->repaint();
+    DrawingState &d = Drawing();
+    d.ToolMode = tmInput;
+    NewActiveObj(); // a new edited object: left out of the plan image from now on
+    TGeoObj *a = d.ActiveObj;
+    a->AppendPoint(6000020.0, 7400020.0);
+    canvas->repaint();
+    const int built = form->PlanBuilds();
+
+    // Points added to the edited object and rubber-line moves are overlays.
+    for (int i = 1; i <= 5; ++i) {
+        a->AppendPoint(6000020.0 + i * 10, 7400020.0 + i * 5);
+        form->DrawRubberLine();
+        form->CursorPos = {100 + i, 200};
+        form->DrawRubberLine();
+        canvas->repaint();
+    }
+    EXPECT_EQ(form->PlanBuilds(), built);
+    EXPECT_EQ(PixelAt(6000070.0, 7400045.0), QColor(255, 255, 0)) << "the edited object is drawn on top";
+
+    // Ending the edit puts the object into the plan: one rebuild.
+    FinishActiveObj();
+    canvas->repaint();
+    EXPECT_EQ(form->PlanBuilds(), built + 1);
+    EXPECT_EQ(PixelAt(6000070.0, 7400045.0), QColor(0, 255, 255));
+}
+
+} // namespace
