@@ -307,7 +307,8 @@ bool PointTableDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         // The editor's keys go to the table first; what it leaves goes on to
-        // the editor and, unused there, to the grid.
+        // the editor and, unused there, to the grid, which must not act twice.
+        table_->Grid()->SeenByTable(k);
         return table_->KeyDown(k->key(), k->modifiers());
     }
     return QStyledItemDelegate::eventFilter(watched, event);
@@ -365,7 +366,8 @@ void PointGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void PointGrid::keyPressEvent(QKeyEvent *event)
 {
     // A key the editor left unused has been seen by the table already.
-    const bool fromEditor = editor_ && editor_->hasFocus();
+    const bool fromEditor = event == seen_;
+    seen_ = nullptr;
     if (!fromEditor && table_->KeyDown(event->key(), event->modifiers())) {
         event->accept();
         return;

@@ -101,6 +101,8 @@ public:
     QLineEdit *Editor() const { return editor_; }
     void SetEditor(QLineEdit *editor) { editor_ = editor; }
     void CloseEditor();
+    // The key event the table has handled on its way through the cell editor.
+    void SeenByTable(const QKeyEvent *event) { seen_ = event; }
     using QTableView::edit;
 
 protected:
@@ -114,6 +116,7 @@ protected:
 private:
     TBrowser *table_;
     QPointer<QLineEdit> editor_;
+    const QKeyEvent *seen_ = nullptr;
 };
 
 class TBrowser : public QWidget, public PointTableView {

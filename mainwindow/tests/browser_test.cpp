@@ -298,6 +298,30 @@ TEST_F(BrowserTest, FreeingTheObjectClosesItsTable)
     EXPECT_TRUE(t.isNull());
 }
 
+// Keys typed into the cell editor reach the table once.
+TEST_F(BrowserTest, KeysThroughTheCellEditor)
+{
+    Choose({10, 11});
+    TGeoObj *o = Object({{{1, 1}}});
+    auto *t = new TBrowser(nullptr);
+    t->show();
+    t->MoveTo(0, 0);
+    t->EditorOn();
+    QLineEdit *editor = t->Grid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QGuiApplication::clipboard()->setText("5\t6\r\n");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(o->Point(0)->X, 5);
+    EXPECT_EQ(o->Point(0)->Y, 6);
+    EXPECT_EQ(o->Count(), 1);
+
+    editor = t->Grid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down); // on the last row: one empty row appended
+    EXPECT_EQ(o->Count(), 2);
+    EXPECT_EQ(o->Point(1), nullptr);
+}
+
 // A dialog opened over the table takes the activation away and gives it back
 // without the table dropping rows or restoring the selection in between.
 TEST_F(BrowserTest, ModalDialogLeavesTheTableAlone)
