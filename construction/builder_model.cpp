@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "survey/angles.h"
 #include "survey/params.h"
+#include "survey/undo.h"
 
 #include <algorithm>
 #include <charconv>
@@ -610,45 +611,13 @@ void BuilderModel::KeyEnter()
 
 void BuilderModel::SaveUndo()
 {
-    DrawingState &d = Drawing();
-    if (!d.ActiveObj)
-        return;
-    const auto recs = d.ActiveObj->Records();
-    if (recs.empty())
-        return;
-    if (!d.UndoObj)
-        d.UndoObj = d.NewDetached(true);
-    bool first = true;
-    for (const TGeoPoint *p : recs) {
-        TGeoPoint *c = d.UndoObj->AddPoint();
-        *c = *p;
-        c->Mark = first ? 1 : 0;
-        first = false;
-    }
+    ::SaveUndo();
 }
 
 void BuilderModel::RestoreUndo()
 {
-    DrawingState &d = Drawing();
-    if (!d.UndoObj || d.UndoObj->Records().empty())
-        return;
-    TGeoObj &o = Obj();
-    o.DimGeo.clear();
-    auto &u = d.UndoObj->DimGeo;
-    size_t start = 0;
-    for (size_t i = u.size(); i-- > 0;)
-        if (u[i] && u[i]->Mark == 1) {
-            start = i;
-            break;
-        }
-    for (size_t i = start; i < u.size(); ++i) {
-        if (!u[i])
-            continue;
-        TGeoPoint *c = o.AddPoint();
-        *c = *u[i];
-        c->Mark = 0;
-    }
-    u.erase(u.begin() + long(start), u.end());
+    Obj(); // the snapshot goes back into the current object
+    ::RestoreUndo();
 }
 
 void BuilderModel::Undo()

@@ -161,14 +161,6 @@ void SetTableHost(PointTableHost *host)
     g_host = host ? host : &g_plainHost;
 }
 
-QRect PlaceInplaceEditor(QRect cell, const GField &field)
-{
-    if (field.Offset > 0 && Params().ShiftFields)
-        cell.translate(0, field.Offset);
-    cell.setTop(cell.top() + 1);
-    return cell;
-}
-
 // ---------------------------------------------------------------- model
 
 PointTableModel::PointTableModel(TBrowser *table) : QAbstractTableModel(table), table_(table) {}
@@ -237,7 +229,16 @@ void PointTableModel::Reset()
 
 // ---------------------------------------------------------------- delegate
 
-PointTableDelegate::PointTableDelegate(TBrowser *table) : QStyledItemDelegate(table), table_(table) {}
+// The editor goes over the value where it is drawn (Offset, ShiftFields).
+PointTableDelegate::PointTableDelegate(TBrowser *table)
+    : GeoGridDelegate(table,
+                      [table](int column) -> const GField * {
+                          const auto &fields = table->Fields();
+                          return column >= 0 && column < int(fields.size()) ? fields[size_t(column)] : nullptr;
+                      }),
+      table_(table)
+{
+}
 
 void PointTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -294,14 +295,6 @@ void PointTableDelegate::setModelData(QWidget *editor, QAbstractItemModel *, con
     table_->SetEditText(static_cast<QLineEdit *>(editor)->text(), index.column(), index.row());
 }
 
-void PointTableDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                              const QModelIndex &index) const
-{
-    const auto &fields = table_->Fields();
-    if (index.column() < int(fields.size()))
-        editor->setGeometry(PlaceInplaceEditor(option.rect, *fields[size_t(index.column())]));
-}
-
 bool PointTableDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -311,7 +304,7 @@ bool PointTableDelegate::eventFilter(QObject *watched, QEvent *event)
         table_->Grid()->SeenByTable(k);
         return table_->KeyDown(k->key(), k->modifiers());
     }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    return GeoGridDelegate::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- grid
@@ -506,6 +499,9 @@ void TBrowser::RefreshBrowser()
 {
     if (!obj_)
         return;
+    // Columns chosen anew since the table was shown: rebuild them first.
+    if (Columns().ChosenFields() != fields_)
+        FormShow();
     int row = CurrentRow(), col = std::max(CurrentCol(), 0);
     if (row >= obj_->Count())
         row = obj_->Count() - 1;

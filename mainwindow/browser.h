@@ -7,6 +7,7 @@
 // While the table is the active window the object's Selected flags follow the
 // current row and the plan selection is parked in Mark; deactivation puts
 // both back and drops an empty current row.
+#include "inplace_editor.h"
 #include "survey/fields.h"
 #include "survey/geo_object.h"
 
@@ -75,7 +76,7 @@ private:
 
 // Cells drawn as the table draws them (side values half a row lower), and the
 // cell editor that hands its text over on every change.
-class PointTableDelegate : public QStyledItemDelegate {
+class PointTableDelegate : public GeoGridDelegate {
     Q_OBJECT
 public:
     explicit PointTableDelegate(TBrowser *table);
@@ -83,16 +84,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TBrowser *table_;
 };
-
-// Where the editor of a cell goes: over the value where it is drawn (a side
-// value half a row lower while ShiftFields is on), one pixel below the top.
-QRect PlaceInplaceEditor(QRect cell, const GField &field);
 
 class PointGrid : public QTableView {
     Q_OBJECT

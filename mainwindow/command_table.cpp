@@ -4,6 +4,7 @@
 #include "geo_form.h"
 #include "gis_exchange.h"
 #include "traverse_commands.h"
+#include "settings_commands.h"
 
 const std::vector<CommandBinding> &CommandTable()
 {
@@ -24,6 +25,10 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNHod", MNHodClick},
         {"MNChangeXY", MNChangeXYClick},
         {"MNPrint", MNPrintClick},
+        // Settings
+        {"MNParamCalc", MNParamCalcClick},
+        {"MNParamFields", MNParamFieldsClick},
+        {"MNCyrcle", MNCyrcleClick},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "survey/fields.h"
 #include "survey/params.h"
 #include "survey/ui/plan_painter.h"
+#include "settings_commands.h"
 #include "survey_hooks.h"
 
 #include "platform/command.h"
@@ -97,6 +98,7 @@ TGeoForm::~TGeoForm()
     if (d.View == this)
         d.View = nullptr;
     d.Clear();
+    ReleaseFieldsForm(*this);
     link_->Close();
     link_.reset();
 }
@@ -124,11 +126,9 @@ void TGeoForm::FormCreate()
     SetDefaultParams();
     Params().ShowFractions = false;
 
-    // Fresh catalogue columns with the default choice. The hidden window
-    // "Поля каталога" (FieldsForm, owned by this window) is created here once
-    // it exists.
-    Columns() = CatalogueColumns();
-    Columns().SetDefaultFields();
+    // The hidden window "Поля каталога" (FieldsForm, owned by this window)
+    // over fresh catalogue columns with the default choice.
+    CreateFieldsForm(*this);
 
     hooks::ZoomToAll(d, ClientWidth(), ClientHeight(), InfoPanelHeight());
 

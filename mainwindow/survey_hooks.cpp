@@ -1,14 +1,10 @@
 #include "survey_hooks.h"
 
 #include "survey/geo_edit.h"
+#include "survey/ui/panel_modal.h"
 #include "survey/ui/plan_painter.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace hooks {
@@ -41,29 +37,7 @@ void DrawObject(QPainter &painter, TGeoObj &obj)
 
 bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption)
 {
-    QPointer<QWidget> home = panel->parentWidget();
-    const QPoint pos = panel->pos();
-    QDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("PanelDialog"));
-    dialog.setWindowTitle(caption);
-    auto *layout = new QVBoxLayout(&dialog);
-    panel->setParent(&dialog);
-    layout->addWidget(panel);
-    panel->show();
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (owner)
-        dialog.move(owner->mapToGlobal(owner->rect().center()) - dialog.rect().center());
-    if (auto *edit = panel->findChild<QLineEdit *>())
-        edit->setFocus();
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    layout->removeWidget(panel);
-    panel->hide();
-    panel->setParent(home);
-    panel->move(pos);
-    return ok;
+    return ::ShowPanelModal(panel, owner, caption, true);
 }
 
 } // namespace hooks

@@ -27,8 +27,9 @@ void DeleteActiveRuler(DrawingState &d);
 // Draws one object on the plan with the painter's font, labels in PassiveColor.
 void DrawObject(QPainter &painter, TGeoObj &obj);
 
-// Shows a hidden panel of `owner` as a small modal dialog with OK and Cancel
-// below it; true when closed with OK. The panel goes back to its place hidden.
+// Shows a hidden panel of `owner` as a small modal dialog with the glyph OK
+// and Cancel buttons below it (ShowPanelModal of survey/ui); true when closed
+// with OK. The panel goes back to its parent hidden.
 bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption);
 
 } // namespace hooks

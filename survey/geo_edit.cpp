@@ -1,6 +1,7 @@
 #include "geo_edit.h"
 
 #include "geometry.h"
+#include "undo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace {
 
-SaveUndoFn g_saveUndo = nullptr;
+SaveUndoFn g_saveUndo = SaveUndo;
 
 bool Same(const TGeoPoint &p, double X, double Y)
 {

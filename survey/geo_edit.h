@@ -46,6 +46,7 @@ void ZoomToActive(int width, int height, int margin);
 
 // Undo snapshots of the edited object are kept by the geometry routines; the
 // editing operations take one through this hook before they change points.
+// It is SaveUndo (survey/undo.h) unless replaced; nullptr takes none.
 using SaveUndoFn = void (*)();
 void SetSaveUndoHook(SaveUndoFn fn);
 void TakeUndoSnapshot();

@@ -173,6 +173,7 @@ DrawingState &DrawingState::operator=(DrawingState &&other) noexcept
         ActiveObj = other.ActiveObj;
         HeldObj = other.HeldObj;
         UndoObj = std::move(other.UndoObj);
+        UndoStarts = std::move(other.UndoStarts);
         CopyObj = std::move(other.CopyObj);
         KeyObj = std::move(other.KeyObj);
         ToolMode = other.ToolMode;
@@ -238,6 +239,7 @@ void DrawingState::Clear()
     ActiveObj = nullptr;
     HeldObj = nullptr;
     UndoObj.reset();
+    UndoStarts.clear();
     CopyObj.reset();
     KeyObj.reset();
     for (auto &obj : ObjList)

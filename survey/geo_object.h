@@ -188,6 +188,10 @@ struct DrawingState {
     TGeoObj *ActiveObj = nullptr;
     TGeoObj *HeldObj = nullptr;
     std::unique_ptr<TGeoObj> UndoObj; // detached
+    // Index in UndoObj->DimGeo of the first record of each undo snapshot, oldest
+    // first. Kept apart from the records so that no flag of a point can split a
+    // snapshot. Valid only for the UndoObj that SaveUndo created.
+    std::vector<int> UndoStarts;
     std::unique_ptr<TGeoObj> CopyObj; // detached
     std::unique_ptr<TGeoObj> KeyObj;  // detached
     uint8_t ToolMode = tmInput;

@@ -7,7 +7,7 @@
 bool IntersectLines(double &X, double &Y, bool Perpendicular,
                     long double X1, long double Y1, long double X2, long double Y2,
                     long double X3, long double Y3, long double X4, long double Y4,
-                    bool OnSegment)
+                    bool OnSegment, long double slopeTolerance)
 {
     if (Perpendicular) {
         const long double a = (DirAngle(double(X4 - X3), double(Y4 - Y3)) + 90.0) * DegToRad;
@@ -29,7 +29,7 @@ bool IntersectLines(double &X, double &Y, bool Perpendicular,
     if (across1 && across2) {
         const long double k1 = slope(X1, Y1, X2, Y2), c1 = offset(X1, Y1, X2, Y2);
         const long double k2 = slope(X3, Y3, X4, Y4), c2 = offset(X3, Y3, X4, Y4);
-        if (std::fabs(k2 - k1) < 0.0001L)
+        if (std::fabs(k2 - k1) < slopeTolerance)
             return false;
         x = (c1 - c2) / (k2 - k1);
         y = k2 * x + c2;

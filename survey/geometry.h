@@ -8,7 +8,10 @@
 // false); lines whose slopes differ by less than 0.0001 are parallel. With
 // `OnSegment` the point must also lie on the segment P3-P4 within 0.0001 m.
 // Returns true with the point in X, Y; X and Y may be written even when false.
+// The construction program's older form passes OnSegment false and a slope
+// tolerance of 0.000001; with Perpendicular its result is the foot of the
+// perpendicular from (X1,Y1) to the second line.
 bool IntersectLines(double &X, double &Y, bool Perpendicular,
                     long double X1, long double Y1, long double X2, long double Y2,
                     long double X3, long double Y3, long double X4, long double Y4,
-                    bool OnSegment);
+                    bool OnSegment, long double slopeTolerance = 0.0001L);

@@ -25,6 +25,8 @@ struct CalcParams {
     float AssemblyTolerance = 0.0f;   // tolerance for joining object ends
     bool AreaReduction = true;        // Gauss-Krueger reduction of areas
     int32_t LabelField = 0;           // catalogue column written beside each point (0..14)
+
+    bool operator==(const CalcParams &) const = default;
 };
 
 struct CircleParams {
@@ -33,6 +35,8 @@ struct CircleParams {
     double CircleArea = 0.0;    // target area in the settings' area unit; 0: use the radius
     int32_t CircleShape = 0;    // 0 circle, 1 square
     bool CircleActive = false;  // a click of the input tool places the figure
+
+    bool operator==(const CircleParams &) const = default;
 };
 
 CalcParams &Params();

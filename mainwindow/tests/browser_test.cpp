@@ -298,6 +298,18 @@ TEST_F(BrowserTest, FreeingTheObjectClosesItsTable)
     EXPECT_TRUE(t.isNull());
 }
 
+// Columns chosen anew show on the next refresh.
+TEST_F(BrowserTest, RefreshTakesNewColumns)
+{
+    Object({{{1, 2}}});
+    auto *t = new TBrowser(nullptr);
+    ASSERT_EQ(t->Model()->columnCount(), 6);
+    Choose({11, 10});
+    t->RefreshBrowser();
+    ASSERT_EQ(t->Model()->columnCount(), 2);
+    EXPECT_EQ(t->GetEditText(1, 0), "2.00"); // Y
+}
+
 // Keys typed into the cell editor reach the table once.
 TEST_F(BrowserTest, KeysThroughTheCellEditor)
 {

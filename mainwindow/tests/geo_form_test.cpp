@@ -116,8 +116,8 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNTiangl", "Неприступка", true, true, "MNCalcMenu"},
         {"MNPotenot", "Обратная засечка", true, false, "MNTianglMenu"},
         {"MNParam", "&Установки", true, true, nullptr},
-        {"MNParamCalc", "&Параметры рассчета", true, false, "MNParamMenu"},
-        {"MNParamFields", "Поля &каталога", true, false, "MNParamMenu"},
+        {"MNParamCalc", "&Параметры рассчета", true, true, "MNParamMenu"},
+        {"MNParamFields", "Поля &каталога", true, true, "MNParamMenu"},
         {"MNChange", "&Обмен", true, true, "MNParamMenu"},
         {"MNLayers", "&Слои", true, false, "MNParamMenu"},
     };

@@ -145,6 +145,11 @@ TEST_F(AnglesTest, IntersectLinesCases)
     EXPECT_TRUE(IntersectLines(x, y, true, 0, 5, 0, 0, 0, 0, 10, 10, false));
     EXPECT_NEAR(x, 2.5, 1e-9);
     EXPECT_NEAR(y, 2.5, 1e-9);
+    // slopes 1 and 1.00005: parallel for the main program, crossing for the
+    // construction program's finer tolerance
+    EXPECT_FALSE(IntersectLines(x, y, false, 0, 0, 10, 10, 0, 1, 10, 11.0005L, false));
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 10, 10, 0, 1, 10, 11.0005L, false, 0.000001L));
+    EXPECT_NEAR(x, -20000, 1e-3);
 }
 
 } // namespace

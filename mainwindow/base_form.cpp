@@ -1,0 +1,96 @@
+#include "base_form.h"
+
+#include "platform/numbers.h"
+#include "survey/angles.h"
+#include "survey/geo_object.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Базовые значения"));
+    setObjectName(QStringLiteral("BaseForm"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    LBAlfan = new QLabel(QStringLiteral("Alfa начальное"), this);
+    EDAlfan = new QLineEdit(this);
+    LBAlfak = new QLabel(QStringLiteral("Alfa конечное"), this);
+    EDAlfak = new QLineEdit(this);
+    LBStativ = new QLabel(QStringLiteral("Кол-во штативов"), this);
+    EDStativ = new QLineEdit(this);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(LBAlfan, 0, 0);
+    grid->addWidget(EDAlfan, 0, 1);
+    grid->addWidget(LBAlfak, 1, 0);
+    grid->addWidget(EDAlfak, 1, 1);
+    grid->addWidget(LBStativ, 2, 0);
+    grid->addWidget(EDStativ, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(EDAlfan, &QLineEdit::editingFinished, this, &TBaseForm::EDAlfanExit);
+    connect(EDAlfak, &QLineEdit::editingFinished, this, &TBaseForm::EDAlfakExit);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+namespace {
+void FixCommas(QLineEdit *edit)
+{
+    QString text = edit->text();
+    if (text.contains(QLatin1Char(',')))
+        edit->setText(text.replace(QLatin1Char(','), QLatin1Char('.')));
+}
+} // namespace
+
+void TBaseForm::EDAlfanExit()
+{
+    FixCommas(EDAlfan);
+}
+
+void TBaseForm::EDAlfakExit()
+{
+    FixCommas(EDAlfak);
+}
+
+void ShowBaseValues(TBaseForm &form, const TGeoObj &obj)
+{
+    form.EDAlfan->setText(QString::fromStdString(AngleToStr(obj.Alfan)));
+    form.EDAlfak->setText(QString::fromStdString(AngleToStr(obj.Alfak)));
+    form.EDStativ->setText(QString::number(obj.Stativ));
+}
+
+void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj)
+{
+    const double alfan = StrToAngle(form.EDAlfan->text().toStdString());
+    const double alfak = StrToAngle(form.EDAlfak->text().toStdString());
+    const int32_t stativ = plat::TruncInt32(plat::ReadNumber(form.EDStativ->text().trimmed().toStdString()).value);
+    obj.Alfan = alfan;
+    obj.Alfak = alfak;
+    obj.Stativ = stativ;
+}
+
+bool EditBaseValues(TGeoObj &obj, QWidget *parent)
+{
+    TBaseForm form(parent);
+    ShowBaseValues(form, obj);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    ApplyBaseValues(form, obj);
+    return true;
+}

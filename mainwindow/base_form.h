@@ -1,0 +1,36 @@
+#pragma once
+// The dialog "Базовые значения": initial and final directional angles and the
+// number of set-ups of an object, edited from its point table.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TGeoObj;
+
+class TBaseForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget *parent = nullptr);
+
+    QLabel *LBAlfan;
+    QLineEdit *EDAlfan; // Alfan as angle text
+    QLabel *LBAlfak;
+    QLineEdit *EDAlfak; // Alfak as angle text
+    QLabel *LBStativ;
+    QLineEdit *EDStativ; // Stativ
+    QPushButton *BitBtn1; // OK
+    QPushButton *BitBtn2; // Cancel
+
+    // Leaving an angle field turns every "," of its text into ".".
+    void EDAlfanExit();
+    void EDAlfakExit();
+};
+
+// Fills the dialog from the object: the angles with AngleToStr, the set-ups in decimal.
+void ShowBaseValues(TBaseForm &form, const TGeoObj &obj);
+// Reads the dialog back: the angles with StrToAngle, the set-ups as a whole
+// number (a fraction is cut off; beyond 32 bits the invalid-operation error).
+void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj);
+// Shows the dialog for the object modally and reads it back on OK; true then.
+bool EditBaseValues(TGeoObj &obj, QWidget *parent);

@@ -1,0 +1,91 @@
+#include "panel_modal.h"
+
+#include <QAbstractSpinBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int kGlyphStrip = 25; // height added below the panel for the glyph buttons
+constexpr int kPlainStrip = 32; // height of the plain buttons' row
+
+bool IsEditField(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+        || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
+}
+
+QWidget *FirstVisibleEditField(QWidget *panel)
+{
+    for (QWidget *w : panel->findChildren<QWidget *>())
+        if (IsEditField(w) && w->isVisibleTo(panel))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, PanelButtons buttons)
+{
+    if (!panel)
+        return false;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint;
+    if (buttons != PanelButtons::Plain)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint; // no close box, no system menu
+    QDialog dialog(owner, flags);
+    dialog.setWindowTitle(caption);
+    dialog.setSizeGripEnabled(false);
+
+    // A panel laid out but never shown may still be smaller than its contents.
+    const QSize ps = panel->size().expandedTo(panel->minimumSizeHint());
+    const int strip = buttons == PanelButtons::Glyph ? kGlyphStrip : buttons == PanelButtons::Plain ? kPlainStrip : 0;
+    const int cw = ps.width();
+    const int ch = ps.height() + strip;
+    dialog.setFixedSize(cw, ch);
+
+    QPushButton *ok = new QPushButton(&dialog);
+    QPushButton *cancel = new QPushButton(&dialog);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (buttons == PanelButtons::Plain) {
+        ok->setText(QStringLiteral("Ok"));
+        cancel->setText(QStringLiteral("Cancel"));
+        const int bw = 75, bh = 25;
+        const int y = ps.height() + (kPlainStrip - bh) / 2;
+        ok->setGeometry(cw / 4 - bw / 2, y, bw, bh);
+        cancel->setGeometry(3 * cw / 4 - bw / 2, y, bw, bh);
+    } else {
+        ok->setIcon(dialog.style()->standardIcon(QStyle::SP_DialogOkButton));
+        cancel->setIcon(dialog.style()->standardIcon(QStyle::SP_DialogCancelButton));
+        const int bw = 30, bh = 22;
+        ok->setGeometry(cw / 4 - bw / 2, ch - bh, bw, bh);
+        cancel->setGeometry(3 * cw / 4 - bw / 2, ch - bh, bw, bh);
+    }
+
+    QWidget *const home = panel->parentWidget();
+    panel->setParent(&dialog);
+    panel->setGeometry(buttons == PanelButtons::None ? QRect(0, 0, cw, ch) : QRect(QPoint(0, 0), ps));
+    panel->show();
+    panel->raise();
+
+    if (owner) {
+        const QPoint corner(owner->width() / 2 - ps.width() / 2, owner->height() / 2 - ps.height() / 2);
+        dialog.move(owner->mapToGlobal(corner));
+    }
+    if (QWidget *edit = FirstVisibleEditField(panel))
+        edit->setFocus();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+
+    panel->hide();
+    panel->setParent(home ? home : owner);
+    panel->resize(ps);
+    return accepted;
+}
