@@ -4,6 +4,7 @@
 #include "geo_form.h"
 #include "gis_exchange.h"
 #include "object_list.h"
+#include "traverse_commands.h"
 #include "settings_commands.h"
 
 const std::vector<CommandBinding> &CommandTable()
@@ -31,6 +32,12 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},
         {"MNChange", MNChangeClick},
+        // Point table, traverse computations, shift, print
+        {"SBBrowser", SBBrowserClick},
+        {"MNPoligon", MNPoligonClick},
+        {"MNHod", MNHodClick},
+        {"MNChangeXY", MNChangeXYClick},
+        {"MNPrint", MNPrintClick},
         // Settings
         {"MNParamCalc", MNParamCalcClick},
         {"MNParamFields", MNParamFieldsClick},

@@ -107,7 +107,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNRecalc", "Пе&ревычисление", true, true, "MNFileMenu"},
         {"MNReset", "Привязать объект", true, false, "MNRecalcMenu"},
         {"MNTrap", "Трапеция", true, false, "MNFileMenu"},
-        {"MNPrint", "&Печать", true, false, "MNFileMenu"},
+        {"MNPrint", "&Печать", true, true, "MNFileMenu"},
         {"MNFromMapInfo", "Взять &из MapInfo", false, false, "MNFileMenu"},
         {"MNToMapInfo", "Переслать в &MapInfo", false, false, "MNFileMenu"},
         {"MNQuitGeo", "&Выход", true, true, "MNFileMenu"},
@@ -140,12 +140,14 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->findChild<QMenu *>("MNCalcMenu")->actions().size(), 16);
     EXPECT_EQ(form->findChild<QMenu *>("MNParamMenu")->actions().size(), 7);
 
-    // Tool bar: hints, the pressed select tool, unbound tools disabled.
+    // Tool bar: hints, the pressed select tool; every tool is bound by now,
+    // while menu items whose commands do not exist yet stay disabled.
     EXPECT_EQ(form->Edit1->toolTip(), "геодезическа кордината X");
     EXPECT_EQ(form->Edit4->text(), "0");
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
-    EXPECT_FALSE(form->SBBrowser->isEnabled());
+    EXPECT_TRUE(form->SBBrowser->isEnabled());
+    EXPECT_FALSE(form->Action("MNIns")->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
@@ -157,10 +159,10 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNPrint");
+    QAction *print = form->Action("MNIns");
     EXPECT_FALSE(print->isEnabled());
     int depth = -1;
-    form->Bind("MNPrint", [&] {
+    form->Bind("MNIns", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });

@@ -1,0 +1,986 @@
+#include "browser.h"
+
+#include "geo_form.h"
+#include "survey_hooks.h"
+#include "survey/geo_edit.h"
+
+#include "platform/command.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+#include "survey/angles.h"
+#include "survey/params.h"
+#include "survey/traverse_report.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QProxyStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+QPointer<TBrowser> BrowserForm;
+
+namespace {
+
+const QColor EmptyRowColor(0xC8, 0xC8, 0xC8); // the scroll-bar grey of an empty row
+constexpr int ColumnWidth = 64;
+const char *const TableWord = "Ведомость координат";
+
+PointTableHost g_plainHost;
+PointTableHost *g_host = &g_plainHost;
+
+// The grid paints every cell itself: the style's row panel (the selection
+// under a cell's own rectangle) would show through above a shifted side value.
+class GridStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+bool ExactlyCtrl(Qt::KeyboardModifiers m)
+{
+    return (m & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// A record whose every value is 0 and whose name is empty carries nothing.
+bool Blank(const TGeoPoint &p)
+{
+    return p.Ugol == 0 && p.IsprUgol == 0 && p.DirUgol == 0 && p.Line == 0 && p.DX == 0 && p.DY == 0 &&
+           p.IsprDX == 0 && p.IsprDY == 0 && p.X == 0 && p.Y == 0 && p.VertUgol == 0 && p.DeltaH == 0 &&
+           p.Otmetka == 0 && p.Nomer.empty();
+}
+
+void TrimName(TGeoPoint &p)
+{
+    std::string_view b = p.Nomer.bytes();
+    while (!b.empty() && b.front() == ' ')
+        b.remove_prefix(1);
+    while (!b.empty() && b.back() == ' ')
+        b.remove_suffix(1);
+    const std::string kept(b);
+    p.Nomer.setBytes(kept);
+}
+
+ScreenRect Unite(const ScreenRect &a, const ScreenRect &b)
+{
+    if (a.Left >= a.Right || a.Top >= a.Bottom)
+        return b;
+    if (b.Left >= b.Right || b.Top >= b.Bottom)
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- host
+
+// The plain host works on the drawing state and, when the program's main
+// window exists, on its rubber line, tools and entry field.
+void PointTableHost::SetRubberLine(bool on)
+{
+    if (TGeoForm *form = GeoForm()) {
+        if (!on)
+            form->DrawRubberLine();
+        form->RubberLineOn = on;
+    }
+}
+
+void PointTableHost::SetPassive(TGeoObj &obj)
+{
+    obj.SetPassive();
+}
+
+void PointTableHost::DrawObject(TGeoObj &obj)
+{
+    GeoView &view = Drawing().view();
+    view.InvalidateRect(view.ObjScreenRect(obj));
+}
+
+void PointTableHost::DeleteLast(TGeoObj &obj)
+{
+    obj.DeleteLast(); // frees an object left without entries
+}
+
+void PointTableHost::InvalidateRect(const ScreenRect &rect)
+{
+    Drawing().view().InvalidateRect(rect);
+}
+
+void PointTableHost::FocusEntryField()
+{
+    TGeoForm *form = GeoForm();
+    if (form && form->Edit1) {
+        form->Edit1->setText(QStringLiteral("111111111111"));
+        form->Edit1->setFocus();
+    }
+}
+
+bool PointTableHost::RulerToolOn() const
+{
+    const TGeoForm *form = GeoForm();
+    return form && form->SBLine && form->CurToolButton == form->SBLine;
+}
+
+void PointTableHost::DeleteRulerLine()
+{
+    hooks::DeleteActiveRuler(Drawing());
+}
+
+void PointTableHost::StartInput()
+{
+    if (TGeoForm *form = GeoForm(); form && form->SBDigit) {
+        form->SBDigit->setChecked(true);
+        form->CurToolButton = form->SBDigit;
+        form->HideToolPanels();
+    }
+    Drawing().ToolMode = tmInput;
+    NewActiveObj();
+}
+
+PointTableHost &TableHost()
+{
+    return *g_host;
+}
+
+void SetTableHost(PointTableHost *host)
+{
+    g_host = host ? host : &g_plainHost;
+}
+
+// ---------------------------------------------------------------- model
+
+PointTableModel::PointTableModel(TBrowser *table) : QAbstractTableModel(table), table_(table) {}
+
+int PointTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !table_->obj_)
+        return 0;
+    return table_->obj_->Count();
+}
+
+int PointTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(table_->fields_.size());
+}
+
+QVariant PointTableModel::data(const QModelIndex &index, int role) const
+{
+    TGeoObj *obj = table_->obj_;
+    if (!obj || !index.isValid() || index.row() >= obj->Count() || index.column() >= columnCount())
+        return {};
+    const TGeoPoint *p = obj->Point(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        ++formatted_;
+        const GField *f = table_->fields_[size_t(index.column())];
+        return QString::fromStdString(f->DataToString(p, f->Index));
+    }
+    case Qt::BackgroundRole:
+        return p ? QColor(Qt::white) : EmptyRowColor;
+    case Qt::ForegroundRole:
+        return QColor(Qt::black);
+    default:
+        return {};
+    }
+}
+
+QVariant PointTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    return QString::fromUtf8(FieldCaptions[table_->fields_[size_t(section)]->Index]);
+}
+
+Qt::ItemFlags PointTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool PointTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    table_->SetEditText(value.toString(), index.column(), index.row());
+    return true;
+}
+
+void PointTableModel::Reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// ---------------------------------------------------------------- delegate
+
+// The editor goes over the value where it is drawn (Offset, ShiftFields).
+PointTableDelegate::PointTableDelegate(TBrowser *table)
+    : GeoGridDelegate(table,
+                      [table](int column) -> const GField * {
+                          const auto &fields = table->Fields();
+                          return column >= 0 && column < int(fields.size()) ? fields[size_t(column)] : nullptr;
+                      }),
+      table_(table)
+{
+}
+
+void PointTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto &fields = table_->Fields();
+    if (index.column() >= int(fields.size()))
+        return;
+    const GField &f = *fields[size_t(index.column())];
+    QRect r = option.rect;
+    // A side value is drawn between the rows of its two points.
+    if (f.Offset > 0 && Params().ShiftFields)
+        r.translate(0, f.Offset);
+    const bool record = index.data(Qt::BackgroundRole).value<QColor>() != EmptyRowColor;
+    QColor back = record ? QColor(Qt::white) : EmptyRowColor;
+    QColor fore = Qt::black;
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
+        back = option.palette.color(QPalette::Highlight);
+        fore = option.palette.color(QPalette::HighlightedText);
+    }
+    painter->save();
+    const QRect inner = r.adjusted(1, 1, -1, -1);
+    painter->fillRect(inner, back);
+    painter->setPen(fore);
+    painter->drawText(QRect(inner.left() + 1, inner.top() + 2, inner.width() - 1, inner.height() - 2),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    painter->setPen(Qt::gray);
+    if (index.row() > 0)
+        painter->drawLine(inner.left(), inner.top() - 1, inner.right(), inner.top() - 1);
+    painter->drawLine(option.rect.right(), option.rect.top(), option.rect.right(), option.rect.bottom());
+    painter->restore();
+}
+
+QWidget *PointTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    const QPersistentModelIndex at(index);
+    TBrowser *table = table_;
+    // The text goes to the record on every change, as the user types.
+    connect(editor, &QLineEdit::textEdited, table, [table, at](const QString &text) {
+        if (at.isValid())
+            table->SetEditText(text, at.column(), at.row());
+    });
+    table_->Grid()->SetEditor(editor);
+    return editor;
+}
+
+void PointTableDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    static_cast<QLineEdit *>(editor)->setText(table_->GetEditText(index.column(), index.row()));
+}
+
+void PointTableDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+{
+    table_->SetEditText(static_cast<QLineEdit *>(editor)->text(), index.column(), index.row());
+}
+
+bool PointTableDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        // The editor's keys go to the table first; what it leaves goes on to
+        // the editor and, unused there, to the grid, which must not act twice.
+        table_->Grid()->SeenByTable(k);
+        return table_->KeyDown(k->key(), k->modifiers());
+    }
+    return GeoGridDelegate::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- grid
+
+PointGrid::PointGrid(TBrowser *table) : QTableView(table), table_(table) {}
+
+void PointGrid::CloseEditor()
+{
+    if (editor_) {
+        QLineEdit *e = editor_;
+        editor_ = nullptr;
+        closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+QModelIndex PointGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    if (!to.isValid() || !from.isValid() || to.row() == from.row())
+        return to;
+    const int col = to.column(), row = to.row();
+    if (!table_->BeforeMove(row) || !table_->BrowsedObj())
+        return currentIndex();
+    return model()->index(row, col);
+}
+
+void PointGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex to = indexAt(event->position().toPoint());
+    const QModelIndex from = currentIndex();
+    if (to.isValid() && from.isValid() && to.row() != from.row()) {
+        if (!table_->BeforeMove(to.row()) || !table_->BrowsedObj()) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void PointGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+}
+
+void PointGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    plat::RunCommand([this] { table_->DoubleClick(); }, this);
+}
+
+void PointGrid::keyPressEvent(QKeyEvent *event)
+{
+    // A key the editor left unused has been seen by the table already.
+    const bool fromEditor = event == seen_;
+    seen_ = nullptr;
+    if (!fromEditor && table_->KeyDown(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void PointGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    table_->AfterMove(previous.isValid() ? previous.row() : -1, current.isValid() ? current.row() : -1);
+}
+
+// ---------------------------------------------------------------- the table
+
+TBrowser::TBrowser(QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint), savedPoint_(ZeroPoint())
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    DrawingState &d = Drawing();
+    obj_ = d.ActiveObj;
+    if (obj_) {
+        if (obj_->Count() == 0)
+            obj_->DimGeo.emplace_back(); // one empty row to type into
+        obj_->Browser = this;
+    }
+    fields_ = Columns().ChosenFields();
+
+    model_ = new PointTableModel(this);
+    grid_ = new PointGrid(this);
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new PointTableDelegate(this));
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setShowGrid(false);
+    auto *style = new GridStyle;
+    style->setParent(grid_);
+    grid_->setStyle(style);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->hide();
+    // Row height: three times the font's size in points; every row alike, so
+    // the view never measures rows it does not show.
+    const int pointSize = qRound(11 * 72.0 / 96.0);
+    grid_->verticalHeader()->setMinimumSectionSize(1);
+    grid_->verticalHeader()->setDefaultSectionSize(3 * pointSize);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+
+    if (obj_ && obj_->Count() > 0)
+        SetCurrent(0, 0);
+    setWindowTitle(QString::fromStdString(TableCaption(ObjIndex())));
+    show();
+}
+
+TBrowser::~TBrowser()
+{
+    if (obj_ && obj_->Browser == this)
+        obj_->Browser = nullptr;
+    obj_ = nullptr;
+    // The grid asks the model while it goes; both go before this table's members.
+    delete grid_;
+    grid_ = nullptr;
+    delete model_;
+    model_ = nullptr;
+}
+
+int TBrowser::ObjIndex() const
+{
+    return obj_ ? Drawing().IndexOf(obj_) : -1;
+}
+
+bool TBrowser::RowEmpty(int row) const
+{
+    return obj_ && row >= 0 && row < obj_->Count() && !obj_->Point(row);
+}
+
+int TBrowser::CurrentRow() const
+{
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+}
+
+int TBrowser::CurrentCol() const
+{
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
+}
+
+void TBrowser::Repaint()
+{
+    grid_->viewport()->update();
+}
+
+void TBrowser::SetCurrent(int col, int row)
+{
+    if (!obj_ || obj_->Count() == 0 || fields_.empty())
+        return;
+    row = std::clamp(row, 0, obj_->Count() - 1);
+    col = std::clamp(col, 0, int(fields_.size()) - 1);
+    moving_ = true;
+    grid_->setCurrentIndex(model_->index(row, col));
+    moving_ = false;
+}
+
+void TBrowser::EditorOff()
+{
+    editorOn_ = false;
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->CloseEditor();
+}
+
+void TBrowser::EditorOn()
+{
+    editorOn_ = true;
+    grid_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                           QAbstractItemView::AnyKeyPressed);
+    // A fresh editor loads the current cell again.
+    grid_->CloseEditor();
+    if (grid_->currentIndex().isValid())
+        grid_->edit(grid_->currentIndex());
+}
+
+void TBrowser::RefreshBrowser()
+{
+    if (!obj_)
+        return;
+    // Columns chosen anew since the table was shown: rebuild them first.
+    if (Columns().ChosenFields() != fields_)
+        FormShow();
+    int row = CurrentRow(), col = std::max(CurrentCol(), 0);
+    if (row >= obj_->Count())
+        row = obj_->Count() - 1;
+    model_->Reset();
+    SetCurrent(col, std::max(row, 0));
+    Repaint();
+    EditorOn();
+}
+
+void TBrowser::ShowClosure()
+{
+    if (!obj_)
+        return;
+    setWindowTitle(QString::fromStdString(ClosureCaption(*obj_, ObjIndex())));
+    Repaint();
+}
+
+void TBrowser::CloseTable()
+{
+    EditorOff();
+    if (obj_ && obj_->Browser == this)
+        obj_->Browser = nullptr;
+    obj_ = nullptr;
+    model_->Reset();
+    hide();
+    plat::CloseWhenIdle(this);
+}
+
+void TBrowser::EnsureTableCaption()
+{
+    if (!windowTitle().contains(QString::fromUtf8(TableWord)))
+        setWindowTitle(QString::fromStdString(TableCaption(ObjIndex())));
+}
+
+void TBrowser::FormShow()
+{
+    fields_ = Columns().ChosenFields();
+    const int row = std::max(CurrentRow(), 0), col = std::max(CurrentCol(), 0);
+    model_->Reset();
+    int width = 30;
+    for (size_t c = 0; c < fields_.size(); ++c) {
+        grid_->setColumnWidth(int(c), ColumnWidth);
+        width += ColumnWidth + 1;
+    }
+    resize(width, height());
+    SetCurrent(col, row);
+    if (obj_)
+        setWindowTitle(QString::fromStdString(TableCaption(ObjIndex())));
+}
+
+void TBrowser::FormActivate()
+{
+    if (!obj_)
+        return;
+    DrawingState &d = Drawing();
+    PointTableHost &host = TableHost();
+    if (d.ActiveObj && d.ActiveObj != obj_)
+        host.SetPassive(*d.ActiveObj);
+    host.SetRubberLine(false);
+    EditorOn();
+    savedState_ = obj_->State;
+    savedHitIndex_ = d.HitIndex;
+    for (auto &p : obj_->DimGeo)
+        if (p)
+            p->Mark = p->Selected;
+    if (obj_->State == stPassive) {
+        host.SetPassive(*obj_);
+        obj_->State = stPoints;
+        if (TGeoPoint *first = obj_->Point(0)) {
+            first->Selected = 1;
+            d.view().InvalidatePoint(first);
+        }
+    }
+}
+
+void TBrowser::FormDeactivate()
+{
+    if (!obj_)
+        return;
+    TGeoObj *obj = obj_;
+    DrawingState &d = Drawing();
+    EditorOff();
+    obj->State = savedState_;
+    // Rows may have gone since activation: the hit stays on a point.
+    d.HitIndex = std::clamp(savedHitIndex_, 0, std::max(obj->Count() - 1, 0));
+    for (auto &p : obj->DimGeo)
+        if (p) {
+            p->Selected = p->Mark;
+            p->Mark = 0;
+        }
+    int row = CurrentRow();
+    if (TGeoPoint *p = obj->Point(row)) {
+        TrimName(*p);
+        if (Blank(*p))
+            obj->DimGeo[size_t(row)].reset();
+    }
+    if (RowEmpty(row)) {
+        if (obj->Count() == 1) {
+            obj->DimGeo.clear();
+            CloseTable();
+        } else {
+            obj->DimGeo.erase(obj->DimGeo.begin() + row);
+            if (row >= obj->Count() && row != 0)
+                --row;
+            const int col = std::max(CurrentCol(), 0);
+            model_->Reset();
+            SetCurrent(col, row);
+            Repaint();
+        }
+    }
+    TableHost().DrawObject(*obj);
+}
+
+void TBrowser::DoubleClick()
+{
+    DrawingState &d = Drawing();
+    if (!obj_ || d.ActiveObj == obj_)
+        return;
+    PointTableHost &host = TableHost();
+    host.FocusEntryField();
+    host.SetRubberLine(true);
+    if (d.ActiveObj)
+        host.SetPassive(*d.ActiveObj);
+    d.ActiveObj = obj_;
+    for (auto &p : obj_->DimGeo)
+        if (p)
+            p->Mark = 1;
+}
+
+bool TBrowser::BeforeMove(int toRow)
+{
+    const int cur = CurrentRow();
+    if (moving_ || !obj_ || cur < 0 || toRow == cur)
+        return true;
+    if (RowEmpty(cur)) {
+        DeleteRow(cur);
+        // Downward the cursor keeps its row number, which now shows the next point.
+        if (toRow > cur || !obj_)
+            return false;
+    }
+    return true;
+}
+
+void TBrowser::AfterMove(int fromRow, int toRow)
+{
+    if (moving_ || !obj_ || toRow < 0)
+        return;
+    DrawingState &d = Drawing();
+    d.HitIndex = toRow;
+    if (fromRow != toRow)
+        if (TGeoPoint *old = obj_->Point(fromRow)) {
+            old->Selected = 0;
+            d.view().InvalidatePoint(old);
+        }
+    TGeoPoint *rec = obj_->Point(toRow);
+    if (!rec)
+        return;
+    rec->Selected = 1;
+    // The new point's box and the place where the point edited last stood.
+    ScreenRect r = d.view().PointScreenRect(*rec);
+    if (std::isfinite(savedPoint_.X) && std::isfinite(savedPoint_.Y)) {
+        const double sx = (savedPoint_.Y - d.ViewLeft) / d.ViewScale;
+        const double sy = (d.ViewTop - savedPoint_.X) / d.ViewScale;
+        if (std::fabs(sx) < 1e9 && std::fabs(sy) < 1e9) {
+            const int x = int(std::nearbyint(sx)) - 3, y = int(std::nearbyint(sy)) - 3;
+            r = Unite(r, ScreenRect{x, y, x + 80, y + 15});
+        }
+    }
+    d.InvalidRect = r;
+    TableHost().InvalidateRect(r);
+}
+
+bool TBrowser::MoveTo(int col, int row)
+{
+    if (!obj_ || fields_.empty())
+        return false;
+    if (!BeforeMove(row) || !obj_)
+        return false;
+    row = std::clamp(row, 0, obj_->Count() - 1);
+    col = std::clamp(col, 0, int(fields_.size()) - 1);
+    grid_->setCurrentIndex(model_->index(row, col));
+    return true;
+}
+
+QString TBrowser::GetEditText(int col, int row)
+{
+    if (!obj_ || row < 0 || row >= obj_->Count() || col < 0 || col >= int(fields_.size()))
+        return {};
+    QString text;
+    try {
+        if (const TGeoPoint *p = obj_->Point(row)) {
+            const GField *f = fields_[size_t(col)];
+            text = QString::fromStdString(f->DataToString(p, f->Index));
+            savedPoint_ = *p;
+            createdRow_ = -1;
+        }
+    } catch (const std::exception &) {
+        text.clear();
+    }
+    savedText_ = text;
+    cellChanged_ = false;
+    return text;
+}
+
+void TBrowser::SetEditText(const QString &text, int col, int row)
+{
+    if (!obj_ || row < 0 || row >= obj_->Count() || col < 0 || col >= int(fields_.size()))
+        return;
+    try {
+        StoreCell(text.toStdString(), col, row);
+    } catch (const std::exception &) {
+        // The cell keeps its old value; the repaint shows it.
+    }
+}
+
+void TBrowser::StoreCell(std::string text, int col, int row)
+{
+    if (QString::fromStdString(text) != savedText_)
+        cellChanged_ = true;
+    if (!cellChanged_)
+        return; // a visited cell is never rounded to its displayed form
+    EnsureTableCaption();
+    std::replace(text.begin(), text.end(), ',', '.');
+    const int kind = fields_[size_t(col)]->Index;
+
+    if (!obj_->Point(row)) {
+        if (text.empty())
+            return;
+        // The first keystroke in an empty row makes its record; the text
+        // itself is stored by the next hand-over.
+        obj_->DimGeo[size_t(row)] = std::make_unique<TGeoPoint>(ZeroPoint());
+        obj_->DimGeo[size_t(row)]->Selected = 1;
+        obj_->AutoInc();
+        createdRow_ = row;
+        Repaint();
+        return;
+    }
+
+    TGeoPoint &p = *obj_->Point(row);
+    auto number = [&text] { return plat::CheckedFinite(plat::ReadNumber(text).value); };
+    switch (kind) {
+    case 0: p.Nomer.setUtf8(QString::fromStdString(text).left(12).toStdString()); break;
+    case 1: p.Ugol = StrToAngle(text); break;
+    case 2: p.IsprUgol = StrToAngle(text); break;
+    case 3: p.DirUgol = StrToAngle(text); break; // the rhumb column follows on the repaint
+    case 4: break;                               // the rhumb is not edited
+    case 5: p.Line = number(); break;
+    case 6: p.DX = number(); break;
+    case 7: p.DY = number(); break;
+    case 8: p.IsprDX = number(); break;
+    case 9: p.IsprDY = number(); break;
+    case 10: p.X = number(); break;
+    case 11: p.Y = number(); break;
+    case 12: p.VertUgol = StrToAngle(text); break;
+    case 13: p.DeltaH = float(number()); break;
+    case 14: p.Otmetka = float(number()); break;
+    default: break;
+    }
+    Repaint();
+}
+
+bool TBrowser::KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!obj_)
+        return false;
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_V && ExactlyCtrl(mods)) {
+        plat::RunCommand([this] {
+            const QClipboard *cb = QGuiApplication::clipboard();
+            const QString text = cb->mimeData() && cb->mimeData()->hasText() ? cb->text() : QString();
+            Paste(text);
+        }, this);
+        return true;
+    }
+    const int row = CurrentRow(), col = CurrentCol();
+    const bool record = obj_->Point(row) != nullptr;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool insert = key == Qt::Key_Insert && ExactlyCtrl(mods);
+    const bool ctrlDelete = key == Qt::Key_Delete && ExactlyCtrl(mods);
+    const bool del = key == Qt::Key_Delete && mods == Qt::NoModifier;
+    const bool esc = key == Qt::Key_Escape;
+    const bool down = key == Qt::Key_Down;
+    if (!record) // nothing acts on an empty row; Enter and Esc do not leave it either
+        return enter || esc || insert || ctrlDelete;
+
+    plat::RunCommand([&] {
+        if (enter) {
+            const int lastCol = int(fields_.size()) - 1;
+            if (row == obj_->Count() - 1 && col == lastCol)
+                InsertRow(obj_->Count());
+            if (col == lastCol)
+                MoveTo(0, row + 1);
+            else
+                MoveTo(col + 1, row);
+        } else if (insert) {
+            EditorOff();
+            InsertRow(row);
+            EditorOn();
+        } else if (del) {
+            const QModelIndexList cells = grid_->selectionModel()->selectedIndexes();
+            for (const QModelIndex &i : cells)
+                SetEditText(QString(), i.column(), i.row());
+            Repaint();
+            EditorOn();
+        } else if (ctrlDelete) {
+            DeleteRow(row);
+        } else if (down) {
+            if (row == obj_->Count() - 1)
+                InsertRow(obj_->Count());
+        } else if (esc) {
+            EditorOff();
+            if (createdRow_ == row) {
+                // A record the edit made from an empty row: the row is empty again.
+                obj_->DimGeo[size_t(row)].reset();
+                createdRow_ = -1;
+            } else {
+                *obj_->Point(row) = savedPoint_;
+            }
+            cellChanged_ = false;
+            SetEditText(savedText_, col, row);
+            Repaint();
+            EditorOn();
+        }
+    }, this);
+    return enter || insert || del || ctrlDelete || esc;
+}
+
+void TBrowser::Paste(const QString &clip)
+{
+    if (!obj_)
+        return;
+    if (clip.isNull())
+        throw plat::GeoError("Буфер пуст");
+    if (!clip.contains(QLatin1Char('\t')))
+        return;
+    if (!clip.contains(QStringLiteral("\r\n")))
+        throw plat::GeoError("Нет строкового разделителя");
+    QStringList lines = clip.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<QStringList> rows;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        rows.push_back(line.split(QLatin1Char('\t')));
+        // Every line is checked before anything is stored.
+        if (rows.back().size() != int(fields_.size()))
+            throw plat::GeoError("Количество полей в таблице отлично от количества полей в буфере");
+    }
+    EditorOff();
+    QGuiApplication::clipboard()->clear();
+    savedText_.clear();
+    const int col = std::max(CurrentCol(), 0);
+    int row = std::max(CurrentRow(), 0);
+    for (size_t li = 0; li < rows.size(); ++li) {
+        for (int c = 0; c < int(fields_.size()); ++c) {
+            if (!obj_->Point(row))
+                obj_->DimGeo[size_t(row)] = std::make_unique<TGeoPoint>(ZeroPoint());
+            SetEditText(rows[li][c], c, row);
+        }
+        if (li + 1 < rows.size()) {
+            if (row == obj_->Count() - 1)
+                obj_->AddPoint();
+            ++row;
+        }
+    }
+    model_->Reset();
+    SetCurrent(col, row);
+    EditorOn();
+    Repaint();
+}
+
+void TBrowser::InsertRow(int row)
+{
+    if (!obj_)
+        return;
+    row = std::clamp(row, 0, obj_->Count());
+    const int curRow = CurrentRow(), curCol = std::max(CurrentCol(), 0);
+    obj_->DimGeo.insert(obj_->DimGeo.begin() + row, nullptr);
+    model_->Reset();
+    SetCurrent(curCol, curRow);
+    Repaint();
+}
+
+void TBrowser::DeleteRow(int row)
+{
+    if (!obj_ || row < 0 || row >= obj_->Count())
+        return;
+    DrawingState &d = Drawing();
+    PointTableHost &host = TableHost();
+    host.SaveUndo();
+    EditorOff();
+    d.InvalidRect = d.view().ObjScreenRect(*obj_);
+    if (obj_->Count() == 1) {
+        TGeoObj *obj = obj_;
+        hide();
+        obj->Browser = nullptr;
+        obj_ = nullptr;
+        model_->Reset();
+        host.DeleteLast(*obj);
+        plat::CloseWhenIdle(this);
+        return;
+    }
+    const int curRow = CurrentRow(), curCol = std::max(CurrentCol(), 0);
+    obj_->DimGeo.erase(obj_->DimGeo.begin() + row);
+    d.HitIndex = std::clamp(d.HitIndex, 0, obj_->Count() - 1);
+    model_->Reset();
+    SetCurrent(curCol, curRow);
+    obj_->AutoInc();
+    EditorOn();
+    Repaint();
+    if (TGeoPoint *p = obj_->Point(CurrentRow()))
+        p->Selected = 1;
+    host.InvalidateRect(d.InvalidRect);
+}
+
+bool TBrowser::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        // Coming back from a dialog opened over the table changes nothing.
+        if (awayToModal_)
+            awayToModal_ = false;
+        else
+            plat::RunCommand([this] { FormActivate(); }, this);
+        break;
+    case QEvent::WindowDeactivate: {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != this)
+            awayToModal_ = true;
+        else
+            plat::RunCommand([this] { FormDeactivate(); }, this);
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void TBrowser::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    FormShow();
+}
+
+void TBrowser::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    EditorOff();
+    if (obj_ && obj_->Browser == this)
+        obj_->Browser = nullptr;
+    obj_ = nullptr;
+    model_->Reset();
+    // Freed once the command or event in progress has returned.
+    QPointer<TBrowser> self(this);
+    plat::WhenIdle([self] {
+        if (self)
+            self->deleteLater();
+    });
+}
+
+void SBBrowserClick(QWidget *owner)
+{
+    DrawingState &d = Drawing();
+    PointTableHost &host = TableHost();
+    host.SetRubberLine(false);
+    if (host.RulerToolOn() && d.ActiveObj)
+        host.DeleteRulerLine();
+    Columns().SetDefaultFields();
+    if (!d.ActiveObj)
+        host.StartInput();
+    if (!d.ActiveObj)
+        return;
+    if (auto *table = dynamic_cast<TBrowser *>(d.ActiveObj->Browser)) {
+        table->show();
+        table->raise();
+        table->activateWindow();
+        return;
+    }
+    BrowserForm = new TBrowser(owner);
+}

@@ -1,0 +1,202 @@
+#pragma once
+// TBrowser, the point table: the spreadsheet view of one survey object, one
+// row per entry of its DimGeo (an empty entry is a grey row to type into), one
+// column per chosen catalogue column. The table is a thin window over the
+// object: a QTableView whose model formats only the cells that are shown.
+//
+// While the table is the active window the object's Selected flags follow the
+// current row and the plan selection is parked in Mark; deactivation puts
+// both back and drops an empty current row.
+#include "inplace_editor.h"
+#include "survey/fields.h"
+#include "survey/geo_object.h"
+
+#include <QAbstractTableModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class TBrowser;
+
+// What the point table asks of the main window beyond GeoView. The defaults
+// do the plain thing on the drawing state, which is what tests need.
+class PointTableHost {
+public:
+    virtual ~PointTableHost() = default;
+    // Erases the rubber line and switches it off (on for the double click).
+    virtual void SetRubberLine(bool on);
+    // The object becomes passive on the plan: State 0, every point deselected, redrawn.
+    virtual void SetPassive(TGeoObj &obj);
+    // Redraws the object on the plan.
+    virtual void DrawObject(TGeoObj &obj);
+    // Undo snapshot of the active object.
+    virtual void SaveUndo() {}
+    // Removes the object's last entry; an object left without entries is destroyed.
+    virtual void DeleteLast(TGeoObj &obj);
+    // Repaints that area of the plan, erasing it first.
+    virtual void InvalidateRect(const ScreenRect &rect);
+    // The double click: the entry field becomes the active control with "111111111111".
+    virtual void FocusEntryField();
+    // The table button: the ruler tool is on (its line is dropped), the input tool is chosen.
+    virtual bool RulerToolOn() const;
+    virtual void DeleteRulerLine();
+    virtual void StartInput();
+};
+
+PointTableHost &TableHost();
+// Installs the main window's host (nullptr restores the plain one).
+void SetTableHost(PointTableHost *host);
+
+// The rows and columns of a table, as Qt's views read them. Model row i is
+// entry i of DimGeo (grid row i + 1 of the system's numbering).
+class PointTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PointTableModel(TBrowser *table);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Rows and columns read again from the object.
+    void Reset();
+    // How many cell texts have been formatted so far.
+    long long Formatted() const { return formatted_; }
+
+private:
+    TBrowser *table_;
+    mutable long long formatted_ = 0;
+};
+
+// Cells drawn as the table draws them (side values half a row lower), and the
+// cell editor that hands its text over on every change.
+class PointTableDelegate : public GeoGridDelegate {
+    Q_OBJECT
+public:
+    explicit PointTableDelegate(TBrowser *table);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TBrowser *table_;
+};
+
+class PointGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit PointGrid(TBrowser *table);
+    QLineEdit *Editor() const { return editor_; }
+    void SetEditor(QLineEdit *editor) { editor_ = editor; }
+    void CloseEditor();
+    // The key event the table has handled on its way through the cell editor.
+    void SeenByTable(const QKeyEvent *event) { seen_ = event; }
+    using QTableView::edit;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    TBrowser *table_;
+    QPointer<QLineEdit> editor_;
+    const QKeyEvent *seen_ = nullptr;
+};
+
+class TBrowser : public QWidget, public PointTableView {
+    Q_OBJECT
+public:
+    // FormCreate: the table of the active object (which gets one empty row when
+    // it has none); the object's Browser is this table.
+    explicit TBrowser(QWidget *owner);
+    ~TBrowser() override;
+
+    // ---- PointTableView
+    void EditorOff() override;
+    void RefreshBrowser() override;
+    void ShowClosure() override;
+    void CloseTable() override;
+
+    void EditorOn();
+    bool EditorShown() const { return editorOn_; }
+
+    // ---- events of the window (public so that tests can drive them)
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void DoubleClick();
+
+    // ---- the grid. Rows are entries of DimGeo (0-based), columns chosen columns.
+    int CurrentRow() const;
+    int CurrentCol() const;
+    // Moves the current cell as a click or a cursor key would; false when refused.
+    bool MoveTo(int col, int row);
+    // The text the editor loads for a cell (DGridGetEditText).
+    QString GetEditText(int col, int row);
+    // The editor hands its text over (DGridSetEditText).
+    void SetEditText(const QString &text, int col, int row);
+    // Keys of the grid; true when the key was taken.
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Ctrl+V with this clipboard text (null: the clipboard holds no text).
+    void Paste(const QString &clip);
+    void InsertRow(int row); // an empty entry before `row` (at the end for Count)
+    void DeleteRow(int row);
+
+    TGeoObj *BrowsedObj() const { return obj_; }
+    const std::vector<const GField *> &Fields() const { return fields_; }
+    PointGrid *Grid() const { return grid_; }
+    PointTableModel *Model() const { return model_; }
+    const QString &SavedText() const { return savedText_; }
+
+    // Before a move: an empty current row is dropped, a move below it refused.
+    bool BeforeMove(int toRow);
+    // After a move: HitIndex and the plan selection follow the row.
+    void AfterMove(int fromRow, int toRow);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class PointTableModel;
+    void StoreCell(std::string text, int col, int row);
+    void Repaint();
+    void EnsureTableCaption();
+    void SetCurrent(int col, int row); // without the move logic
+    bool RowEmpty(int row) const;
+    int ObjIndex() const;
+
+    TGeoObj *obj_ = nullptr;
+    uint8_t savedState_ = 0;
+    int32_t savedHitIndex_ = 0;
+    QString savedText_;
+    TGeoPoint savedPoint_;
+    bool cellChanged_ = false;
+    int createdRow_ = -1; // a record made from an empty row by the edit in progress
+    bool editorOn_ = false;
+    bool awayToModal_ = false;
+    bool moving_ = false;
+    std::vector<const GField *> fields_;
+    PointGrid *grid_ = nullptr;
+    PointTableModel *model_ = nullptr;
+};
+
+// The table created last by the table button or the point search.
+extern QPointer<TBrowser> BrowserForm;
+
+// The table button "браузер" (SBBrowserClick): shows the active object's
+// table, making one (and an active object) when needed.
+void SBBrowserClick(QWidget *owner);

@@ -1,0 +1,145 @@
+#include "geo_commands.h"
+
+#include "browser.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+#include "survey/fields.h"
+#include "survey/params.h"
+#include "survey/traverse.h"
+#include "survey/traverse_report.h"
+
+#include <vector>
+
+namespace {
+
+bool Selected(const TGeoObj &obj)
+{
+    return obj.State != stPassive;
+}
+
+// The common frame of the computation items.
+void SolveSelected(size_t minPoints, const std::function<void(TGeoObj &)> &prepare, uint8_t kind)
+{
+    DrawingState &d = Drawing();
+    int done = 0;
+    struct Repaint {
+        ~Repaint() { Drawing().view().InvalidatePoint(nullptr); }
+    } repaint;
+    for (size_t i = d.ObjList.size(); i-- > 0;) {
+        TGeoObj &obj = *d.ObjList[i];
+        // Empty rows are not points of the traverse.
+        if (!Selected(obj) || obj.Records().size() < minPoints)
+            continue;
+        obj.BrowserEditorOff();
+        prepare(obj);
+        SolveTraverse(obj, kind);
+        obj.BrowserRefresh();
+        ++done;
+    }
+    if (done == 0)
+        throw plat::GeoError("Нет объектов для вычисления");
+}
+
+} // namespace
+
+void SolvePolygons()
+{
+    SolveSelected(3, [](TGeoObj &obj) {
+        obj.Alfak = obj.Alfan;
+        const std::vector<TGeoPoint *> pts = obj.Records();
+        pts.back()->Otmetka = pts.front()->Otmetka;
+        obj.Closed = true;
+    }, okPoligon);
+}
+
+void SolveOpenTraverses()
+{
+    SolveSelected(2, [](TGeoObj &obj) { obj.Closed = false; }, okHod);
+}
+
+void ShiftCoordinates(const std::string &xText, const std::string &yText, const std::function<bool()> &askAll)
+{
+    const double dx = plat::ReadNumber(xText).value;
+    const double dy = plat::ReadNumber(yText).value;
+    if (dx == 0.0 && dy == 0.0)
+        throw plat::GeoError("Нулевое смещение");
+    plat::CheckedFinite(dx);
+    plat::CheckedFinite(dy);
+    DrawingState &d = Drawing();
+    std::vector<TGeoObj *> targets;
+    bool all = true;
+    if (d.ActiveObj)
+        all = askAll();
+    if (all) {
+        for (auto &o : d.ObjList)
+            targets.push_back(o.get());
+    } else {
+        TableHost().SaveUndo();
+        targets.push_back(d.ActiveObj);
+    }
+    // Every table whose object moves shows the new values, not only the active one's.
+    for (TGeoObj *o : targets)
+        o->BrowserEditorOff();
+    for (TGeoObj *o : targets)
+        for (auto &p : o->DimGeo)
+            if (p) {
+                p->X += dx;
+                p->Y += dy;
+            }
+    for (TGeoObj *o : targets)
+        o->BrowserRefresh();
+    d.view().InvalidatePoint(nullptr);
+}
+
+void WriteCatalogue(plat::WordBasic &word)
+{
+    const std::vector<const GField *> fields = Columns().ChosenFields();
+    const int n = int(fields.size());
+    word.AppShow();
+    word.FileNew();
+    word.TableInsertTable(n);
+    for (const GField *f : fields) {
+        word.Insert(FieldCaptions[f->Index]);
+        word.NextCell();
+    }
+    for (auto &o : Drawing().ObjList) {
+        TGeoObj &obj = *o;
+        if (!Selected(obj))
+            continue;
+        for (const auto &p : obj.DimGeo)
+            for (const GField *f : fields) {
+                std::string text = f->DataToString(p.get(), f->Index);
+                if (f->Offset > 0)
+                    text = "\r" + text; // a side value sits a line lower, between its points
+                word.Insert(text);
+                word.NextCell();
+            }
+        word.Insert("\r");
+        word.Insert(TraverseReport(obj));
+        // The report has its row; the next object starts on a fresh one.
+        for (int c = 0; c < n; ++c)
+            word.NextCell();
+    }
+}
+
+void PrintSelected(std::unique_ptr<plat::WordBasic> &wordApp, const std::function<void()> &showPreview)
+{
+    bool any = false;
+    for (auto &o : Drawing().ObjList)
+        any = any || Selected(*o);
+    if (!any)
+        throw plat::GeoError("Нет активного объекта");
+    Columns().SetDefaultFields();
+    if (!Params().UseWord) {
+        if (showPreview)
+            showPreview();
+        return;
+    }
+    wordApp = plat::CreateAutomationObject("Word.Basic");
+    if (!wordApp) {
+        if (showPreview)
+            showPreview();
+        return;
+    }
+    WriteCatalogue(*wordApp);
+}

@@ -1,0 +1,77 @@
+// The point table button and the traverse, print items reached through the main window.
+#include "form_fixture.h"
+
+#include "mainwindow/browser.h"
+#include "platform/command.h"
+#include "survey/fields.h"
+#include "survey/params.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+class TraverseFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Drawing() = DrawingState{};
+        SetDefaultParams();
+        Columns() = CatalogueColumns{};
+    }
+    void TearDown() override
+    {
+        delete BrowserForm.data();
+        FormTest::TearDown();
+        Drawing() = DrawingState{};
+        Settle();
+    }
+};
+
+TEST_F(TraverseFormTest, ItemsComputeAndReportThroughTheWindow)
+{
+    Open(QString());
+    EXPECT_TRUE(form->Action("MNPoligon")->isEnabled());
+    EXPECT_TRUE(form->Action("MNHod")->isEnabled());
+    EXPECT_FALSE(form->Action("MNIns")->isEnabled()); // its computation is not there yet
+
+    form->Action("MNPoligon")->trigger();
+    form->Action("MNPrint")->trigger();
+    EXPECT_EQ(messages, (QStringList{"E:Нет объектов для вычисления.", "E:Нет активного объекта."}));
+
+    Params().RightAngles = true;
+    TGeoObj *o = Drawing().NewObject(true);
+    for (int i = 0; i < 4; ++i) {
+        TGeoPoint *p = o->AddPoint();
+        p->Ugol = 90;
+        p->Line = 100;
+    }
+    o->Alfan = 270;
+    o->State = stObject;
+    messages.clear();
+    form->Action("MNPoligon")->trigger();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(o->Kind, okPoligon);
+    EXPECT_NEAR(o->Point(2)->X, 100, 1e-9);
+    EXPECT_NEAR(o->Point(2)->Y, 100, 1e-9);
+}
+
+TEST_F(TraverseFormTest, TableButtonOpensTheActiveObjectsTable)
+{
+    Open(QString());
+    form->Button("SBBrowser")->click();
+    ASSERT_TRUE(BrowserForm);
+    TGeoObj *o = Drawing().ActiveObj;
+    ASSERT_NE(o, nullptr); // the input tool made a new object
+    EXPECT_EQ(o->Browser, BrowserForm.data());
+    EXPECT_EQ(o->Count(), 1);
+    EXPECT_FALSE(Columns().Chosen.empty());
+
+    // A second click brings up the same table.
+    TBrowser *first = BrowserForm;
+    form->Button("SBBrowser")->click();
+    EXPECT_EQ(BrowserForm.data(), first);
+    EXPECT_EQ(o->Browser, first);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "traverse.h"
+
+#include "angles.h"
+#include "params.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+
+#include <cmath>
+#include <vector>
+
+const char *const NoDistancesText = "Нет расстояний между точками";
+
+namespace {
+
+constexpr double MinLine = 1e-6; // a shorter Line means the point has no side
+
+bool HasSide(const TGeoPoint *p)
+{
+    return p->Line >= MinLine;
+}
+
+// Any angle into [0, 360), however many turns away it is.
+double Reduce(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a < 0)
+        a += 360.0;
+    if (a >= 360.0)
+        a = 0.0;
+    return a;
+}
+
+double Scale()
+{
+    return std::pow(10.0, int(Params().GeoDecimals));
+}
+
+// v rounded to the nearest whole number (halves to even) through 32 bits.
+double Rnd(double v)
+{
+    return double(plat::RoundInt32(v));
+}
+
+} // namespace
+
+double FoldAngle(double degrees)
+{
+    double a = Reduce(degrees);
+    if (a > 180.0)
+        a -= 360.0;
+    return a;
+}
+
+void ClearSums(TGeoObj &obj)
+{
+    obj.Perimetr = 0.0;
+    obj.Fb = 0.0;
+    obj.Fx = 0.0;
+    obj.Fy = 0.0;
+    obj.Fh = 0.0;
+}
+
+double AngularMisclosure(const TGeoObj &obj)
+{
+    const bool right = Params().RightAngles;
+    double a = obj.Alfan;
+    for (const auto &p : obj.DimGeo) {
+        if (!p)
+            continue;
+        a += right ? 180.0 - p->Ugol : p->Ugol - 180.0;
+    }
+    NormAngle(a);
+    return right ? a - obj.Alfak : obj.Alfak - a;
+}
+
+void DistributeAngularMisclosure(TGeoObj &obj)
+{
+    const std::vector<TGeoPoint *> pts = obj.Records();
+    for (TGeoPoint *p : pts)
+        p->IsprUgol = p->Ugol;
+    if (obj.Fb == 0.0 || pts.empty())
+        return;
+
+    // Weight of an angle: the two sides meeting at it.
+    std::vector<double> weight(pts.size(), 0.0);
+    double total = 0.0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (pts[i]->Ugol == 0.0)
+            continue;
+        double prev = 0.0;
+        if (i > 0)
+            prev = pts[i - 1]->Line;
+        else if (obj.Closed)
+            prev = pts.back()->Line;
+        weight[i] = pts[i]->Line + prev;
+        total += weight[i];
+    }
+    if (total == 0.0)
+        throw plat::GeoError(NoDistancesText);
+
+    const double k = obj.Fb / total;
+    double spread = 0.0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (weight[i] == 0.0)
+            continue;
+        const double c = k * weight[i];
+        pts[i]->IsprUgol = Reduce(pts[i]->IsprUgol + c);
+        spread += c;
+    }
+    // What the real arithmetic left over goes to the last angle.
+    pts.back()->IsprUgol = Reduce(pts.back()->IsprUgol + (obj.Fb - spread));
+}
+
+void DirectionalAngles(TGeoObj &obj)
+{
+    const bool right = Params().RightAngles;
+    double d = obj.Alfan;
+    for (const auto &p : obj.DimGeo) {
+        if (!p)
+            continue;
+        d = Reduce(right ? d + 180.0 - p->IsprUgol : d - 180.0 + p->IsprUgol);
+        p->DirUgol = d;
+    }
+}
+
+void Increments(TGeoObj &obj)
+{
+    for (const auto &p : obj.DimGeo) {
+        if (!p)
+            continue;
+        p->DX = 0.0;
+        p->DY = 0.0;
+        if (HasSide(p.get())) {
+            const double r = p->DirUgol * DegToRad;
+            p->DX = plat::CheckedFinite(p->Line * std::cos(r));
+            p->DY = plat::CheckedFinite(p->Line * std::sin(r));
+        }
+    }
+}
+
+void RoundIncrements(TGeoObj &obj)
+{
+    const double m = Scale();
+    for (const auto &p : obj.DimGeo) {
+        if (!p || !HasSide(p.get()))
+            continue;
+        p->DX = Rnd(m * p->DX) / m;
+        p->DY = Rnd(m * p->DY) / m;
+    }
+}
+
+void SumIncrements(TGeoObj &obj)
+{
+    obj.Perimetr = 0.0;
+    obj.Fx = 0.0;
+    obj.Fy = 0.0;
+    obj.Fh = 0.0;
+    for (const auto &p : obj.DimGeo) {
+        if (!p || !HasSide(p.get()))
+            continue;
+        obj.Fx += p->DX;
+        obj.Fy += p->DY;
+        obj.Perimetr += p->Line;
+        if (p->VertUgol != 0.0)
+            p->DeltaH = float(plat::CheckedFinite(double(Tan(p->VertUgol * DegToRad)) * p->Line));
+        obj.Fh += p->DeltaH;
+    }
+    if (obj.Perimetr == 0.0)
+        throw plat::GeoError(NoDistancesText);
+}
+
+void DistributeClosures(TGeoObj &obj)
+{
+    const std::vector<TGeoPoint *> pts = obj.Records();
+    if (pts.empty())
+        return;
+    const double m = Scale();
+    obj.Fx = Rnd(m * obj.Fx) / m;
+    obj.Fy = Rnd(m * obj.Fy) / m;
+
+    double kx = 1.0, ky = 1.0, kh = 1.0;
+    if (obj.Perimetr != 0.0) {
+        kx = obj.Fx / obj.Perimetr;
+        ky = obj.Fy / obj.Perimetr;
+        kh = obj.Fh / obj.Perimetr;
+        if (!std::isfinite(kx) || !std::isfinite(ky) || !std::isfinite(kh))
+            kx = ky = kh = 1.0;
+    }
+
+    // The longest side takes the rounding residue; among equal ones the
+    // first, unless the last point's side is one of them.
+    TGeoPoint *longest = pts.back();
+    for (TGeoPoint *p : pts)
+        if (p->Line > longest->Line)
+            longest = p;
+
+    double sx = 0.0, sy = 0.0, sh = 0.0;
+    for (TGeoPoint *p : pts) {
+        if (!HasSide(p)) {
+            // A side cleared since an earlier run contributes nothing.
+            p->IsprDX = 0.0;
+            p->IsprDY = 0.0;
+            continue;
+        }
+        const double vx = Rnd(kx * p->Line * m) / m;
+        const double vy = Rnd(ky * p->Line * m) / m;
+        const double vh = Rnd(kh * p->Line * 100.0) * 0.01;
+        p->IsprDX = p->DX - vx;
+        p->IsprDY = p->DY - vy;
+        p->DeltaH = float(p->DeltaH - vh);
+        sx += vx;
+        sy += vy;
+        sh += vh;
+    }
+    if (sx != obj.Fx)
+        longest->IsprDX -= obj.Fx - sx;
+    if (sy != obj.Fy)
+        longest->IsprDY -= obj.Fy - sy;
+    if (sh != obj.Fh)
+        longest->DeltaH = float(longest->DeltaH - (obj.Fh - sh));
+
+    for (size_t i = 1; i < pts.size(); ++i) {
+        pts[i]->X = pts[i - 1]->X + pts[i - 1]->IsprDX;
+        pts[i]->Y = pts[i - 1]->Y + pts[i - 1]->IsprDY;
+        pts[i]->Otmetka = float(pts[i - 1]->Otmetka + pts[i - 1]->DeltaH);
+    }
+}
+
+void SolveTraverse(TGeoObj &obj, uint8_t kind)
+{
+    ClearSums(obj);
+    // The plain difference of two directions may be almost a whole turn away
+    // from the misclosure it stands for; fold it back.
+    obj.Fb = FoldAngle(AngularMisclosure(obj));
+    DistributeAngularMisclosure(obj);
+    DirectionalAngles(obj);
+    Increments(obj);
+    RoundIncrements(obj);
+    SumIncrements(obj);
+    if (!obj.Closed) {
+        const std::vector<TGeoPoint *> pts = obj.Records();
+        if (!pts.empty()) {
+            obj.Fx -= pts.back()->X - pts.front()->X;
+            obj.Fy -= pts.back()->Y - pts.front()->Y;
+            obj.Fh -= double(pts.back()->Otmetka) - double(pts.front()->Otmetka);
+        }
+    }
+    DistributeClosures(obj);
+    obj.Kind = kind;
+    if (obj.Browser)
+        obj.Browser->ShowClosure();
+}
