@@ -2,6 +2,7 @@
 
 #include "geo_form.h"
 #include "survey_hooks.h"
+#include "survey/undo.h"
 #include "survey/geo_edit.h"
 
 #include "platform/command.h"
@@ -102,6 +103,11 @@ void PointTableHost::SetRubberLine(bool on)
 void PointTableHost::SetPassive(TGeoObj &obj)
 {
     obj.SetPassive();
+}
+
+void PointTableHost::SaveUndo()
+{
+    ::SaveUndo();
 }
 
 void PointTableHost::DrawObject(TGeoObj &obj)

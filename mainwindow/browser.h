@@ -35,7 +35,7 @@ public:
     // Redraws the object on the plan.
     virtual void DrawObject(TGeoObj &obj);
     // Undo snapshot of the active object.
-    virtual void SaveUndo() {}
+    virtual void SaveUndo();
     // Removes the object's last entry; an object left without entries is destroyed.
     virtual void DeleteLast(TGeoObj &obj);
     // Repaints that area of the plan, erasing it first.

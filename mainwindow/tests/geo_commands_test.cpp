@@ -5,6 +5,7 @@
 #include "platform/geo_error.h"
 #include "survey/fields.h"
 #include "survey/params.h"
+#include "survey/undo.h"
 #include "survey/traverse_report.h"
 
 #include <QApplication>
@@ -125,6 +126,21 @@ TEST_F(CommandsTest, ShiftAllOrOnlyTheActiveObject)
     EXPECT_EQ(b->Point(1)->Y, 5);
     EXPECT_EQ(tableB.calls, (std::vector<std::string>{"off", "refresh"}));
     EXPECT_EQ(host.undos, 1);
+}
+
+TEST_F(CommandsTest, ShiftOfTheActiveObjectCanBeUndone)
+{
+    PointTableHost host; // the real host: snapshots go into UndoObj
+    SetTableHost(&host);
+    TGeoObj *a = Square(2);
+    Drawing().ActiveObj = a;
+    const double x0 = a->Point(1)->X;
+    ShiftCoordinates("10", "20", [] { return false; });
+    EXPECT_EQ(a->Point(1)->X, x0 + 10);
+    RestoreUndo();
+    EXPECT_EQ(Drawing().ActiveObj, a);
+    EXPECT_EQ(a->Point(1)->X, x0);
+    SetTableHost(nullptr);
 }
 
 TEST_F(CommandsTest, CatalogueOfTwoObjectsIntoTheWordProcessor)
