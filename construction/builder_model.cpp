@@ -145,6 +145,17 @@ int BuilderModel::NodeCount() const
 
 // ---------------------------------------------------------------- systems
 
+// Latitude and longitude show 8 decimals, plane systems 3 and no degrees.
+void BuilderModel::DestinationDisplay()
+{
+    if (Dest == csLatLong) {
+        DisplayDecimals() = 8;
+    } else {
+        DisplayDecimals() = 3;
+        Grad = false;
+    }
+}
+
 void BuilderModel::SetCoordSys(std::string_view clause)
 {
     const GisClause c = ParseCoordSys(clause);
@@ -169,12 +180,7 @@ void BuilderModel::SetCoordSys(std::string_view clause)
         Source = csPlan;
     if (Dest < 0)
         Dest = csPlan;
-    if (Dest == csLatLong) {
-        DisplayDecimals() = 8;
-    } else {
-        DisplayDecimals() = 3;
-        Grad = false;
-    }
+    DestinationDisplay();
     host_->SystemsChanged();
     host_->GridChanged();
 }
@@ -229,12 +235,7 @@ void BuilderModel::DestChange(int dest, bool byUser)
         Dest = dest;
     DZone = 0.0;
     DL0 = 0.0;
-    if (Dest == csLatLong) {
-        DisplayDecimals() = 8;
-    } else {
-        DisplayDecimals() = 3;
-        Grad = false;
-    }
+    DestinationDisplay();
     host_->SystemsChanged();
     if (Dest >= csGK && Dest <= csV) {
         LoadZoneList();

@@ -148,6 +148,7 @@ public:
     void RestoreUndo();
 
 private:
+    void DestinationDisplay();
     void Send(const std::string &command);
     void Changed();
     std::string CoordText(double v) const;
