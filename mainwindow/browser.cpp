@@ -970,6 +970,11 @@ void TBrowser::closeEvent(QCloseEvent *e)
     });
 }
 
+bool TBrowser::SelectRecordRow(int index)
+{
+    return MoveTo(CurrentCol() < 0 ? 0 : CurrentCol(), index);
+}
+
 void SBBrowserClick(QWidget *owner)
 {
     DrawingState &d = Drawing();

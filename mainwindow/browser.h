@@ -128,6 +128,8 @@ public:
     void RefreshBrowser() override;
     void ShowClosure() override;
     void CloseTable() override;
+    // The search moves the table to the record's row.
+    bool SelectRecordRow(int index) override;
 
     void EditorOn();
     bool EditorShown() const { return editorOn_; }

@@ -1,6 +1,7 @@
 // Keys of the plan, the entry bar (X, Y, angle, line and Enter), the locks of
 // its fields, the copy buffer of objects, the floating tool panels dragged and
 // docked together, and the small dialogs of the menu "&Установки".
+#include "browser.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
@@ -621,6 +622,8 @@ void TGeoForm::MNFindClick()
             found = true;
             p->Selected = 1;
             o->State = stPoints;
+            if (!o->Browser)
+                BrowserForm = new TBrowser(this); // the table of ActiveObj, which is o
             if (o->Browser)
                 o->Browser->SelectRecordRow(row);
         }

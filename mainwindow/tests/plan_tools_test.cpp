@@ -1,14 +1,17 @@
 // The plan's mouse tools, keys and entry bar, driven by mouse and key events
 // on the window; the assertions look at the drawing state.
 #include "form_fixture.h"
+#include "mainwindow/browser.h"
 #include "mainwindow/geo_form.h"
 #include "mainwindow/plan_canvas.h"
 #include "mainwindow/radio_group.h"
 #include "mainwindow/rubberband.h"
 #include "survey/params.h"
+#include "survey/ui/tests/ui_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -699,4 +702,34 @@ TEST_F(PlanTest, EntryFieldLocksAndTheValuesOfAHitPoint)
     Click(At(400, 100), Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(Drawing().HitIndex, 1);
     EXPECT_FALSE(form->Edit3->text().isEmpty()) << "between two points the angle shows";
+}
+
+TEST_F(PlanTest, SearchSelectsThePointAndOpensThePointTableAtItsRow)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *a = d.NewObject(true);
+    for (const char *name : {"1", "2", "7"}) {
+        TGeoPoint *p = a->AddPoint();
+        p->Nomer.setUtf8(name);
+        p->X = 100;
+        p->Y = 100 + a->Count();
+    }
+    TGeoObj *b = d.NewObject(true);
+    b->AddPoint()->Nomer.setUtf8("8");
+    form->SBSelectButtonClick();
+    WhenModal([this](QWidget *w) {
+        form->EDFind->setText("7");
+        qobject_cast<QDialog *>(w)->accept();
+    });
+    form->Action("MNFind")->trigger();
+    EXPECT_EQ(a->State, stPoints);
+    EXPECT_EQ(a->Point(2)->Selected, 1);
+    EXPECT_EQ(b->State, stPassive);
+    EXPECT_EQ(d.ActiveObj, b) << "the last object of the list";
+    auto *table = dynamic_cast<TBrowser *>(a->Browser);
+    ASSERT_NE(table, nullptr) << "opened by the search";
+    EXPECT_EQ(table->CurrentRow(), 2);
+    EXPECT_EQ(b->Browser, nullptr);
+    table->CloseTable();
+    Settle();
 }
