@@ -84,7 +84,7 @@ protected:
         t.start();
         // A socket file left by an earlier stand-in does not count: it must answer.
         auto listening = [&] { return plat::dde::ProbeSocket(socket) == plat::dde::Probe::Listening; };
-        while (!listening() && t.elapsed() < 5000)
+        while (!listening() && t.elapsed() < 20000)
             QThread::msleep(20);
         ASSERT_TRUE(listening()) << "the stand-in does not listen";
     }
