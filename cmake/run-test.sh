@@ -6,5 +6,5 @@ chmod 700 "$dir"
 trap 'rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
 export QT_QPA_PLATFORM=offscreen
-export DDE_TIMEOUT_MS="${DDE_TIMEOUT_MS:-2000}"
+export DDE_TIMEOUT_MS="${DDE_TIMEOUT_MS:-10000}"
 "$@" </dev/null

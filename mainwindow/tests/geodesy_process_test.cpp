@@ -1,6 +1,6 @@
 // The program itself against the GIS stand-in, each a process of its own:
 // geodesy asks its three start-up questions over the real link and closes by
-// itself, without "CloseGeo", when the GIS goes away.
+// itself, without "CloseGeo", when the GIS hangs up.
 #include "platform/dde/socket_dir.h"
 
 #include <QCoreApplication>
@@ -25,8 +25,8 @@ TEST(GeodesyProcess, StartsLinkedAndClosesWhenTheGisHangsUp)
     QProcess gis;
     gis.setStandardInputFile(QProcess::nullDevice());
     gis.setStandardOutputFile(QProcess::nullDevice());
-    // The GIS leaves once nothing has been asked for three seconds.
-    gis.start(QStringLiteral(GIS_STANDIN), {"TOPO1", "--scenario", scenario, "--log", log, "--idle-exit", "3000"});
+    // The idle exit only keeps the stand-in from outliving the test.
+    gis.start(QStringLiteral(GIS_STANDIN), {"TOPO1", "--scenario", scenario, "--log", log, "--idle-exit", "120000"});
     ASSERT_TRUE(gis.waitForStarted(20000));
     const std::string socket = plat::dde::SocketPath(plat::dde::SocketDir(), "MapInfo");
     QElapsedTimer t;
@@ -40,15 +40,23 @@ TEST(GeodesyProcess, StartsLinkedAndClosesWhenTheGisHangsUp)
     geodesy.setStandardOutputFile(QProcess::nullDevice());
     geodesy.start(QStringLiteral(GEODESY), {"TOPO1"});
     ASSERT_TRUE(geodesy.waitForStarted(20000));
-    EXPECT_TRUE(geodesy.waitForFinished(90000)) << "geodesy did not close after the hang-up";
+    auto requests = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList{};
+    };
+    // However long the program takes to start: once "GetWnd" is answered it is linked.
+    t.restart();
+    while (!requests().contains("request\tGetWnd") && t.elapsed() < 60000)
+        QThread::msleep(50);
+    QThread::msleep(1000);
+    gis.terminate(); // the GIS ends the conversation
+    EXPECT_TRUE(geodesy.waitForFinished(60000)) << "geodesy did not close after the hang-up";
     EXPECT_EQ(geodesy.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(geodesy.exitCode(), 0);
     gis.waitForFinished(20000);
 
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{"request\tSetLink", "request\tGetAppDir", "request\tGetWnd"}));
+    EXPECT_EQ(requests(), (QStringList{"request\tSetLink", "request\tGetAppDir", "request\tGetWnd"}));
     if (geodesy.state() != QProcess::NotRunning)
         geodesy.kill();
 }

@@ -220,12 +220,13 @@ TEST_F(EndToEnd, NoStandinNoHang)
     // Nothing listens and no program named like the service can be started.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.path().toUtf8());
+    const QByteArray saved = qgetenv("DDE_TIMEOUT_MS");
     qputenv("DDE_TIMEOUT_MS", "30000"); // waiting for a program that never comes would show
     QElapsedTimer t;
     t.start();
     Open();
     qputenv("PATH", path);
-    qputenv("DDE_TIMEOUT_MS", "2000");
+    qputenv("DDE_TIMEOUT_MS", saved);
     EXPECT_LT(t.elapsed(), 15000);
     EXPECT_FALSE(form->Linked());
     EXPECT_FALSE(form->Action("MNFromMapInfo")->isVisible());
@@ -334,12 +335,13 @@ TEST_F(EndToEnd, LayerListPreselectsTheLastFlaggedLayer)
 
 TEST_F(EndToEnd, AReplyThatNeverComesEndsTheCommand)
 {
+    const QByteArray saved = qgetenv("DDE_TIMEOUT_MS");
     qputenv("DDE_TIMEOUT_MS", "300");
     OpenLinked("[delay=20000] ApplayGeo => /nowhere\n");
     QElapsedTimer t;
     t.start();
     Trigger("MNFromMapInfo");
-    qputenv("DDE_TIMEOUT_MS", "2000");
+    qputenv("DDE_TIMEOUT_MS", saved);
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(messages, QStringList{"E:Нет выбранных объектов."});
     EXPECT_TRUE(Drawing().ObjList.empty());

@@ -82,7 +82,9 @@ int Host::Open()
 {
     const QByteArray gis = plat::ToCp1251(gisDir_);
     const QByteArray app = plat::ToCp1251(appDir_);
+    ++busy_;
     const int r = openZemlar_(0, gis.constData(), app.constData());
+    --busy_;
     log_(QStringLiteral("host\tOpenZemlar\t%1").arg(r));
     return r;
 }
@@ -157,6 +159,11 @@ void Host::Activity()
 
 void Host::RunStep(const QString &step)
 {
+    ++busy_;
+    struct Done {
+        int &n;
+        ~Done() { --n; }
+    } done{busy_};
     log_(QStringLiteral("host\tstep\t") + step);
     QWidget *w = BuilderWindow();
     if (step == QLatin1String("close")) {

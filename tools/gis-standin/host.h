@@ -45,6 +45,8 @@ public:
     void RunSteps(const QStringList &steps, int stepMs);
     // Something arrived over the link: the next step waits for quiet again.
     void Activity();
+    // True while a call into the library (opening, a step) is in progress.
+    bool Busy() const { return busy_ > 0; }
 
 private:
     using ApplayGeoFn = void (*)(int32_t, double *, double *, int32_t, int32_t);
@@ -57,6 +59,7 @@ private:
 
     QLibrary lib_;
     QStringList steps_;
+    int busy_ = 0;
     QTimer *quiet_ = nullptr;
     QString gisDir_, appDir_;
     Logger log_;

@@ -159,7 +159,15 @@ bool ParseArguments(const QStringList &args, Options &options, QString &error)
 Standin::Standin(Options options, QObject *parent) : QObject(parent), options_(std::move(options))
 {
     idle_.setSingleShot(true);
-    connect(&idle_, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+    connect(&idle_, &QTimer::timeout, this, [this] {
+        // Never in the middle of an answer or of a call into the hosted library:
+        // those waits would end with the event loop.
+        if (plat::dde::Waiting() || (host_ && host_->Busy())) {
+            idle_.start(options_.idleExitMs);
+            return;
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 bool Standin::Start(QString &error)
@@ -215,8 +223,9 @@ bool Standin::Start(QString &error)
         error = QStringLiteral("служба %1 не зарегистрирована: %2").arg(options_.service, server_->ErrorText());
         return false;
     }
+    // Idle time counts from the event loop on, however long the start took.
     if (options_.idleExitMs > 0)
-        idle_.start(options_.idleExitMs);
+        QTimer::singleShot(0, this, [this] { idle_.start(options_.idleExitMs); });
     return true;
 }
 
