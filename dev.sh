@@ -30,7 +30,7 @@ jobs=$(nproc)
 case "${1:-}" in
 run)
   install_missing "${PACKAGES[@]}"
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEODESY_BENCH=OFF
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEODESY_BENCH=OFF -DGEODESY_TESTS=OFF
   cmake --build build/release --target geodesy -j "$jobs"
   shift
   exec build/release/mainwindow/geodesy "$@"

@@ -16,3 +16,12 @@ function(geodesy_add_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# A folder's tests/ is built unless GEODESY_TESTS is off (the start command
+# builds the program alone and needs none of the test dependencies).
+option(GEODESY_TESTS "Build the tests" ON)
+macro(geodesy_add_tests)
+  if(GEODESY_TESTS)
+    add_subdirectory(tests)
+  endif()
+endmacro()
