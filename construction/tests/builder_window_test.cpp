@@ -1,6 +1,7 @@
 // The construction window against a GIS played inside the test process: the
 // test serves "MapInfo"/"Zemlar.mbx" and answers the window's executes with
 // the library's exports, as the GIS's program does.
+#include "platform/testing/recording_presenter.h"
 #include "construction/ui/builder_window.h"
 #include "construction/ui/zemlar_exports.h"
 #include "platform/dde/server.h"
@@ -23,13 +24,6 @@ using namespace construction;
 
 namespace {
 
-struct Recorder : plat::MessagePresenter {
-    QStringList *log;
-    explicit Recorder(QStringList *l) : log(l) {}
-    void critical(QWidget *, const QString &, const QString &text) override { *log << "error: " + text; }
-    void information(QWidget *, const QString &, const QString &text) override { *log << "notice: " + text; }
-    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
-};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -41,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        plat::SetMessagePresenter(std::make_unique<Recorder>(&messages));
+        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: ", QString()));
         gis.AddTopic(QStringLiteral("Zemlar.mbx"));
         gis.OnExecute([this](const QString &, const QString &command) {
             commands << command;

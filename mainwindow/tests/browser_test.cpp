@@ -1,3 +1,4 @@
+#include "platform/testing/recording_presenter.h"
 #include "mainwindow/browser.h"
 
 #include "platform/command.h"
@@ -15,13 +16,6 @@
 
 namespace {
 
-struct Recorder : plat::MessagePresenter {
-    QStringList *log;
-    explicit Recorder(QStringList *l) : log(l) {}
-    void critical(QWidget *, const QString &, const QString &text) override { *log << text; }
-    void information(QWidget *, const QString &, const QString &text) override { *log << text; }
-    bool confirm(QWidget *, const QString &, const QString &text) override { return true; }
-};
 
 void Idle()
 {
@@ -39,7 +33,7 @@ protected:
         SetDefaultParams();
         Columns() = CatalogueColumns{};
         Columns().SetDefaultFields();
-        plat::SetMessagePresenter(std::make_unique<Recorder>(&errors));
+        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&errors, "", "", QString()));
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #pragma once
 // A main window over a scripted GIS, with a recording message presenter.
+#include "platform/testing/recording_presenter.h"
 #include "fake_gis_link.h"
 #include "mainwindow/geo_form.h"
 
@@ -10,17 +11,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-struct Recorder : plat::MessagePresenter {
-    QStringList *log;
-    explicit Recorder(QStringList *l) : log(l) {}
-    void critical(QWidget *, const QString &, const QString &text) override { *log << "E:" + text; }
-    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
-    bool confirm(QWidget *, const QString &, const QString &text) override
-    {
-        *log << "Q:" + text;
-        return true;
-    }
-};
+using Recorder = plat::RecordingPresenter;
 
 class FormTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The main window against gis-standin over the real link: start-up requests,
 // the exchange commands, hang-ups and time-outs.
+#include "platform/testing/recording_presenter.h"
 #include "mainwindow/geo_form.h"
 #include "mainwindow/gis_exchange.h"
 #include "mainwindow/plan_canvas.h"
@@ -28,13 +29,6 @@
 
 namespace {
 
-struct Recorder : plat::MessagePresenter {
-    QStringList *log;
-    explicit Recorder(QStringList *l) : log(l) {}
-    void critical(QWidget *, const QString &, const QString &text) override { *log << "E:" + text; }
-    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
-    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
-};
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -45,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        plat::SetMessagePresenter(std::make_unique<Recorder>(&messages));
+        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "E:", "I:", QString()));
         Params() = CalcParams{};
     }
     void TearDown() override

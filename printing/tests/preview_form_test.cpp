@@ -1,4 +1,5 @@
 // The print preview window offscreen: catalogue, pages, zoom, printing messages.
+#include "platform/testing/recording_presenter.h"
 #include "fake_catalogue.h"
 #include "printing/print_preview_form.h"
 
@@ -22,17 +23,7 @@ using printing::testing::FakeCatalogue;
 
 namespace {
 
-struct Recorder : plat::MessagePresenter {
-    QStringList *log;
-    explicit Recorder(QStringList *l) : log(l) {}
-    void critical(QWidget *, const QString &, const QString &text) override { *log << "E:" + text; }
-    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
-    bool confirm(QWidget *, const QString &, const QString &text) override
-    {
-        *log << "Q:" + text;
-        return true;
-    }
-};
+using Recorder = plat::RecordingPresenter;
 
 class PreviewForm : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the window tests: a recording message presenter and a way to
 // act inside a modal dialog once it is up.
+#include "platform/testing/recording_presenter.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -10,16 +11,8 @@
 #include <QTimer>
 #include <functional>
 
-struct RecordingPresenter : plat::MessagePresenter {
-    QStringList *log;
-    explicit RecordingPresenter(QStringList *l) : log(l) {}
-    void critical(QWidget *, const QString &, const QString &text) override { *log << text; }
-    void information(QWidget *, const QString &, const QString &text) override { *log << "I:" + text; }
-    bool confirm(QWidget *, const QString &, const QString &text) override
-    {
-        *log << "Q:" + text;
-        return true;
-    }
+struct RecordingPresenter : plat::RecordingPresenter {
+    explicit RecordingPresenter(QStringList *l) : plat::RecordingPresenter(l, "", "I:", "Q:") {}
 };
 
 // Runs `action` on the active modal dialog as soon as one is shown.
