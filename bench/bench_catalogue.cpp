@@ -38,16 +38,7 @@ void SetUp(TPagePrinter &prn)
     PageFont f;
     f.size = 11;
     prn.SetFont(f);
-    prn.OnNewPage = [&prn] {
-        PageFont b = prn.Font();
-        b.bold = true;
-        prn.SetFont(b);
-        prn.SetLineSpacing(lsDoubleSpace);
-        prn.WriteTableLine(prn.Title());
-        b.bold = false;
-        prn.SetFont(b);
-        prn.SetLineSpacing(lsSingleSpace);
-    };
+    prn.OnNewPage = [&prn] { WriteCatalogueTitleRow(prn); };
 }
 
 void Build(TPagePrinter &prn, FakeCatalogue &src)

@@ -61,6 +61,18 @@ QString CatalogueLine(CatalogueSource &source, const CatalogueLayout &layout, in
     return line;
 }
 
+void WriteCatalogueTitleRow(TPagePrinter &prn)
+{
+    PageFont f = prn.Font();
+    f.bold = true;
+    prn.SetFont(f);
+    prn.SetLineSpacing(lsDoubleSpace);
+    prn.WriteTableLine(prn.Title());
+    f.bold = false;
+    prn.SetFont(f);
+    prn.SetLineSpacing(lsSingleSpace);
+}
+
 void WriteCatalogue(TPagePrinter &prn, CatalogueSource &source, const CatalogueLayout &layout, bool grid)
 {
     const QChar sep = prn.TokenSeparator();

@@ -54,4 +54,8 @@ QString CatalogueLine(CatalogueSource &source, const CatalogueLayout &layout, in
 // and one empty line, into an open document of the page printer.
 void WriteCatalogue(TPagePrinter &prn, CatalogueSource &source, const CatalogueLayout &layout, bool grid);
 
+// The title row at the top of every catalogue page: the column titles in bold
+// with double line spacing; the font and spacing are single and plain after it.
+void WriteCatalogueTitleRow(TPagePrinter &prn);
+
 } // namespace printing

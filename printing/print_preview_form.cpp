@@ -200,14 +200,7 @@ void TMainForm::UpdatePageLabel()
 void TMainForm::PrnNewPage()
 {
     TPagePrinter &prn = *prn_;
-    PageFont f = prn.Font();
-    f.bold = true;
-    prn.SetFont(f);
-    prn.SetLineSpacing(lsDoubleSpace);
-    prn.WriteTableLine(prn.Title());
-    f.bold = false;
-    prn.SetFont(f);
-    prn.SetLineSpacing(lsSingleSpace);
+    WriteCatalogueTitleRow(prn);
     PageFont h = prn.HeaderFont();
     h.size = prn.Font().size + 2;
     h.bold = true;

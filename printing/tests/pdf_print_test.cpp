@@ -39,16 +39,7 @@ TEST(PdfPrint, CatalogueReadsBackPageByPage)
     prn.SetTableFormat(layout.catalogueFormat);
     prn.SetHeader("Каталог координат {$PAGE}");
     prn.SetHeaderFormat("^159");
-    prn.OnNewPage = [&] {
-        PageFont f = prn.Font();
-        f.bold = true;
-        prn.SetFont(f);
-        prn.SetLineSpacing(lsDoubleSpace);
-        prn.WriteTableLine(prn.Title());
-        f.bold = false;
-        prn.SetFont(f);
-        prn.SetLineSpacing(lsSingleSpace);
-    };
+    prn.OnNewPage = [&prn] { WriteCatalogueTitleRow(prn); };
     prn.BeginDoc();
     WriteCatalogue(prn, src, layout, true);
     prn.EndDoc();
