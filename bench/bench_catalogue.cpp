@@ -31,10 +31,8 @@ FakeCatalogue &TenThousandPoints()
 void SetUp(TPagePrinter &prn)
 {
     prn.SetMeasureUnit(muMillimeters);
-    prn.SetMarginTop(25.4);
-    prn.SetMarginBottom(25.4);
-    prn.SetMarginLeft(25.4);
-    prn.SetMarginRight(25.4);
+    for (TPageBorder side : {pbTop, pbBottom, pbLeft, pbRight})
+        prn.SetMargin(side, 25.4);
     PageFont f;
     f.size = 11;
     prn.SetFont(f);

@@ -68,8 +68,8 @@ TPagePrinter::TPagePrinter(std::unique_ptr<PrinterDevice> device, std::unique_pt
     : device_(device ? std::move(device) : DefaultPrinterDevice()),
       measurer_(measurer ? std::move(measurer) : std::make_unique<QtTextMeasurer>())
 {
-    marginTop_ = marginBottom_ = MinMarginTop();
-    marginLeft_ = marginRight_ = MinMarginLeft();
+    margins_[SideIndex(pbTop)] = margins_[SideIndex(pbBottom)] = MinMarginTop();
+    margins_[SideIndex(pbLeft)] = margins_[SideIndex(pbRight)] = MinMarginLeft();
     headerFont_ = footerFont_ = font_;
     ProcessEvents = [] {
         if (QCoreApplication::instance())
@@ -167,55 +167,66 @@ double TPagePrinter::PageHeightUnits() const
 
 double TPagePrinter::PrintableWidth() const { return PageWidthUnits() - 2 * MinMarginLeft(); }
 double TPagePrinter::PrintableHeight() const { return PageHeightUnits() - 2 * MinMarginTop(); }
-double TPagePrinter::TextWidthUnits() const { return PageWidthUnits() - marginLeft_ - marginRight_; }
+double TPagePrinter::TextWidthUnits() const { return PageWidthUnits() - MarginLeft() - MarginRight(); }
 int TPagePrinter::TextAreaWidth() const { return UnitsToDevX(PrintableWidth()) - LeftDots() - RightDots(); }
 int TPagePrinter::TextAreaHeight() const { return UnitsToDevY(PrintableHeight()) - TopDots() - BottomDots(); }
 
 // ---------------------------------------------------------------- margins
 
-double TPagePrinter::ClampMargin(double v, double minimum, double page) const
+namespace {
+
+// What the margin of one side is measured against.
+struct MarginSide {
+    TPageBorder opposite;
+    bool across; // left and right: along the paper's width
+    const char *busy;
+};
+
+MarginSide SideOf(TPageBorder side)
 {
+    switch (side) {
+    case pbTop: return {pbBottom, false, "Unable to change top margin while printing"};
+    case pbBottom: return {pbTop, false, "Unable to change bottom margin while printing"};
+    case pbLeft: return {pbRight, true, "Unable to change left margin while printing"};
+    case pbRight: break;
+    }
+    return {pbLeft, true, "Unable to change right margin while printing"};
+}
+
+} // namespace
+
+// `v` raised to the side's minimum and lowered to the paper less that minimum.
+double TPagePrinter::ClampMargin(TPageBorder side, double v) const
+{
+    const bool across = SideOf(side).across;
+    const double minimum = across ? MinMarginLeft() : MinMarginTop();
     if (!(v >= minimum)) // NaN too
         v = minimum;
-    return std::min(v, page - minimum);
+    return std::min(v, (across ? PageWidthUnits() : PageHeightUnits()) - minimum);
 }
 
-void TPagePrinter::SetMarginTop(double v)
+void TPagePrinter::SetMargin(TPageBorder side, double v)
 {
-    CheckNotPrinting("Unable to change top margin while printing");
-    // The top and bottom margins together never exceed the page.
-    marginTop_ = std::min(ClampMargin(v, MinMarginTop(), PageHeightUnits()), PageHeightUnits() - marginBottom_);
-    Changed();
-}
-
-void TPagePrinter::SetMarginBottom(double v)
-{
-    CheckNotPrinting("Unable to change bottom margin while printing");
-    marginBottom_ = std::min(ClampMargin(v, MinMarginTop(), PageHeightUnits()), PageHeightUnits() - marginTop_);
-    Changed();
-}
-
-void TPagePrinter::SetMarginLeft(double v)
-{
-    CheckNotPrinting("Unable to change left margin while printing");
-    marginLeft_ = std::min(ClampMargin(v, MinMarginLeft(), PageWidthUnits()), PageWidthUnits() - marginRight_);
-    Changed();
-}
-
-void TPagePrinter::SetMarginRight(double v)
-{
-    CheckNotPrinting("Unable to change right margin while printing");
-    marginRight_ = std::min(ClampMargin(v, MinMarginLeft(), PageWidthUnits()), PageWidthUnits() - marginLeft_);
+    const MarginSide s = SideOf(side);
+    CheckNotPrinting(s.busy);
+    // A margin and the opposite one together never exceed the page.
+    const double page = s.across ? PageWidthUnits() : PageHeightUnits();
+    margins_[SideIndex(side)] = std::min(ClampMargin(side, v), page - Margin(s.opposite));
     Changed();
 }
 
 void TPagePrinter::ClampMargins()
 {
-    const double h = PageHeightUnits(), w = PageWidthUnits();
-    marginTop_ = ClampMargin(marginTop_, MinMarginTop(), h);
-    marginBottom_ = std::min(ClampMargin(marginBottom_, MinMarginTop(), h), h - marginTop_);
-    marginLeft_ = ClampMargin(marginLeft_, MinMarginLeft(), w);
-    marginRight_ = std::min(ClampMargin(marginRight_, MinMarginLeft(), w), w - marginLeft_);
+    // Top and left are fitted to the paper alone, bottom and right to what
+    // the opposite margin leaves, so that none falls below its minimum.
+    for (TPageBorder side : {pbTop, pbBottom, pbLeft, pbRight}) {
+        double &m = margins_[SideIndex(side)];
+        m = ClampMargin(side, m);
+        if (side == pbBottom)
+            m = std::min(m, PageHeightUnits() - MarginTop());
+        else if (side == pbRight)
+            m = std::min(m, PageWidthUnits() - MarginLeft());
+    }
 }
 
 void TPagePrinter::SetMeasureUnit(TMeasureUnit unit)
@@ -229,10 +240,8 @@ void TPagePrinter::SetMeasureUnit(TMeasureUnit unit)
     // All lengths are converted together, then clamped, so that no margin is
     // judged against a page still measured in the old unit.
     const double f = unit == muMillimeters ? MmPerInch : 1.0 / MmPerInch;
-    marginTop_ *= f;
-    marginBottom_ *= f;
-    marginLeft_ *= f;
-    marginRight_ *= f;
+    for (double &m : margins_)
+        m *= f;
     ClampMargins();
     borderOffset_ *= f;
     defaultColWidth_ *= f;
@@ -524,8 +533,8 @@ void TPagePrinter::StartPage()
         const int top = TopDots();
         if (!header_.isEmpty()) {
             SetFont(headerFont_);
-            const int m = (borders_ & pbTop) ? UnitsToDevY(marginTop_ - borderOffset_) : UnitsToDevY(marginTop_);
-            y_ = (m - lineHeight_) / 2 - UnitsToDevY(marginTop_);
+            const int m = (borders_ & pbTop) ? UnitsToDevY(MarginTop() - borderOffset_) : UnitsToDevY(MarginTop());
+            y_ = (m - lineHeight_) / 2 - UnitsToDevY(MarginTop());
             if (top + y_ < 0)
                 y_ = -top;
             tableFormat_ = headerFormat_;
@@ -535,9 +544,9 @@ void TPagePrinter::StartPage()
             SetFont(footerFont_);
             if (borders_ & pbBottom)
                 y_ = UnitsToDevY(borderOffset_) + TextAreaHeight() +
-                     (UnitsToDevY(marginBottom_ - borderOffset_) - lineHeight_) / 2;
+                     (UnitsToDevY(MarginBottom() - borderOffset_) - lineHeight_) / 2;
             else
-                y_ = TextAreaHeight() + (UnitsToDevY(marginBottom_) - lineHeight_) / 2;
+                y_ = TextAreaHeight() + (UnitsToDevY(MarginBottom()) - lineHeight_) / 2;
             const int printable = UnitsToDevY(PrintableHeight());
             if (top + y_ + lineHeight_ > printable)
                 y_ = printable - top - lineHeight_;

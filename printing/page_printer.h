@@ -83,14 +83,15 @@ public:
     // ---- document properties ----
     TMeasureUnit MeasureUnit() const { return unit_; }
     void SetMeasureUnit(TMeasureUnit unit);
-    double MarginTop() const { return marginTop_; }
-    double MarginBottom() const { return marginBottom_; }
-    double MarginLeft() const { return marginLeft_; }
-    double MarginRight() const { return marginRight_; }
-    void SetMarginTop(double v);
-    void SetMarginBottom(double v);
-    void SetMarginLeft(double v);
-    void SetMarginRight(double v);
+    // Margins from the paper edge, one per side (pbTop, pbBottom, pbLeft, pbRight).
+    double Margin(TPageBorder side) const { return margins_[SideIndex(side)]; }
+    double MarginTop() const { return Margin(pbTop); }
+    double MarginBottom() const { return Margin(pbBottom); }
+    double MarginLeft() const { return Margin(pbLeft); }
+    double MarginRight() const { return Margin(pbRight); }
+    // Raised to the printer's minimum and lowered so that the margin and the
+    // opposite one fit on the paper; not while a document is open.
+    void SetMargin(TPageBorder side, double v);
     TPageBorders PageBorders() const { return borders_; }
     void SetPageBorders(TPageBorders b) { borders_ = b; Changed(); }
     double PageBorderOffset() const { return borderOffset_; }
@@ -188,10 +189,10 @@ public:
     double TextWidthUnits() const;
     int TextAreaWidth() const;
     int TextAreaHeight() const;
-    int LeftDots() const { return UnitsToDevX(marginLeft_ - MinMarginLeft()); }
-    int RightDots() const { return UnitsToDevX(marginRight_ - MinMarginLeft()); }
-    int TopDots() const { return UnitsToDevY(marginTop_ - MinMarginTop()); }
-    int BottomDots() const { return UnitsToDevY(marginBottom_ - MinMarginTop()); }
+    int LeftDots() const { return UnitsToDevX(MarginLeft() - MinMarginLeft()); }
+    int RightDots() const { return UnitsToDevX(MarginRight() - MinMarginLeft()); }
+    int TopDots() const { return UnitsToDevY(MarginTop() - MinMarginTop()); }
+    int BottomDots() const { return UnitsToDevY(MarginBottom() - MinMarginTop()); }
     // The font in dots, as drawn on the page images.
     QFont DeviceFont(const PageFont &f) const;
 
@@ -231,8 +232,9 @@ private:
     void Changed();
     void PrepareDevice();
     void FontChanged();
+    static int SideIndex(TPageBorder side) { return side == pbTop ? 0 : side == pbBottom ? 1 : side == pbLeft ? 2 : 3; }
     void ClampMargins();
-    double ClampMargin(double v, double minimum, double page) const;
+    double ClampMargin(TPageBorder side, double v) const;
     void NewPageImage();
     void AppendPageImage();
     void NewPageList(bool withFirstPage);
@@ -251,7 +253,7 @@ private:
     std::unique_ptr<TextMeasurer> measurer_;
 
     TMeasureUnit unit_ = muInches;
-    double marginTop_ = 0, marginBottom_ = 0, marginLeft_ = 0, marginRight_ = 0;
+    double margins_[4] = {}; // top, bottom, left, right
     TPageBorders borders_ = 0;
     double borderOffset_ = 0;
     double defaultColWidth_ = 0;

@@ -57,10 +57,8 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     prn_ = std::make_unique<TPagePrinter>(std::move(device));
     TPagePrinter &prn = *prn_;
     prn.SetMeasureUnit(muMillimeters);
-    prn.SetMarginTop(25.4);
-    prn.SetMarginBottom(25.4);
-    prn.SetMarginLeft(25.4);
-    prn.SetMarginRight(25.4);
+    for (TPageBorder side : {pbTop, pbBottom, pbLeft, pbRight})
+        prn.SetMargin(side, 25.4);
     prn.SetDefaultColWidth(25.4);
     prn.SetHeaderFormat(QStringLiteral("<159.26"));
     prn.SetFooterFormat(QStringLiteral("^200"));

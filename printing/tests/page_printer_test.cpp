@@ -19,10 +19,8 @@ std::unique_ptr<TPagePrinter> MakePrinter(std::unique_ptr<PrinterDevice> device 
 {
     auto prn = std::make_unique<TPagePrinter>(std::move(device), std::make_unique<FixedTextMeasurer>());
     prn->SetMeasureUnit(muMillimeters);
-    prn->SetMarginTop(25.4);
-    prn->SetMarginBottom(25.4);
-    prn->SetMarginLeft(25.4);
-    prn->SetMarginRight(25.4);
+    for (TPageBorder side : {pbTop, pbBottom, pbLeft, pbRight})
+        prn->SetMargin(side, 25.4);
     prn->SetDefaultColWidth(25.4);
     return prn;
 }
@@ -93,7 +91,7 @@ TEST(PageGeometry, FallbackDeviceInMillimetresAndInches)
 TEST(PageGeometry, MeasureUnitConvertsMarginsAndFormats)
 {
     TPagePrinter prn(std::make_unique<FallbackDevice>(false), std::make_unique<FixedTextMeasurer>());
-    prn.SetMarginLeft(1);
+    prn.SetMargin(pbLeft, 1);
     prn.SetTableFormat("<6.27");
     prn.SetHeaderFormat("^2|>1.5");
     prn.SetDefaultColWidth(1);
@@ -103,7 +101,7 @@ TEST(PageGeometry, MeasureUnitConvertsMarginsAndFormats)
     EXPECT_EQ(prn.HeaderFormat(), "^50.8|>38.1");
     EXPECT_DOUBLE_EQ(prn.DefaultColWidth(), 25.4);
     // Back to inches: the margins are converted together before any is clamped.
-    prn.SetMarginTop(250);
+    prn.SetMargin(pbTop, 250);
     prn.SetMeasureUnit(muInches);
     EXPECT_NEAR(prn.MarginLeft(), 1, 1e-12);
     EXPECT_NEAR(prn.MarginTop(), 250 / 25.4, 1e-12);
@@ -113,16 +111,31 @@ TEST(PageGeometry, MeasureUnitConvertsMarginsAndFormats)
 TEST(PageGeometry, MarginsAreClampedToThePaper)
 {
     auto prn = MakePrinter();
-    prn->SetMarginLeft(1);
+    prn->SetMargin(pbLeft, 1);
     EXPECT_DOUBLE_EQ(prn->MarginLeft(), 6);
-    prn->SetMarginLeft(500);
+    prn->SetMargin(pbLeft, 500);
     EXPECT_DOUBLE_EQ(prn->MarginLeft(), 210 - 25.4); // leaves room for the right margin
-    prn->SetMarginLeft(25.4);
-    prn->SetMarginTop(290);
+    prn->SetMargin(pbLeft, 25.4);
+    prn->SetMargin(pbTop, 290);
     EXPECT_DOUBLE_EQ(prn->MarginTop(), 297 - 25.4); // top and bottom never exceed the page
     EXPECT_GE(prn->TextAreaHeight(), 0);
-    prn->SetMarginTop(std::numeric_limits<double>::quiet_NaN());
+    prn->SetMargin(pbTop, std::numeric_limits<double>::quiet_NaN());
     EXPECT_DOUBLE_EQ(prn->MarginTop(), 6);
+
+    // Each side against its own paper length and its own opposite margin.
+    const struct {
+        TPageBorder side, opposite;
+        double page;
+    } sides[] = {{pbTop, pbBottom, 297}, {pbBottom, pbTop, 297}, {pbLeft, pbRight, 210}, {pbRight, pbLeft, 210}};
+    for (const auto &s : sides) {
+        auto fresh = MakePrinter();
+        fresh->SetMargin(s.opposite, 40);
+        fresh->SetMargin(s.side, 1000);
+        EXPECT_DOUBLE_EQ(fresh->Margin(s.side), s.page - 40) << s.side;
+        EXPECT_DOUBLE_EQ(fresh->Margin(s.opposite), 40) << s.side;
+        fresh->SetMargin(s.side, -3);
+        EXPECT_DOUBLE_EQ(fresh->Margin(s.side), 6) << s.side;
+    }
 }
 
 TEST(PageGeometry, PropertiesRefuseChangesWhileADocumentIsOpen)
@@ -133,10 +146,10 @@ TEST(PageGeometry, PropertiesRefuseChangesWhileADocumentIsOpen)
         std::function<void()> change;
         const char *message;
     } cases[] = {
-        {[&] { prn->SetMarginTop(30); }, "Unable to change top margin while printing"},
-        {[&] { prn->SetMarginBottom(30); }, "Unable to change bottom margin while printing"},
-        {[&] { prn->SetMarginLeft(30); }, "Unable to change left margin while printing"},
-        {[&] { prn->SetMarginRight(30); }, "Unable to change right margin while printing"},
+        {[&] { prn->SetMargin(pbTop, 30); }, "Unable to change top margin while printing"},
+        {[&] { prn->SetMargin(pbBottom, 30); }, "Unable to change bottom margin while printing"},
+        {[&] { prn->SetMargin(pbLeft, 30); }, "Unable to change left margin while printing"},
+        {[&] { prn->SetMargin(pbRight, 30); }, "Unable to change right margin while printing"},
         {[&] { prn->SetOrientation(PaperOrientation::Landscape); }, "Unable to change orientation while printing"},
         {[&] { prn->SetPrintToFile(true); }, "Can't change PrintToFile while printing"},
         {[&] { prn->SetFileName("x.txt"); }, "Can't change FileName while printing"},
@@ -440,14 +453,14 @@ TEST(TableLines, PageStartThatDoesNotFitEndsAndFailuresResetTheDocument)
     EXPECT_THROW(prn->NewPage(), plat::GeoError);
     EXPECT_FALSE(prn->Printing());
     EXPECT_EQ(prn->Font(), PageFont{}); // the page start's font swap was undone
-    EXPECT_NO_THROW(prn->SetMarginTop(30));
+    EXPECT_NO_THROW(prn->SetMargin(pbTop, 30));
 }
 
 TEST(TableLines, MarginsNarrowerThanTheHeaderAreHandled)
 {
     auto prn = MakePrinter();
-    prn->SetMarginTop(6);
-    prn->SetMarginBottom(6);
+    prn->SetMargin(pbTop, 6);
+    prn->SetMargin(pbBottom, 6);
     prn->SetHeader("H");
     prn->SetFooter("F");
     prn->SetHeaderFormat("<100");

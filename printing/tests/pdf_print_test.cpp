@@ -26,9 +26,8 @@ TEST(PdfPrint, CatalogueReadsBackPageByPage)
     TPagePrinter prn(QtPrinterDevice::Pdf(pdf));
     prn.ProcessEvents = nullptr;
     prn.SetMeasureUnit(muMillimeters);
-    for (auto set : {&TPagePrinter::SetMarginTop, &TPagePrinter::SetMarginBottom, &TPagePrinter::SetMarginLeft,
-                     &TPagePrinter::SetMarginRight})
-        (prn.*set)(25.4);
+    for (TPageBorder side : {pbTop, pbBottom, pbLeft, pbRight})
+        prn.SetMargin(side, 25.4);
     FakeCatalogue src;
     src.objects = {FakeCatalogue::Traverse(60), FakeCatalogue::Traverse(5, 501)};
     const CatalogueLayout layout = MakeCatalogueLayout(src);
