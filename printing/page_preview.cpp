@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -230,6 +231,23 @@ void TPagePreview::paintEvent(QPaintEvent *)
                          QPoint(right - UnitsToPreview(true, prn_.MarginRight()) - 1,
                                 bottom - UnitsToPreview(false, prn_.MarginBottom()) - 1)));
     }
+}
+
+QPoint TPagePreview::ViewportToBox(const QPoint &p) const
+{
+    return p + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QPoint TPagePreview::BoxToViewport(const QPoint &p) const
+{
+    return p - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TPagePreview::mousePressEvent(QMouseEvent *event)
+{
+    // The viewport's presses arrive here; the window decides what they do.
+    emit MouseDown(event->button(), event->modifiers(), ViewportToBox(event->position().toPoint()));
+    event->accept();
 }
 
 void TPagePreview::resizeEvent(QResizeEvent *event)

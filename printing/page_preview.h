@@ -51,8 +51,16 @@ public:
     // The paper in viewport coordinates.
     QRect PaperRect() const;
     void UpdateScrollRanges();
+    // The page box scrolls under the viewport: positions in one and the other.
+    QPoint ViewportToBox(const QPoint &p) const;
+    QPoint BoxToViewport(const QPoint &p) const;
+
+signals:
+    // A mouse press on the page box, at its position in box pixels.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &boxPos);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

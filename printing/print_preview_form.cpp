@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,7 +74,6 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     preview_->SetGradientBackground(false);
     preview_->SetColor(palette().color(QPalette::Button));
     preview_->SetZoomPercent(50);
-    preview_->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Panel1 = new QWidget(this);
     auto *bar = new QHBoxLayout(Panel1);
@@ -166,10 +166,14 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     connect(MNGroupe, &QAction::triggered, this, &TMainForm::MNGroupeClick);
     connect(MNTitle, &QAction::triggered, this, &TMainForm::MNTitleClick);
     connect(MNPrintSetUp, &QAction::triggered, this, &TMainForm::MNPrintSetUpClick);
-    connect(preview_->viewport(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(preview_->viewport()->mapToGlobal(pos)); });
+    connect(preview_, &TPagePreview::MouseDown, this, &TMainForm::PrnMouseDown);
 
     AskTitle = [this](QLineEdit *edit) { return AskTitleDialog(this, PNTitle, edit); };
+    AskPrinter = [this](QPrinter &printer) {
+        // Qt's dialog offers the installed printers and a PDF file.
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
 
     // The catalogue columns chosen at the moment the window opens.
     layout_ = MakeCatalogueLayout(source_, prn.TokenSeparator());
@@ -263,6 +267,52 @@ void TMainForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     UpdatePageLabel();
+}
+
+void TMainForm::PrnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &pos)
+{
+    popupPos_ = pos;
+    pressed_ = true;
+    if (button == Qt::RightButton)
+        ShowPageMenu(pos);
+}
+
+void TMainForm::ShowPageMenu(const QPoint &boxPos)
+{
+    if (PopupMenu1->isVisible())
+        return;
+    PopupMenu1->popup(preview_->viewport()->mapToGlobal(preview_->BoxToViewport(boxPos)));
+}
+
+void TMainForm::MenuKey()
+{
+    // The page menu opens where the last press was; before any press, or when
+    // that spot is out of view, the middle of the view becomes the place of new items.
+    const QRect view = preview_->viewport()->rect();
+    if (!pressed_ || !view.contains(preview_->BoxToViewport(popupPos_)))
+        popupPos_ = preview_->ViewportToBox(view.center());
+    ShowPageMenu(popupPos_);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *e)
+{
+    // The Menu key of whichever control has the focus, unless it took it.
+    if (e->key() == Qt::Key_Menu && preview_->isEnabled()) {
+        MenuKey();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The windowing system turns the Menu key into this event as well; a
+    // right press on the page was handled by PrnMouseDown.
+    if (e->reason() == QContextMenuEvent::Keyboard && preview_->isEnabled()) {
+        MenuKey();
+        return;
+    }
+    QDialog::contextMenuEvent(e);
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)
@@ -419,9 +469,13 @@ void TMainForm::MNTitleClick()
 void TMainForm::MNPrintSetUpClick()
 {
     Command([this] {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(printer.get(), this);
-        if (dialog.exec() != QDialog::Accepted)
+        // The dialog starts from the printer chosen before, with its file.
+        std::shared_ptr<QPrinter> printer;
+        if (auto *chosen = dynamic_cast<QtPrinterDevice *>(&prn_->Device()))
+            printer = chosen->SharedPrinter();
+        else
+            printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        if (!AskPrinter || !AskPrinter(*printer))
             return;
         if (printer->outputFormat() == QPrinter::PdfFormat)
             printer->setResolution(300);

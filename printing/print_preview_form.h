@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -73,16 +74,27 @@ public slots:
     void MNTitleClick();
     void MNPrintSetUpClick();
     void FormActivate();
+    // A press on the page box (box pixels): the spot is remembered as the
+    // place of new items, and the right button opens the page menu there.
+    void PrnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &pos);
 
 public:
     // Enter in the zoom box: the text read as a whole number.
     void ZoomListEnter();
     // Asks for the page title; replaceable for tests (true for OK).
     std::function<bool(QLineEdit *)> AskTitle;
+    // Shows the print dialog for `printer`: true when the user accepted it,
+    // having chosen a printer or a PDF file. Replaceable for tests.
+    std::function<bool(QPrinter &)> AskPrinter;
     bool GroupGraphics() const { return groupGraphics_; }
+    // Where the last press on the page box was, in box pixels.
+    int PopupX() const { return popupPos_.x(); }
+    int PopupY() const { return popupPos_.y(); }
 
 protected:
     bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -91,6 +103,8 @@ private:
     void BuildCatalogue();
     void PrnNewPage();
     void UpdatePageLabel();
+    void ShowPageMenu(const QPoint &boxPos);
+    void MenuKey();
     void Command(const std::function<void()> &fn);
 
     CatalogueSource &source_;
@@ -99,6 +113,8 @@ private:
     TPagePreview *preview_ = nullptr;
     CatalogueLayout layout_;
     int tag_ = 0;
+    QPoint popupPos_;
+    bool pressed_ = false; // popupPos_ comes from a press on the page
     bool groupGraphics_ = true;
     bool building_ = false;
 };

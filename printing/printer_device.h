@@ -58,6 +58,7 @@ public:
     static std::unique_ptr<QtPrinterDevice> Pdf(const QString &fileName, int dpi = 300);
 
     QPrinter &Printer() { return *printer_; }
+    std::shared_ptr<QPrinter> SharedPrinter() const { return printer_; }
 
     bool Installed() const override { return true; }
     int DpiX() const override;

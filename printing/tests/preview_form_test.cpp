@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -51,6 +55,32 @@ bool PageHasText(const PageImage *page, const QString &text)
         if (t.text == text)
             return true;
     return false;
+}
+
+// Clicks an item of an open pop-up menu, as the user does.
+void ClickMenuItem(QMenu *menu, QAction *item)
+{
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_TRUE(item->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+// A right press on the page at `pos` (viewport pixels).
+void RightPress(TMainForm &form, QPoint pos)
+{
+    QTest::mousePress(form.Preview()->viewport(), Qt::RightButton, {}, pos);
+    QTest::mouseRelease(form.Preview()->viewport(), Qt::RightButton, {}, pos);
+}
+
+// The print dialog closed with OK on "print to a PDF file" `fileName`, as
+// Qt's dialog leaves the printer when the user picks a file.
+std::function<bool(QPrinter &)> ChoosePdfFile(const QString &fileName)
+{
+    return [fileName](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(fileName);
+        return true;
+    };
 }
 
 } // namespace
@@ -306,6 +336,130 @@ TEST_F(PreviewForm, PrintingMessages)
     log.clear();
     bare->btnPrintClick();
     EXPECT_EQ(log, QStringList{"E:" + QString::fromUtf8(NoPrinterText) + "."});
+}
+
+TEST_F(PreviewForm, RightPressOnThePageOpensThePageMenu)
+{
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TPagePreview *pv = form->Preview();
+    QMenu *menu = form->PopupMenu1;
+
+    // A left press only remembers the spot.
+    QTest::mouseClick(pv->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(QPoint(form->PopupX(), form->PopupY()), QPoint(40, 30));
+
+    // On a scrolled page the spot is in page-box pixels.
+    pv->SetZoomPercent(200);
+    pv->horizontalScrollBar()->setValue(70);
+    pv->verticalScrollBar()->setValue(300);
+    RightPress(*form, QPoint(120, 90));
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(QPoint(form->PopupX(), form->PopupY()), QPoint(190, 390));
+    EXPECT_EQ(menu->pos(), pv->viewport()->mapToGlobal(QPoint(120, 90)));
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Каталог", "Графика", "Выноска геоданных", "номера точек", "Текст", "Сетка",
+                                     "Графика  группой", "Столбцы", "Заголовок", "Принтер"}));
+
+    ClickMenuItem(menu, form->MNCatalog);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(form->Tag(), 1);
+    const int pages = form->Prn().PageCount();
+    EXPECT_GE(pages, 4);
+    EXPECT_EQ(form->PageText(), QStringLiteral("1 из %1").arg(pages));
+
+    form->AskTitle = [](QLineEdit *edit) {
+        edit->setText("Каталог координат");
+        return true;
+    };
+    RightPress(*form, QPoint(60, 60));
+    ClickMenuItem(menu, form->MNTitle);
+    EXPECT_TRUE(PageHasText(form->Prn().Page(1), "Каталог координат"));
+    EXPECT_TRUE(log.isEmpty()) << log.join("\n").toStdString();
+}
+
+TEST_F(PreviewForm, MenuKeyOpensThePageMenuForTheKeyboard)
+{
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TPagePreview *pv = form->Preview();
+    QMenu *menu = form->PopupMenu1;
+    form->MNCatalogClick();
+    const size_t gridLines = form->Prn().Page(1)->Lines().size();
+
+    // Wherever the focus is in the window; the menu opens mid-view before any press.
+    for (QWidget *focus : {static_cast<QWidget *>(pv), static_cast<QWidget *>(form->btnPrint)}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Menu);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(pv->BoxToViewport(QPoint(form->PopupX(), form->PopupY())), pv->viewport()->rect().center());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+    }
+
+    // The items are reached with the arrows: "Сетка" takes its tick off and rebuilds.
+    QTest::keyClick(pv, Qt::Key_Menu);
+    for (int i = 0; i < 12 && menu->activeAction() != form->MNGreed; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), form->MNGreed);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(form->MNGreed->isChecked());
+    EXPECT_LT(form->Prn().Page(1)->Lines().size(), gridLines);
+
+    // While the pages are sent the page takes no command.
+    form->Preview()->setEnabled(false);
+    QTest::keyClick(form->btnPrint, Qt::Key_Menu);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(PreviewForm, PrinterItemChoosesAPdfFileWithoutAnInstalledPrinter)
+{
+    auto form = Make(std::make_unique<FallbackDevice>());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QMenu *menu = form->PopupMenu1;
+    RightPress(*form, QPoint(50, 50));
+    ClickMenuItem(menu, form->MNCatalog);
+    const QPoint page(50, 50);
+
+    // Cancel in the dialog: still no printer.
+    int asked = 0;
+    form->AskPrinter = [&](QPrinter &) { return ++asked, false; };
+    RightPress(*form, page);
+    ClickMenuItem(menu, form->MNPrintSetUp);
+    EXPECT_EQ(asked, 1);
+    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+    EXPECT_EQ(log, QStringList{"E:" + QString::fromUtf8(NoPrinterText) + "."});
+
+    // A PDF file chosen in the dialog is printed to.
+    log.clear();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("catalogue.pdf");
+    form->AskPrinter = ChoosePdfFile(pdf);
+    RightPress(*form, page);
+    ClickMenuItem(menu, form->MNPrintSetUp);
+    EXPECT_TRUE(form->Prn().HasPrinter());
+    EXPECT_EQ(form->Prn().DpiX(), 300);
+    EXPECT_GE(form->Prn().PageCount(), 4); // laid out again for the chosen paper
+    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+    EXPECT_TRUE(log.isEmpty()) << log.join("\n").toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    // The dialog starts again from that choice.
+    QString offered;
+    form->AskPrinter = [&](QPrinter &printer) { return offered = printer.outputFileName(), false; };
+    RightPress(*form, page);
+    ClickMenuItem(menu, form->MNPrintSetUp);
+    EXPECT_EQ(offered, pdf);
 }
 
 int main(int argc, char **argv)
