@@ -47,6 +47,14 @@ protected:
         form->resize(1000, 800);
         return form;
     }
+    // The window on the screen, ready for the user's clicks and keys.
+    std::unique_ptr<TMainForm> Shown(std::unique_ptr<PrinterDevice> device = std::make_unique<RecordingDevice>())
+    {
+        auto form = Make(std::move(device));
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
 };
 
 bool PageHasText(const PageImage *page, const QString &text)
@@ -340,9 +348,7 @@ TEST_F(PreviewForm, PrintingMessages)
 
 TEST_F(PreviewForm, RightPressOnThePageOpensThePageMenu)
 {
-    auto form = Make();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto form = Shown();
     TPagePreview *pv = form->Preview();
     QMenu *menu = form->PopupMenu1;
 
@@ -385,9 +391,7 @@ TEST_F(PreviewForm, RightPressOnThePageOpensThePageMenu)
 
 TEST_F(PreviewForm, MenuKeyOpensThePageMenuForTheKeyboard)
 {
-    auto form = Make();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto form = Shown();
     TPagePreview *pv = form->Preview();
     QMenu *menu = form->PopupMenu1;
     form->MNCatalogClick();
@@ -421,9 +425,7 @@ TEST_F(PreviewForm, MenuKeyOpensThePageMenuForTheKeyboard)
 
 TEST_F(PreviewForm, PrinterItemChoosesAPdfFileWithoutAnInstalledPrinter)
 {
-    auto form = Make(std::make_unique<FallbackDevice>());
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto form = Shown(std::make_unique<FallbackDevice>());
     QMenu *menu = form->PopupMenu1;
     RightPress(*form, QPoint(50, 50));
     ClickMenuItem(menu, form->MNCatalog);
