@@ -3,6 +3,8 @@
 #include "platform/geo_error.h"
 #include "projection/kvotel.h"
 
+#include <cmath>
+
 namespace construction {
 namespace {
 
@@ -113,8 +115,21 @@ void ConvertBetweenSystems(int FromSystem, int ToSystem, double &FromZone, doubl
         l = static_cast<double>(Y * kDeg);
         ToL0 = 0.0;
     } else {
-        if (ToSystem == FromSystem && ToZone == FromZone)
-            return;
+        if (ToSystem == FromSystem) {
+            if (ToZone == FromZone)
+                return;
+            // A destination zone still open takes the point's own zone (the
+            // inverse routine's, from Y): the point is already in it, and
+            // carrying it through latitude and longitude would only add the
+            // series' millimetres, and to the first point alone, which would
+            // open a closed ring. A point that is no number is left to the
+            // conversion, which refuses it.
+            const double own = std::trunc(Y * 0.000001);
+            if (ToZone == 0.0 && std::isfinite(own)) {
+                ToZone = own;
+                return;
+            }
+        }
         double L0 = 0;
         survey::PlaneToGeo(*ZoneSystemOf(FromSystem), B, l, L0, X, Y);
         FromL0 = L0;

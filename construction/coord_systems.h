@@ -54,7 +54,8 @@ void ConvertFromGeodetic(int ToSystem, double &ToZone, double ToL0, double B, do
 // FromZone/ToZone are zone numbers, FromL0/ToL0 meridians in degrees:
 // - a zone source takes its zone from Y and writes its axial meridian into
 //   FromL0; it is left untouched when the destination is the same system
-//   with ToZone == FromZone;
+//   with ToZone == FromZone, or with ToZone 0, which then receives the
+//   point's own zone (so a closed ring stays closed);
 // - a QXD source reads FromL0; a latitude/longitude source sets ToL0 to 0;
 // - a zone destination with ToZone 0 fixes ToZone from the first point.
 // A result that is not a finite number raises the invalid-operation error

@@ -1,5 +1,6 @@
-// The GIS transfer file: no crash, and an accepted file is used up exactly
-// with nothing but finite coordinates.
+// The GIS transfer file: no crash; the objects given back hold nothing but
+// finite coordinates and are read from the front of the file, all of it when
+// the file is whole.
 #include "mainwindow/transfer_file.h"
 
 #include <cmath>
@@ -10,12 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<TransferObject> objects;
-    const bool ok = ParseTransferBytes(std::string_view(reinterpret_cast<const char *>(data), size), objects);
-    if (!ok) {
-        if (!objects.empty())
-            std::abort();
-        return 0;
-    }
+    const bool whole = ParseTransferBytes(std::string_view(reinterpret_cast<const char *>(data), size), objects);
     size_t values = 0;
     for (const TransferObject &o : objects) {
         values += 1 + 2 * o.size();
@@ -23,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!std::isfinite(p.E) || !std::isfinite(p.N))
                 std::abort();
     }
-    if (values * 8 != size)
+    if (whole ? values * 8 != size : values * 8 >= size)
         std::abort();
     return 0;
 }

@@ -21,11 +21,6 @@ namespace {
 
 const QString kNoObjects = QStringLiteral("Нет объектов для импорта");
 
-[[noreturn]] void ThrowBadTransferFile(const QString &path)
-{
-    throw plat::GeoError("Неверный формат файла обмена \"" + path.toStdString() + "\"");
-}
-
 // Blanks and control characters off both ends, as names are compared and sent.
 std::string Trimmed(const std::string &s)
 {
@@ -80,14 +75,6 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------- transfer file
-
-std::vector<TransferObject> ParseTransferFile(const QByteArray &bytes, const QString &path)
-{
-    std::vector<TransferObject> objects;
-    if (!ParseTransferBytes(std::string_view(bytes.constData(), size_t(bytes.size())), objects))
-        ThrowBadTransferFile(path);
-    return objects;
-}
 
 QByteArray ReadTransferFile(const QString &path)
 {
@@ -208,15 +195,25 @@ void MNFromMapInfoClick(TGeoForm &form)
     const QString path = form.Link().Request(QStringLiteral("ApplayGeo"));
     if (path.isEmpty())
         throw plat::GeoError("Нет выбранных объектов");
-    // The whole file is read and checked before any object is made of it.
-    const std::vector<TransferObject> objects = ParseTransferFile(ReadTransferFile(path), path);
+    const QByteArray bytes = ReadTransferFile(path);
+    std::vector<TransferObject> objects;
+    const bool whole = ParseTransferBytes(std::string_view(bytes.constData(), size_t(bytes.size())), objects);
     DrawingState &d = Drawing();
+    const size_t before = d.ObjList.size();
     AddTransferObjects(d, objects);
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        QFile::remove(path);
-    hooks::ZoomToAll(d, form.ClientWidth(), form.ClientHeight(), form.InfoPanelHeight());
-    form.InvalidatePoint(nullptr, nullptr);
+    // A damaged file keeps the complete objects read before the damage, is
+    // shown like any other, and stays on disk for a look at what went wrong.
+    if (whole) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            QFile::remove(path);
+    }
+    if (whole || d.ObjList.size() != before) {
+        hooks::ZoomToAll(d, form.ClientWidth(), form.ClientHeight(), form.InfoPanelHeight());
+        form.InvalidatePoint(nullptr, nullptr);
+    }
+    if (!whole)
+        plat::ThrowInOut(path.toStdString());
 }
 
 void MNToMapInfoClick(TGeoForm &form)

@@ -13,12 +13,6 @@
 
 class TGeoForm;
 
-// Splits the file's bytes into objects. A size that is not a multiple of 8,
-// a count that is negative, not finite or larger than the rest of the file,
-// or a coordinate that is not finite refuses the whole file (GeoError naming
-// `path`) before anything is made of it.
-std::vector<TransferObject> ParseTransferFile(const QByteArray &bytes, const QString &path);
-
 // Reads the file whole: a file that cannot be opened or read, or that is no
 // regular file, raises the input/output error.
 QByteArray ReadTransferFile(const QString &path);

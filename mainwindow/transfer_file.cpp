@@ -21,29 +21,24 @@ double ReadDouble(std::string_view bytes, size_t index)
 bool ParseTransferBytes(std::string_view bytes, std::vector<TransferObject> &out)
 {
     out.clear();
-    if (bytes.size() % 8 != 0)
-        return false;
+    // A value cut short at the end is damage; the whole values before it are read.
     const size_t values = bytes.size() / 8;
     size_t i = 0;
     while (i < values) {
         const double count = plat::RoundHalfEven(ReadDouble(bytes, i++));
         const size_t rest = values - i;
-        if (!(count >= 0.0) || count * 2.0 > double(rest)) {
-            out.clear();
+        if (!(count >= 0.0) || count * 2.0 > double(rest))
             return false;
-        }
         const size_t n = size_t(count);
         TransferObject obj;
         obj.reserve(n);
         for (size_t k = 0; k < n; ++k, i += 2) {
             const TransferPoint p{ReadDouble(bytes, i), ReadDouble(bytes, i + 1)};
-            if (!std::isfinite(p.E) || !std::isfinite(p.N)) {
-                out.clear();
+            if (!std::isfinite(p.E) || !std::isfinite(p.N))
                 return false;
-            }
             obj.push_back(p);
         }
         out.push_back(std::move(obj));
     }
-    return true;
+    return bytes.size() % 8 == 0;
 }

@@ -11,7 +11,10 @@ struct TransferPoint {
 };
 using TransferObject = std::vector<TransferPoint>;
 
-// Splits the bytes into objects. False (and `out` empty) for a size that is
-// not a multiple of 8, a count that is negative, not a number or larger than
-// the rest of the file holds, or a coordinate that is not finite.
+// Splits the bytes into objects, in file order, and stops at the first
+// damage: a count that is negative, not a number or larger than the rest of
+// the file holds, a coordinate that is not finite, or a last value cut short
+// (a size that is not a multiple of 8). `out` receives the complete objects
+// before the damage; the object it hits is not among them. True when the
+// whole file was read.
 bool ParseTransferBytes(std::string_view bytes, std::vector<TransferObject> &out);

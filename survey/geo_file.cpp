@@ -1,20 +1,15 @@
 #include "geo_file.h"
 
 #include "old_formats.h"
+#include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -356,67 +351,6 @@ void ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths)
 
 namespace {
 
-// A file descriptor that is closed and, unless committed, unlinked.
-class TempFile {
-public:
-    explicit TempFile(const std::string &target)
-    {
-        std::random_device rd;
-        std::mt19937_64 rng((uint64_t(rd()) << 32) ^ rd());
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-            path_ = target + suffix;
-            // 0666 under the process umask, like any new file of the user.
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST)
-                break;
-        }
-    }
-    ~TempFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!committed_)
-            ::unlink(path_.c_str());
-    }
-    bool ok() const { return fd_ >= 0; }
-    bool Write(const uint8_t *data, size_t n)
-    {
-        while (n > 0) {
-            const ssize_t k = ::write(fd_, data, n);
-            if (k < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += k;
-            n -= size_t(k);
-        }
-        return true;
-    }
-    // Closes the file and renames it over the target.
-    bool Commit(const std::string &target)
-    {
-        struct stat st;
-        if (::stat(target.c_str(), &st) == 0)
-            ::fchmod(fd_, st.st_mode & 07777); // an overwritten file keeps its permissions
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            return false;
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            return false;
-        committed_ = true;
-        return true;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 void MakeHeader(const TGeoObj &obj, size_t count, uint8_t *h)
 {
     std::memset(h, 0, GeoRecordSize);
@@ -439,15 +373,6 @@ void MakeHeader(const TGeoObj &obj, size_t count, uint8_t *h)
 
 void WriteGeoFile(const DrawingState &drawing, const std::string &path)
 {
-    // A symbolic link is followed so that the file it names is replaced, not the link.
-    std::string target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto real = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            target = real.string();
-    }
-
     // Nothing is written until every number has been checked.
     for (const auto &obj : drawing.ObjList) {
         for (double v : {obj->Alfan, obj->Alfak, obj->Fb, obj->Perimetr, obj->Fx, obj->Fy, obj->Fh})
@@ -457,25 +382,7 @@ void WriteGeoFile(const DrawingState &drawing, const std::string &path)
                 plat::ThrowInvalidOp();
     }
 
-    TempFile file(target);
-    if (!file.ok())
-        plat::ThrowInOut(path);
-
-    std::vector<uint8_t> buffer;
-    const size_t chunk = 1 << 20;
-    buffer.reserve(chunk + GeoRecordSize);
-    auto flush = [&]() {
-        if (!file.Write(buffer.data(), buffer.size()))
-            plat::ThrowInOut(path);
-        buffer.clear();
-    };
-    auto append = [&](const void *rec) {
-        const auto *b = static_cast<const uint8_t *>(rec);
-        buffer.insert(buffer.end(), b, b + GeoRecordSize);
-        if (buffer.size() >= chunk)
-            flush();
-    };
-
+    plat::AtomicFile file(path);
     for (const auto &obj : drawing.ObjList) {
         size_t count = 0;
         for (const auto &p : obj->DimGeo)
@@ -485,12 +392,10 @@ void WriteGeoFile(const DrawingState &drawing, const std::string &path)
             continue;
         uint8_t header[GeoRecordSize];
         MakeHeader(*obj, count, header);
-        append(header);
+        file.Write(header, GeoRecordSize);
         for (const auto &p : obj->DimGeo)
             if (p)
-                append(p.get());
+                file.Write(p.get(), GeoRecordSize);
     }
-    flush();
-    if (!file.Commit(target))
-        plat::ThrowInOut(path);
+    file.Commit();
 }

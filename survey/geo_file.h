@@ -31,9 +31,11 @@ std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view dat
 
 // Writes every object of drawing.ObjList that has at least one record, in list
 // order, in format version 4. Empty rows are not written and not counted.
-// The file is written beside the target under a temporary name and renamed
-// over it only when complete, so a failed write leaves the old file whole.
-// Failures raise the input-output error naming the file; a point holding NaN
-// or an infinity raises the invalid-operation error and nothing is replaced.
+// The file replaces the target through plat::AtomicFile: written beside it,
+// flushed to disk and renamed over it only when complete, so a failed write
+// or a power failure leaves the old file whole. A target the user made
+// read-only is not replaced. Failures raise the input-output error naming the
+// file; a point holding NaN or an infinity raises the invalid-operation error
+// and nothing is replaced.
 void WriteGeoFile(const DrawingState &drawing, const std::string &path);
 inline void WriteGeoFile(const std::string &path) { WriteGeoFile(Drawing(), path); }

@@ -215,6 +215,44 @@ TEST_F(ModelTest, GaussKruegerNodesComeInAndGoBack)
     EXPECT_NEAR(y, 7400000, 0.01);
 }
 
+TEST_F(ModelTest, ClosedRingInTheSameSystemComesBackClosedAndUnmoved)
+{
+    // The GIS table is in zone 7 and the window shows the same system with its
+    // zone still open: the ring is fetched and sent back as it is.
+    m.SetCoordSys("Earth Projection 8, 1001, \"m\", 39, 0, 1, 7500000, 0 (GK зона 7, Пулково 1942)");
+    ASSERT_EQ(m.Source, csGK);
+    ASSERT_EQ(m.Dest, csGK);
+    ASSERT_EQ(m.DZone, 0);
+    const double ring[][2] = {{6212345.678, 7412345.678}, {6212400.125, 7412410.5}, {6212460.25, 7412350.75},
+                              {6212455.5, 7412290.125}, {6212390.875, 7412260.25}, {6212340.5, 7412300.0},
+                              {6212345.678, 7412345.678}};
+    m.TransferIndex = 0;
+    int no = 0;
+    for (const auto &n : ring) {
+        double x = n[0], y = n[1];
+        m.ApplayGeo(1, x, y, 1, ++no);
+    }
+    double x = 0, y = 0;
+    m.ApplayGeo(0, x, y, 0, 0);
+    EXPECT_EQ(m.DZone, 7) << "the open zone took the points' own";
+    ASSERT_EQ(m.NodeCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(m.Obj().Point(i)->X, ring[i][0]) << i;
+        EXPECT_EQ(m.Obj().Point(i)->Y, ring[i][1]) << i;
+    }
+
+    host.sent.clear();
+    m.SendObject();
+    EXPECT_EQ(host.sent, std::vector<std::string>{"ApplayMap27"}) << "sent as a region";
+    for (const auto &n : ring) {
+        double rx = 0, ry = 0;
+        int32_t flag = 0;
+        m.ApplayMap(rx, ry, flag);
+        EXPECT_EQ(rx, n[0]);
+        EXPECT_EQ(ry, n[1]);
+    }
+}
+
 TEST_F(ModelTest, SetCoordSysKeepsUserQxdAndPlan)
 {
     m.Source = csQXD;

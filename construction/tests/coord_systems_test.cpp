@@ -49,6 +49,34 @@ TEST(ConvertBetweenSystems, GaussKruegerBetweenZones)
     EXPECT_EQ(Y, 9876.54321);
 }
 
+TEST(ConvertBetweenSystems, SameSystemWithAnOpenZoneTakesThePointsOwn)
+{
+    // Source and destination alike with the destination zone 0: each point is
+    // left exactly as it is, and the zone of the first becomes the destination's.
+    struct Row {
+        int system;
+        double fromZone;
+        double X, Y;
+        double zone;
+    } const rows[] = {
+        {csGK, 7, 6212345.678, 7412345.678, 7},
+        {csD, 8, 6600000.25, 8250000.5, 8},
+        {csGK3, 0, 5800000.5, 13499999.75, 0}, // both zones open: nothing happens at all
+    };
+    for (const Row &r : rows) {
+        Settings s{r.fromZone, 33, 0, 44};
+        for (double dy : {0.0, 350.0}) {
+            double X = r.X + dy, Y = r.Y - dy;
+            Convert(r.system, r.system, s, X, Y);
+            EXPECT_EQ(X, r.X + dy) << r.system;
+            EXPECT_EQ(Y, r.Y - dy) << r.system;
+            EXPECT_EQ(s.toZone, r.zone) << r.system;
+        }
+        EXPECT_EQ(s.fromL0, 33) << r.system;
+        EXPECT_EQ(s.toL0, 44) << r.system;
+    }
+}
+
 TEST(ConvertBetweenSystems, FirstPointFixesTheDestinationZone)
 {
     Settings s{0, 0, 0, 25};

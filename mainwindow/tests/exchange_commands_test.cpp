@@ -233,11 +233,15 @@ TEST_F(ExchangeTest, ImportFromTransferFile)
     EXPECT_NE(d.ViewScale, 1.0) << "the view fits the new objects";
     EXPECT_DOUBLE_EQ(d.ViewTop - form->InfoPanelHeight() * d.ViewScale, 5100.0);
 
-    write({2, 1, 2, 3}); // a count the file cannot hold
+    // A whole point object, then a count the file cannot hold: the point
+    // stays, the rest is an input/output error and the file is kept.
+    write({1, 2000, 6000, 2, 1, 2, 3});
     Trigger("MNFromMapInfo");
-    EXPECT_EQ(messages, QStringList{"E:Неверный формат файла обмена \"" + path + "\"."});
-    EXPECT_EQ(d.ObjList.size(), 1u);
-    EXPECT_TRUE(QFile::exists(path)) << "a refused file is kept";
+    EXPECT_EQ(messages, QStringList{"E:Ошибка ввода-вывода: файл \"" + path + "\"."});
+    ASSERT_EQ(d.ObjList.size(), 2u);
+    EXPECT_EQ(d.ObjList[1]->Count(), 1);
+    EXPECT_EQ(d.ObjList[1]->Point(0)->X, 6000.0);
+    EXPECT_TRUE(QFile::exists(path)) << "a damaged file is kept";
 
     messages.clear();
     QFile::remove(path);

@@ -250,14 +250,20 @@ TEST_F(EndToEnd, TakeObjectsFromTheTransferFile)
     EXPECT_TRUE(QDir(dir.filePath("transfer")).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(EndToEnd, BrokenTransferFileMakesNothing)
+TEST_F(EndToEnd, DamagedTransferFileKeepsTheObjectsBeforeTheDamage)
 {
-    const QString fixture = WriteReals("broken.bin", {2, 10, 20, 30, 40}, 3);
+    // A two-point line, then an object whose last value is cut short.
+    const QString fixture = WriteReals("broken.bin", {2, 10, 20, 30, 40, 1, 50, 60}, 3);
     OpenLinked("", {"--transfer", fixture, "--transfer-dir", dir.filePath("transfer")});
     Trigger("MNFromMapInfo");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("E:Неверный формат файла обмена")) << messages[0].toStdString();
-    EXPECT_TRUE(Drawing().ObjList.empty());
+    const QStringList left = QDir(dir.filePath("transfer")).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1) << "the damaged file is kept";
+    const QString kept = QDir(dir.filePath("transfer")).filePath(left[0]);
+    EXPECT_EQ(messages, QStringList{"E:Ошибка ввода-вывода: файл \"" + kept + "\"."});
+    const DrawingState &d = Drawing();
+    ASSERT_EQ(d.ObjList.size(), 1u);
+    EXPECT_EQ(d.ObjList[0]->Count(), 2);
+    EXPECT_EQ(d.ObjList[0]->Point(1)->X, 40.0);
 }
 
 TEST_F(EndToEnd, NothingSelectedInTheGis)

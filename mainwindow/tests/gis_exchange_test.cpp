@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -39,7 +40,8 @@ TEST(TransferFile, ObjectsClosureAndEmptyCounts)
                                    2, 30, 40, 30.000001, 40.000001,           //
                                    0,                                         //
                                    1.6, 1, 2, 3, 4});
-    const std::vector<TransferObject> objs = ParseTransferFile(file, "t.bin");
+    std::vector<TransferObject> objs;
+    EXPECT_TRUE(ParseTransferBytes(std::string_view(file.constData(), size_t(file.size())), objs));
     ASSERT_EQ(objs.size(), 4u);
     EXPECT_EQ(objs[0].size(), 3u);
     EXPECT_EQ(objs[2].size(), 0u);
@@ -65,30 +67,40 @@ TEST(TransferFile, ObjectsClosureAndEmptyCounts)
     EXPECT_EQ(d.ActiveObj, nullptr);
 }
 
-TEST(TransferFile, BrokenFilesAreRefusedWhole)
+TEST(TransferFile, DamageKeepsTheCompleteObjectsBeforeIt)
 {
+    // Every file starts with two whole objects (a point, an empty object)
+    // and goes on with the case's bytes; the object the damage hits is not
+    // kept, nor anything after it.
+    const QByteArray good = Reals({1, 10, 20, 0});
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char *what;
-        QByteArray bytes;
+        QByteArray rest;
+        size_t kept;
     } cases[] = {
-        {"size not a multiple of 8", Reals({1, 2, 3}).left(23)},
-        {"count beyond the file", Reals({1, 10, 20, 2, 10, 20})},
-        {"negative count", Reals({-1, 10, 20})},
-        {"count not a number", Reals({nan, 10, 20})},
-        {"huge count", Reals({1e300})},
-        {"coordinate not finite", Reals({2, 10, 20, inf, 5})},
+        {"last value cut short", Reals({1, 30, 40}).left(23), 2},
+        {"a value cut short after a whole object", Reals({1, 30, 40, 7}).left(30), 3},
+        {"count beyond the file", Reals({2, 30, 40, 50}), 2},
+        {"negative count", Reals({-1, 30, 40}), 2},
+        {"count not a number", Reals({nan, 30, 40}), 2},
+        {"huge count", Reals({1e300}), 2},
+        {"coordinate not finite", Reals({2, 30, 40, inf, 5, 1, 60, 70}), 2},
     };
     for (const auto &c : cases) {
-        try {
-            ParseTransferFile(c.bytes, "/tmp/x.bin");
-            ADD_FAILURE() << c.what;
-        } catch (const plat::GeoError &e) {
-            EXPECT_STREQ(e.what(), "Неверный формат файла обмена \"/tmp/x.bin\"") << c.what;
-        }
+        const QByteArray file = good + c.rest;
+        std::vector<TransferObject> objs;
+        EXPECT_FALSE(ParseTransferBytes(std::string_view(file.constData(), size_t(file.size())), objs)) << c.what;
+        ASSERT_EQ(objs.size(), c.kept) << c.what;
+        ASSERT_EQ(objs[0].size(), 1u) << c.what;
+        EXPECT_EQ(objs[0][0].E, 10.0);
+        EXPECT_EQ(objs[0][0].N, 20.0);
+        EXPECT_TRUE(objs[1].empty()) << c.what;
     }
-    EXPECT_TRUE(ParseTransferFile(QByteArray(), "e").empty());
+    std::vector<TransferObject> objs;
+    EXPECT_TRUE(ParseTransferBytes({}, objs));
+    EXPECT_TRUE(objs.empty());
 }
 
 TEST(ExchangeItems, FixedNumbers)

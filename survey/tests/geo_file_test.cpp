@@ -12,7 +12,39 @@
 #include <fstream>
 #include <limits>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
+
+// The test links with -Wl,--wrap=fsync,--wrap=rename: these see every flush
+// and rename the library code makes, in order, as "fsync <real path>" and
+// "rename <real path of the source>".
+namespace {
+bool g_recordFileCalls = false;
+std::vector<std::string> g_fileCalls;
+
+std::string FdPath(int fd)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+} // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __real_rename(const char *from, const char *to);
+extern "C" int __wrap_fsync(int fd)
+{
+    if (g_recordFileCalls)
+        g_fileCalls.push_back("fsync " + FdPath(fd));
+    return __real_fsync(fd);
+}
+extern "C" int __wrap_rename(const char *from, const char *to)
+{
+    if (g_recordFileCalls)
+        g_fileCalls.push_back("rename " + fs::weakly_canonical(from).string());
+    return __real_rename(from, to);
+}
 
 namespace {
 
@@ -418,6 +450,43 @@ TEST_F(GeoFileTest, FailedWriteLeavesTheOldFileWhole)
     WriteGeoFile(Path("link.geo"));
     EXPECT_TRUE(fs::is_symlink(Path("link.geo")));
     EXPECT_EQ(fs::file_size(file), 5u * 112);
+}
+
+TEST_F(GeoFileTest, WriteIsOnDiskBeforeTheRenameAndTheRenameAfterIt)
+{
+    const std::string file = Put("sync.geo", "old contents");
+    Make({{1, 1}, {2, 2}});
+    g_fileCalls.clear();
+    g_recordFileCalls = true;
+    WriteGeoFile(file);
+    g_recordFileCalls = false;
+    ASSERT_EQ(g_fileCalls.size(), 3u);
+    const std::string folder = fs::canonical(dir).string();
+    const std::string temp = g_fileCalls[0].substr(6);
+    EXPECT_EQ(g_fileCalls[0].rfind("fsync " + folder + "/sync.geo.", 0), 0u) << g_fileCalls[0];
+    EXPECT_EQ(g_fileCalls[1], "rename " + temp) << "the flushed file is the one renamed";
+    EXPECT_EQ(g_fileCalls[2], "fsync " + folder) << "the folder is flushed after the rename";
+    EXPECT_EQ(fs::file_size(file), 3u * 112);
+}
+
+TEST_F(GeoFileTest, ReadOnlyTargetIsNotReplaced)
+{
+    // Even root, whom the permission bits do not stop, leaves such a file alone.
+    const std::string file = Put("ro.geo", "old contents");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    fs::create_symlink(file, Path("link.geo"));
+    Make({{1, 1}});
+    for (const std::string &name : {file, Path("link.geo")}) {
+        try {
+            WriteGeoFile(name);
+            ADD_FAILURE() << name;
+        } catch (const plat::GeoError &e) {
+            EXPECT_EQ(std::string(e.what()), plat::InOutErrorText(name));
+        }
+    }
+    EXPECT_EQ(Slurp(file), "old contents");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2) << "no temporary file left";
 }
 
 } // namespace

@@ -1,0 +1,157 @@
+#include "atomic_file.h"
+
+#include "geo_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+constexpr size_t kBlock = size_t(1) << 20;
+
+bool WriteAll(int fd, const uint8_t *data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t k = ::write(fd, data, n);
+        if (k < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+// Makes a rename in `folder` durable. A file system that cannot flush a
+// folder (EINVAL) has nothing more to do for it.
+bool SyncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const std::string &path) : path_(path), target_(path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const auto real = std::filesystem::weakly_canonical(path, ec);
+        if (!ec)
+            target_ = real.string();
+    }
+
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        Fail();
+    // rename() needs only the folder's permission: without this check a file
+    // the user may not write, or made read-only, would be replaced all the same.
+    if (exists && (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 ||
+                   (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        Fail();
+    if (exists && S_ISDIR(st.st_mode))
+        Fail();
+
+    std::random_device rd;
+    std::mt19937_64 rng((uint64_t(rd()) << 32) ^ rd());
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+        temp_ = target_ + suffix;
+        // 0666 under the process umask, like any new file of the user.
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
+        Fail();
+    }
+    // An overwritten file keeps its permissions.
+    if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0)
+        Fail();
+    buffer_.reserve(kBlock);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_ && !temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+void AtomicFile::Fail() const
+{
+    ThrowInOut(path_);
+}
+
+void AtomicFile::Flush()
+{
+    if (!WriteAll(fd_, buffer_.data(), buffer_.size()))
+        Fail();
+    buffer_.clear();
+}
+
+void AtomicFile::Write(const void *data, size_t size)
+{
+    if (fd_ < 0)
+        Fail();
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    if (size >= kBlock) {
+        Flush();
+        if (!WriteAll(fd_, bytes, size))
+            Fail();
+        return;
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    if (buffer_.size() >= kBlock)
+        Flush();
+}
+
+void AtomicFile::Commit()
+{
+    if (fd_ < 0)
+        Fail();
+    Flush();
+    // The data reaches the disk before the name does: otherwise a power
+    // failure after the rename can leave an empty file in place of the old one.
+    if (::fsync(fd_) != 0)
+        Fail();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        Fail();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        Fail();
+    committed_ = true;
+    std::string folder = std::filesystem::path(target_).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    if (!SyncFolder(folder))
+        Fail();
+}
+
+void WriteFileAtomically(const std::string &path, std::string_view bytes)
+{
+    AtomicFile file(path);
+    file.Write(bytes.data(), bytes.size());
+    file.Commit();
+}
+
+} // namespace plat
