@@ -42,9 +42,15 @@ public:
     virtual void ClearClipboard() {}
 };
 
-// The display decimals of coordinates: 3, or 8 while the destination system
-// is latitude/longitude. Library-wide, 3 when the library is loaded.
-int &DisplayDecimals();
+// The construction library's own program-wide state, one per loaded library;
+// a test resets it with one assignment. (Its objects are the drawing state of
+// survey/, which the library runs in the construction form.)
+struct LibraryState {
+    // Display decimals of coordinates: 3, or 8 while the destination system is
+    // latitude/longitude. 3 when the library is loaded; a new window keeps it.
+    int DisplayDecimals = 3;
+};
+LibraryState &Library();
 
 class BuilderModel {
 public:
@@ -84,6 +90,14 @@ public:
     // The clause of the destination system (tables and rasters); raises the
     // list-index error when the list lacks it.
     std::string DestinationClause() const;
+
+    // ---- digitising and recalculation settings
+    int Step = 4;       // digitising step divisor, sent as "Step%6d"
+    int RasterMode = 1; // raster table handling of the recalculation
+    // Shift of "Изменить координаты"; also the point a perpendicular pick remembers.
+    double ShiftX = 0.0, ShiftY = 0.0;
+    // "Step" + Step right-aligned in 6 characters.
+    std::string StepCommand() const;
 
     // ---- transfers
     int TransferIndex = 0;
