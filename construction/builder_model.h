@@ -40,6 +40,25 @@ public:
     // The system lists, the sheet-corner item or the degrees mark changed.
     virtual void SystemsChanged() {}
     virtual void ClearClipboard() {}
+
+    // The window's controls that the construction steps read, fill and focus.
+    enum class Control {
+        Other, // no control of the window, or one not listed here
+        Grid,  // the grid (its cell editor included)
+        Angle, // EDUgol
+        Line,  // EDLine
+        Edit,  // another entry field of the window
+    };
+    virtual Control FocusedControl() const { return Control::Other; }
+    // Gives the focus to a control (Other and Edit: nothing).
+    virtual void Focus(Control /*control*/) {}
+    // Text of EDUgol or EDLine (UTF-8); empty for the others.
+    virtual std::string ControlText(Control /*control*/) const { return {}; }
+    virtual void SetControlText(Control /*control*/, const std::string & /*text*/) {}
+    // The window caption (a digitised click's coordinates).
+    virtual void SetCaption(const std::string & /*caption*/) {}
+    // An OK/Cancel question under its own caption; true for OK.
+    virtual bool AskOkCancel(const std::string & /*text*/, const std::string & /*caption*/) { return false; }
 };
 
 // The construction library's own program-wide state, one per loaded library;
