@@ -48,10 +48,10 @@ std::string FormatGeneral(double v)
     return s;
 }
 
-int &DisplayDecimals()
+LibraryState &Library()
 {
-    static int decimals = 3;
-    return decimals;
+    static LibraryState state;
+    return state;
 }
 
 double CheckValue()
@@ -89,7 +89,7 @@ void BuilderModel::CreateState()
 {
     DrawingState &d = Drawing();
     d = DrawingState{};
-    SetObjectModelForm(ObjectModelForm::Construction);
+    d.Form = ObjectModelForm::Construction;
     TGeoObj *active = d.NewObject(true);
     active->DimGeo.emplace_back(); // the input slot
     active->State = stObject;
@@ -103,6 +103,8 @@ void BuilderModel::CreateState()
     Editing = true;
     TransferIndex = 0;
     RightAnglePending = false;
+    Step = 4;
+    RasterMode = 1;
 }
 
 void BuilderModel::FreeState()
@@ -149,9 +151,9 @@ int BuilderModel::NodeCount() const
 void BuilderModel::DestinationDisplay()
 {
     if (Dest == csLatLong) {
-        DisplayDecimals() = 8;
+        Library().DisplayDecimals = 8;
     } else {
-        DisplayDecimals() = 3;
+        Library().DisplayDecimals = 3;
         Grad = false;
     }
 }
@@ -265,6 +267,12 @@ std::string BuilderModel::DestinationClause() const
     if (ClauseList.empty() || i >= ClauseList.size() || (Dest > 1 && Dest != csLatLong && ZoneSel < 0))
         plat::ThrowListIndex(static_cast<long long>(i));
     return ClauseList[i];
+}
+
+std::string BuilderModel::StepCommand() const
+{
+    const std::string step = std::to_string(Step);
+    return "Step" + std::string(size_t(std::max(0, 6 - int(step.size()))), ' ') + step;
 }
 
 // ---------------------------------------------------------------- transfers
@@ -400,7 +408,7 @@ std::string BuilderModel::CoordText(double v) const
 {
     if (Grad)
         return AngleToStr(v);
-    std::string s = plat::FormatFixed(v, DisplayDecimals());
+    std::string s = plat::FormatFixed(v, Library().DisplayDecimals);
     if (s.size() < 15)
         s.insert(0, 15 - s.size(), ' ');
     return s;

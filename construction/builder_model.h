@@ -40,11 +40,36 @@ public:
     // The system lists, the sheet-corner item or the degrees mark changed.
     virtual void SystemsChanged() {}
     virtual void ClearClipboard() {}
+
+    // The window's controls that the construction steps read, fill and focus.
+    enum class Control {
+        Other, // no control of the window, or one not listed here
+        Grid,  // the grid (its cell editor included)
+        Angle, // EDUgol
+        Line,  // EDLine
+        Edit,  // another entry field of the window
+    };
+    virtual Control FocusedControl() const { return Control::Other; }
+    // Gives the focus to a control (Other and Edit: nothing).
+    virtual void Focus(Control /*control*/) {}
+    // Text of EDUgol or EDLine (UTF-8); empty for the others.
+    virtual std::string ControlText(Control /*control*/) const { return {}; }
+    virtual void SetControlText(Control /*control*/, const std::string & /*text*/) {}
+    // The window caption (a digitised click's coordinates).
+    virtual void SetCaption(const std::string & /*caption*/) {}
+    // An OK/Cancel question under its own caption; true for OK.
+    virtual bool AskOkCancel(const std::string & /*text*/, const std::string & /*caption*/) { return false; }
 };
 
-// The display decimals of coordinates: 3, or 8 while the destination system
-// is latitude/longitude. Library-wide, 3 when the library is loaded.
-int &DisplayDecimals();
+// The construction library's own program-wide state, one per loaded library;
+// a test resets it with one assignment. (Its objects are the drawing state of
+// survey/, which the library runs in the construction form.)
+struct LibraryState {
+    // Display decimals of coordinates: 3, or 8 while the destination system is
+    // latitude/longitude. 3 when the library is loaded; a new window keeps it.
+    int DisplayDecimals = 3;
+};
+LibraryState &Library();
 
 class BuilderModel {
 public:
@@ -84,6 +109,14 @@ public:
     // The clause of the destination system (tables and rasters); raises the
     // list-index error when the list lacks it.
     std::string DestinationClause() const;
+
+    // ---- digitising and recalculation settings
+    int Step = 4;       // digitising step divisor, sent as "Step%6d"
+    int RasterMode = 1; // raster table handling of the recalculation
+    // Shift of "Изменить координаты"; also the point a perpendicular pick remembers.
+    double ShiftX = 0.0, ShiftY = 0.0;
+    // "Step" + Step right-aligned in 6 characters.
+    std::string StepCommand() const;
 
     // ---- transfers
     int TransferIndex = 0;

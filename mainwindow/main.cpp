@@ -12,6 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     plat::InstallFontSubstitutions();
+    plat::InstallQtRussian();
     plat::SetAppTitle(QStringLiteral("Zurazudu"));
 
     const QStringList args = QApplication::arguments();

@@ -1,7 +1,9 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace plat {
 namespace {
@@ -22,6 +24,12 @@ void BoxPresenter::information(QWidget *parent, const QString &title, const QStr
 bool BoxPresenter::confirm(QWidget *parent, const QString &title, const QString &text)
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool BoxPresenter::okCancel(QWidget *parent, const QString &caption, const QString &text)
+{
+    return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
 }
 
 std::unique_ptr<MessagePresenter> SetMessagePresenter(std::unique_ptr<MessagePresenter> presenter)
@@ -70,6 +78,37 @@ void ShowMessage(const QString &message, QWidget *parent)
 bool AskYesNo(const QString &message, QWidget *parent)
 {
     return Presenter().confirm(parent, AppTitle(), message);
+}
+
+bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent)
+{
+    return Presenter().okCancel(parent, caption, message);
+}
+
+namespace {
+// Qt names its standard buttons through this context; a translation in place
+// gives "Cancel" another text.
+bool QtSpeaksRussian()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
+}
+} // namespace
+
+bool InstallQtRussian()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    if (QtSpeaksRussian())
+        return true;
+    // The translator belongs to the application object, so it outlives a
+    // library that installed it and is unloaded.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return QtSpeaksRussian();
 }
 
 } // namespace plat

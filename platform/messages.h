@@ -17,6 +17,12 @@ public:
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    // OK/Cancel question under a caption of its own; true for OK. Presenters
+    // that only record errors may leave it: it answers Cancel.
+    virtual bool okCancel(QWidget * /*parent*/, const QString & /*caption*/, const QString & /*text*/)
+    {
+        return false;
+    }
 };
 
 // Qt message boxes.
@@ -25,6 +31,7 @@ public:
     void critical(QWidget *parent, const QString &title, const QString &text) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    bool okCancel(QWidget *parent, const QString &caption, const QString &text) override;
 };
 
 // Installs a presenter (nullptr restores the message boxes) and returns the previous one.
@@ -41,5 +48,13 @@ QString ErrorBoxText(const QString &message);
 void ShowError(const QString &message, QWidget *parent = nullptr);
 void ShowMessage(const QString &message, QWidget *parent = nullptr);
 bool AskYesNo(const QString &message, QWidget *parent = nullptr);
+// An OK/Cancel question titled `caption` instead of the application title.
+bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent = nullptr);
+
+// Qt's own dialogs and message-box buttons in Russian: installs Qt's Russian
+// translation (qtbase_ru) into the application unless one is in place already
+// (a host application may have loaded its own). Needs the application object;
+// true when Qt's texts are Russian afterwards.
+bool InstallQtRussian();
 
 } // namespace plat

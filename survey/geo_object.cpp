@@ -9,7 +9,6 @@
 
 namespace {
 GeoView g_nullView;
-ObjectModelForm g_form = ObjectModelForm::Main;
 
 // Screen positions are clamped so that far-off ground points never overflow an int.
 int ToPixel(double v)
@@ -31,16 +30,6 @@ ScreenRect GeoView::ObjScreenRect(const TGeoObj &)
 ScreenRect GeoView::PointScreenRect(const TGeoPoint &)
 {
     return {};
-}
-
-void SetObjectModelForm(ObjectModelForm form)
-{
-    g_form = form;
-}
-
-ObjectModelForm CurrentObjectModelForm()
-{
-    return g_form;
 }
 
 // ---------------------------------------------------------------- TGeoObj
@@ -79,7 +68,7 @@ std::vector<TGeoPoint *> TGeoObj::Records() const
 
 double TGeoObj::CalcArea() const
 {
-    if (g_form == ObjectModelForm::Construction)
+    if (Drawing().Form == ObjectModelForm::Construction)
         Params().AreaReduction = false;
     const std::vector<TGeoPoint *> pts = Records();
     if (pts.empty())
@@ -130,7 +119,7 @@ double TGeoObj::CalcPerimetr() const
 void TGeoObj::AutoInc()
 {
     const CalcParams &prm = Params();
-    if (!prm.AutoNumber || g_form == ObjectModelForm::Construction)
+    if (!prm.AutoNumber || Drawing().Form == ObjectModelForm::Construction)
         return;
     std::string mask = plat::Utf8ToCp1251(prm.NumberMask);
     if (mask.size() > 3)
@@ -187,6 +176,7 @@ DrawingState &DrawingState::operator=(DrawingState &&other) noexcept
         ClipYMin = other.ClipYMin;
         InvalidRect = other.InvalidRect;
         View = other.View;
+        Form = other.Form;
         other.ActiveObj = other.HeldObj = nullptr;
     }
     return *this;

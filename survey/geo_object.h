@@ -107,13 +107,12 @@ public:
     virtual int ClientHeight() const { return 0; }
 };
 
-// The form of the object model a deliverable runs. The construction library
-// runs the construction form: the editing operations on the plan do nothing,
-// automatic numbering is off, and CalcArea gives plain plane areas (it switches
-// AreaReduction off for the rest of the run). The main program keeps the main form.
+// The form of the object model a deliverable runs (DrawingState::Form). The
+// construction library runs the construction form: the editing operations on
+// the plan do nothing, automatic numbering is off, and CalcArea gives plain
+// plane areas (it switches AreaReduction off for the rest of the run). The
+// main program keeps the main form.
 enum class ObjectModelForm { Main, Construction };
-void SetObjectModelForm(ObjectModelForm form);
-ObjectModelForm CurrentObjectModelForm();
 
 class TGeoObj {
 public:
@@ -206,6 +205,7 @@ struct DrawingState {
     double ClipXMax = 0.0, ClipYMax = 0.0, ClipXMin = 0.0, ClipYMin = 0.0;
     ScreenRect InvalidRect;
     GeoView *View = nullptr; // the main window; nullptr: nothing to call back
+    ObjectModelForm Form = ObjectModelForm::Main;
 
     DrawingState();
     ~DrawingState();

@@ -26,7 +26,7 @@ protected:
 
     void SetUp() override
     {
-        DisplayDecimals() = 3;
+        Library() = LibraryState{};
         m.CreateState();
     }
     void TearDown() override { m.FreeState(); }
@@ -69,7 +69,7 @@ TEST_F(ModelTest, FreshStateHasOneInputSlot)
     EXPECT_EQ(Drawing().ObjList.size(), 2u); // current object and HeldObj
     ASSERT_TRUE(Drawing().KeyObj);
     EXPECT_EQ(m.Obj().State, stObject);
-    EXPECT_EQ(CurrentObjectModelForm(), ObjectModelForm::Construction);
+    EXPECT_EQ(Drawing().Form, ObjectModelForm::Construction);
 }
 
 TEST_F(ModelTest, SendingTellsTypeAndCount)
@@ -200,7 +200,7 @@ TEST_F(ModelTest, GaussKruegerNodesComeInAndGoBack)
     EXPECT_EQ(m.SL0, 39);
     // Into 1942 latitude/longitude and back.
     m.DestChange(csLatLong, false);
-    EXPECT_EQ(DisplayDecimals(), 8);
+    EXPECT_EQ(Library().DisplayDecimals, 8);
     EXPECT_EQ(m.HeaderText(1), "           B");
     Transfer({{6200000, 7400000, 1, 1}});
     const TGeoPoint *p = m.Obj().Point(0);

@@ -12,10 +12,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QDir>
 #include <clocale>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -246,6 +255,112 @@ TEST_F(WindowTest, ClipboardKeysOfTheGrid)
     EXPECT_FALSE(QFile::exists(QStringLiteral("Zemlar.tmp")));
     EXPECT_EQ(QDir::currentPath(), folder);
     EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numeric);
+}
+
+TEST_F(WindowTest, ControlsAndMenuItemsAreFoundByTheirNames)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    const std::pair<const char *, QObject *> controls[] = {
+        {"PNSystem", w->PNSystem},       {"CBSource", w->CBSource},       {"CBDest", w->CBDest},
+        {"PNDGxy", w->PNDGxy},           {"DGxy", w->DGxy},               {"LBGauss", w->LBGauss},
+        {"PNMashtab", w->PNMashtab},     {"LBoxMashtab", w->LBoxMashtab}, {"PNClone", w->PNClone},
+        {"EDPosition", w->EDPosition},   {"RGPlacement", w->RGPlacement}, {"RGOrientation", w->RGOrientation},
+        {"PNParam", w->PNParam},         {"GBParam", w->GBParam},         {"CBPeresec", w->CBPeresec},
+        {"CBFix", w->CBFix},             {"CBChange", w->CBChange},       {"CBPlace", w->CBPlace},
+        {"PNDecimal", w->PNDecimal},     {"LBX", w->LBX},                 {"LBY", w->LBY},
+        {"EDDecimal", w->EDDecimal},     {"EDX", w->EDX},                 {"EDY", w->EDY},
+        {"CBChangeXY", w->CBChangeXY},   {"CBBounds", w->CBBounds},       {"PNBissectrisa", w->PNBissectrisa},
+        {"Edit1", w->Edit1},             {"Edit2", w->Edit2},             {"PNButton", w->PNButton},
+        {"SpeedButton1", w->SpeedButton1}, {"SpeedButton5", w->SpeedButton5}, {"EDUgol", w->EDUgol},
+        {"EDLine", w->EDLine},           {"PopupMenu1", w->PopupMenu1},
+    };
+    for (const auto &[name, control] : controls) {
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(w->findChild<QObject *>(QString::fromLatin1(name)), control) << name;
+    }
+    EXPECT_EQ(w->findChild<QAction *>(QStringLiteral("MNRevers")), w->MenuItem("MNRevers"));
+    // The settings the panels start with.
+    EXPECT_EQ(TBuilder::ItemIndex(w->RGPlacement), 0);
+    EXPECT_EQ(TBuilder::ItemIndex(w->RGOrientation), 0);
+    EXPECT_EQ(w->EDPosition->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->Edit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->EDDecimal->maxLength(), 6);
+    EXPECT_EQ((std::vector<bool>{w->CBPeresec->isChecked(), w->CBFix->isChecked(), w->CBChange->isChecked(),
+                                 w->CBPlace->isChecked()}),
+              (std::vector<bool>{false, false, true, true}));
+    for (QWidget *panel : {w->PNMashtab, w->PNClone, w->PNParam, w->PNDecimal, w->PNBissectrisa})
+        EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
+    EXPECT_EQ(w->Model().Step, 4);
+    EXPECT_EQ(w->Model().RasterMode, 1);
+}
+
+// What the construction steps ask of the window: which control has the focus,
+// focus and texts of the angle and line fields, the caption, a question.
+TEST_F(WindowTest, TheStepsReachFocusCaptionAndQuestionsThroughTheHost)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    BuilderHost &host = *w;
+    using Control = BuilderHost::Control;
+
+    QTest::mouseClick(w->EDLine, Qt::LeftButton);
+    EXPECT_EQ(host.FocusedControl(), Control::Line);
+    host.Focus(Control::Angle);
+    EXPECT_EQ(host.FocusedControl(), Control::Angle);
+    host.Focus(Control::Grid);
+    QLineEdit *cell = w->DGxy->findChild<QLineEdit *>();
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    EXPECT_EQ(host.FocusedControl(), Control::Grid); // the cell editor is the grid's
+
+    QTest::keyClicks(w->EDUgol, QStringLiteral("45"));
+    EXPECT_EQ(host.ControlText(Control::Angle), "45");
+    host.SetControlText(Control::Line, "50");
+    EXPECT_EQ(w->EDLine->text(), QStringLiteral("50"));
+
+    host.SetCaption("X=100.000 Y = 200.000");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("X=100.000 Y = 200.000"));
+
+    QStringList asked;
+    plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&asked, "E:", "I:", "Q:", true));
+    EXPECT_TRUE(host.AskOkCancel("Определить пересечением?", "Концы не совпадают"));
+    EXPECT_EQ(asked, QStringList{"Q:Концы не совпадают: Определить пересечением?"});
+
+    // The real box, in Russian: the library loaded Qt's translation for a
+    // host that had none.
+    plat::SetMessagePresenter(nullptr);
+    QString caption, cancel;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            cancel = box->button(QMessageBox::Cancel)->text();
+            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        }
+    });
+    EXPECT_FALSE(host.AskOkCancel("Определить пересечением?", "Концы не совпадают"));
+    EXPECT_EQ(caption, QStringLiteral("Концы не совпадают"));
+    EXPECT_EQ(cancel.remove('&'), QStringLiteral("Отмена"));
+}
+
+TEST_F(WindowTest, CoordinateColumnsFitTheirFifteenCharacters)
+{
+    object = {{6210000.125, 7520000.5}, {-621000.25, 752000}};
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    Settle(50);
+    ASSERT_EQ(w->DGxy->model()->index(0, 1).data().toString(), QStringLiteral("    6210000.125"));
+    // What the cells' texts need in the fonts at hand, as the view measures them.
+    QAbstractItemView *view = w->DGxy;
+    for (int c : {1, 2})
+        EXPECT_GE(w->DGxy->columnWidth(c), view->sizeHintForColumn(c)) << c;
+    // The window opens wide enough for the three columns.
+    EXPECT_GE(w->DGxy->viewport()->width(), w->DGxy->columnWidth(0) + w->DGxy->columnWidth(1) + w->DGxy->columnWidth(2));
 }
 
 TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)

@@ -79,6 +79,29 @@ TEST(HostMode, KilometresAndTheClosedOutline)
     EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
 }
 
+TEST(HostMode, StepsReachTheWindowsMenuItemsAndFieldsByName)
+{
+    // "Реверс координат" from the menu, then the object goes back reversed;
+    // a control the window lacks is named in the log.
+    const QStringList log = RunHost(QStringLiteral("GetCoordSys => NonEarth Units \"m\"\n"
+                                                   "ApplayGeo => 1 2 1 1; 3 4 1 2\n"),
+                                    QStringLiteral("text=EDUgol:90,focus=EDLine,text=EDNone:1,menu=MNRevers,send,close"));
+    const QStringList tail = log.mid(log.indexOf("host\tstep\ttext=EDNone:1"));
+    const QStringList expected = {
+        "host\tstep\ttext=EDNone:1",
+        "host\tno control\tEDNone",
+        "host\tstep\tmenu=MNRevers",
+        "host\tstep\tsend",
+        "execute\tApplayMap12",
+        "host\tApplayMap\t3\t4\t0",
+        "host\tApplayMap\t1\t2\t1",
+        "host\tobject\t1\t2",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+}
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QStyle>
 #include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -36,10 +38,26 @@ namespace construction {
 namespace {
 constexpr int kPanelSystemHeight = 50;
 constexpr int kPanelButtonHeight = 28;
+constexpr int kDesignedWidth = 230;
+constexpr int kDesignedHeight = 330;
 
 QString Text(const std::string &utf8)
 {
     return QString::fromStdString(utf8);
+}
+
+// The font of the grid's coordinate cells.
+QFont CellFont()
+{
+    return QFont(QStringLiteral("Courier New"));
+}
+
+// Gives a control its name (the name the window declares it by).
+template <class W>
+W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 } // namespace
 
@@ -64,7 +82,7 @@ QVariant BuilderGridModel::data(const QModelIndex &index, int role) const
     if (role == Qt::EditRole)
         return Text(model_.EditText);
     if (role == Qt::FontRole && index.column() > 0)
-        return QFont(QStringLiteral("Courier New"));
+        return CellFont();
     return {};
 }
 
@@ -238,8 +256,19 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     DdeMapInfo = new plat::dde::DdeClient(this);
-    BuildControls();
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    BuildSystemPanel(root);
+    BuildGridPanel(root);
+    BuildMashtabPanel();
+    BuildClonePanel();
+    BuildParamPanel();
+    BuildDecimalPanel();
+    BuildBissectrisaPanel();
+    BuildButtonPanel(root);
     BuildMenu();
+    ConnectControls();
     WatchKeys(this);
 
     linked_ = false;
@@ -251,9 +280,11 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     model_.CreateState();
     RefreshGrid();
     DGxy->setFocus();
-    Step = 4;
-    RasterMode = 1;
-    resize(230, 330);
+    // The designed width, or what the grid's columns need in the fonts at hand.
+    int gridWidth = 2 * DGxy->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DGxy);
+    for (int c = 0; c < gridModel_->columnCount(); ++c)
+        gridWidth += DGxy->columnWidth(c);
+    resize(std::max(kDesignedWidth, gridWidth), kDesignedHeight);
 }
 
 TBuilder::~TBuilder()
@@ -266,153 +297,213 @@ TBuilder::~TBuilder()
     Send("CloseGeo");
 }
 
-void TBuilder::BuildControls()
+void TBuilder::BuildSystemPanel(QVBoxLayout *root)
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    PNSystem = new QWidget(this);
-    PNSystem->setObjectName(QStringLiteral("PNSystem"));
+    PNSystem = Named(new QWidget(this), "PNSystem");
     auto *sys = new QVBoxLayout(PNSystem);
     sys->setContentsMargins(1, 1, 1, 1);
-    CBSource = new QComboBox(PNSystem);
+    CBSource = Named(new QComboBox(PNSystem), "CBSource");
     CBSource->setToolTip(QStringLiteral("Система координат источника"));
-    CBDest = new QComboBox(PNSystem);
+    CBDest = Named(new QComboBox(PNSystem), "CBDest");
     CBDest->setToolTip(QStringLiteral("Система координат Землара"));
-    for (int i = 0; i < kCoordSystemCount; ++i) {
-        CBSource->addItem(QString::fromUtf8(CoordSystemCaption(i)));
-        CBDest->addItem(QString::fromUtf8(CoordSystemCaption(i)));
+    for (QComboBox *list : {CBSource, CBDest}) {
+        for (int i = 0; i < kCoordSystemCount; ++i)
+            list->addItem(QString::fromUtf8(CoordSystemCaption(i)));
+        list->setCurrentIndex(-1);
+        sys->addWidget(list);
     }
-    CBSource->setCurrentIndex(-1);
-    CBDest->setCurrentIndex(-1);
-    sys->addWidget(CBSource);
-    sys->addWidget(CBDest);
     PNSystem->setFixedHeight(kPanelSystemHeight);
     root->addWidget(PNSystem);
+}
 
-    PNDGxy = new QWidget(this);
+void TBuilder::BuildGridPanel(QVBoxLayout *root)
+{
+    PNDGxy = Named(new QWidget(this), "PNDGxy");
     auto *gridBox = new QVBoxLayout(PNDGxy);
     gridBox->setContentsMargins(0, 0, 0, 0);
-    DGxy = new BuilderGrid(*this, model_, PNDGxy);
+    DGxy = Named(new BuilderGrid(*this, model_, PNDGxy), "DGxy");
     gridModel_ = new BuilderGridModel(model_, this);
     DGxy->setModel(gridModel_);
+    // A coordinate is 15 characters in the cells' font; where the designed
+    // widths are too narrow for them in the fonts at hand, the columns widen.
+    const QFontMetrics cell(CellFont().resolve(DGxy->font()));
+    const int textMargin = 2 * (DGxy->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DGxy) + 1);
+    const int coordWidth = cell.horizontalAdvance(QString(15, QLatin1Char('0'))) + textMargin + 1;
     DGxy->setColumnWidth(0, 37);
-    DGxy->setColumnWidth(1, 84);
-    DGxy->setColumnWidth(2, 87);
+    DGxy->setColumnWidth(1, std::max(84, coordWidth));
+    DGxy->setColumnWidth(2, std::max(87, coordWidth));
     gridBox->addWidget(DGxy);
     PNDGxy->setContextMenuPolicy(Qt::CustomContextMenu);
     DGxy->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(PNDGxy, 1);
 
-    LBGauss = new QListWidget(PNDGxy);
+    LBGauss = Named(new QListWidget(PNDGxy), "LBGauss");
     LBGauss->hide();
+}
 
-    PNMashtab = new QWidget(PNDGxy);
-    LBoxMashtab = new QListWidget(PNMashtab);
+void TBuilder::BuildMashtabPanel()
+{
+    PNMashtab = Named(new QWidget(PNDGxy), "PNMashtab");
+    LBoxMashtab = Named(new QListWidget(PNMashtab), "LBoxMashtab");
     for (const char *s : {"1000000", "500000", "200000", "100000", "50000", "25000", "10000", "5000", "2000", "1000", "500"})
         LBoxMashtab->addItem(QString::fromLatin1(s));
     PNMashtab->hide();
+}
 
-    PNClone = new QWidget(PNDGxy);
-    {
-        auto *l = new QVBoxLayout(PNClone);
-        l->addWidget(new QLabel(QStringLiteral("Расстояние (м)"), PNClone));
-        EDPosition = new QLineEdit(QStringLiteral("10"), PNClone);
-        l->addWidget(EDPosition);
-        auto *place = new QGroupBox(QStringLiteral("Положение"), PNClone);
-        auto *pl = new QVBoxLayout(place);
-        auto *right = new QRadioButton(QStringLiteral("Справа"), place);
-        right->setChecked(true);
-        pl->addWidget(right);
-        pl->addWidget(new QRadioButton(QStringLiteral("Слева"), place));
-        l->addWidget(place);
-        auto *dir = new QGroupBox(QStringLiteral("Направление"), PNClone);
-        auto *dl = new QVBoxLayout(dir);
-        auto *fwd = new QRadioButton(QStringLiteral("вперед"), dir);
-        fwd->setChecked(true);
-        dl->addWidget(fwd);
-        dl->addWidget(new QRadioButton(QStringLiteral("назад"), dir));
-        l->addWidget(dir);
-    }
+namespace {
+// A titled group of radio buttons; item `checked` is on.
+QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title, const QStringList &items, int checked)
+{
+    auto *group = Named(new QGroupBox(title, parent), name);
+    auto *layout = new QVBoxLayout(group);
+    for (const QString &item : items)
+        layout->addWidget(new QRadioButton(item, group));
+    TBuilder::SetItemIndex(group, checked);
+    return group;
+}
+
+// A line edit with the label above it, in a panel's column.
+QLineEdit *LabelledEdit(QWidget *panel, QBoxLayout *layout, const QString &label, const char *name,
+                        const QString &text = {})
+{
+    layout->addWidget(new QLabel(label, panel));
+    auto *edit = Named(new QLineEdit(text, panel), name);
+    layout->addWidget(edit);
+    return edit;
+}
+} // namespace
+
+int TBuilder::ItemIndex(const QGroupBox *group)
+{
+    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+void TBuilder::SetItemIndex(QGroupBox *group, int index)
+{
+    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    if (index >= 0 && index < items.size())
+        items[index]->setChecked(true);
+}
+
+void TBuilder::BuildClonePanel()
+{
+    PNClone = Named(new QWidget(PNDGxy), "PNClone");
+    auto *l = new QVBoxLayout(PNClone);
+    EDPosition = LabelledEdit(PNClone, l, QStringLiteral("Расстояние (м)"), "EDPosition", QStringLiteral("10"));
+    RGPlacement = RadioGroup(PNClone, "RGPlacement", QStringLiteral("Положение"),
+                             {QStringLiteral("Справа"), QStringLiteral("Слева")}, 0);
+    RGOrientation = RadioGroup(PNClone, "RGOrientation", QStringLiteral("Направление"),
+                               {QStringLiteral("вперед"), QStringLiteral("назад")}, 0);
+    l->addWidget(RGPlacement);
+    l->addWidget(RGOrientation);
     PNClone->hide();
+}
 
-    PNParam = new QWidget(PNDGxy);
-    {
-        auto *l = new QVBoxLayout(PNParam);
-        auto *g = new QGroupBox(QStringLiteral("Параметры"), PNParam);
-        auto *gl = new QVBoxLayout(g);
-        CBPeresec = new QCheckBox(QStringLiteral("Добавлять узлы"), g);
-        CBFix = new QCheckBox(QStringLiteral("Искать везде"), g);
-        CBChange = new QCheckBox(QStringLiteral("Изменять объекты"), g);
-        CBChange->setChecked(true);
-        CBPlace = new QCheckBox(QStringLiteral("Объект справа"), g);
-        CBPlace->setChecked(true);
-        for (QCheckBox *c : {CBPeresec, CBFix, CBChange, CBPlace})
-            gl->addWidget(c);
-        l->addWidget(g);
+void TBuilder::BuildParamPanel()
+{
+    PNParam = Named(new QWidget(PNDGxy), "PNParam");
+    auto *l = new QVBoxLayout(PNParam);
+    GBParam = Named(new QGroupBox(QStringLiteral("Параметры"), PNParam), "GBParam");
+    auto *gl = new QVBoxLayout(GBParam);
+    struct Box {
+        QCheckBox *TBuilder::*member;
+        const char *name;
+        const char *caption;
+        bool checked;
+    };
+    const Box boxes[] = {
+        {&TBuilder::CBPeresec, "CBPeresec", "Добавлять узлы", false},
+        {&TBuilder::CBFix, "CBFix", "Искать везде", false},
+        {&TBuilder::CBChange, "CBChange", "Изменять объекты", true},
+        {&TBuilder::CBPlace, "CBPlace", "Объект справа", true},
+    };
+    for (const Box &b : boxes) {
+        auto *c = Named(new QCheckBox(QString::fromUtf8(b.caption), GBParam), b.name);
+        c->setChecked(b.checked);
+        gl->addWidget(c);
+        this->*b.member = c;
     }
+    l->addWidget(GBParam);
     PNParam->hide();
+}
 
-    PNDecimal = new QWidget(PNDGxy);
-    {
-        auto *l = new QVBoxLayout(PNDecimal);
-        auto *lbx = new QLabel(QStringLiteral("X"), PNDecimal);
-        auto *lby = new QLabel(QStringLiteral("Y"), PNDecimal);
-        auto *dec = new QLineEdit(PNDecimal);
-        dec->setMaxLength(6);
-        auto *edx = new QLineEdit(PNDecimal);
-        edx->setToolTip(QStringLiteral("Изменить значение по  X"));
-        auto *edy = new QLineEdit(PNDecimal);
-        edy->setToolTip(QStringLiteral("Изменить значение по  Y"));
-        auto *xy = new QCheckBox(QStringLiteral("Поменять X Y"), PNDecimal);
-        auto *bounds = new QCheckBox(QStringLiteral("Изменять размер"), PNDecimal);
-        for (QWidget *w : std::initializer_list<QWidget *>{lbx, lby, dec, edx, edy, xy, bounds}) {
-            l->addWidget(w);
-            w->hide();
-        }
+void TBuilder::BuildDecimalPanel()
+{
+    PNDecimal = Named(new QWidget(PNDGxy), "PNDecimal");
+    auto *l = new QVBoxLayout(PNDecimal);
+    LBX = Named(new QLabel(QStringLiteral("X"), PNDecimal), "LBX");
+    LBY = Named(new QLabel(QStringLiteral("Y"), PNDecimal), "LBY");
+    EDDecimal = Named(new QLineEdit(PNDecimal), "EDDecimal");
+    EDDecimal->setMaxLength(6);
+    EDX = Named(new QLineEdit(PNDecimal), "EDX");
+    EDX->setToolTip(QStringLiteral("Изменить значение по  X"));
+    EDY = Named(new QLineEdit(PNDecimal), "EDY");
+    EDY->setToolTip(QStringLiteral("Изменить значение по  Y"));
+    CBChangeXY = Named(new QCheckBox(QStringLiteral("Поменять X Y"), PNDecimal), "CBChangeXY");
+    CBBounds = Named(new QCheckBox(QStringLiteral("Изменять размер"), PNDecimal), "CBBounds");
+    // Every child stays hidden until a command shows the ones it needs.
+    for (QWidget *w : std::initializer_list<QWidget *>{LBX, LBY, EDDecimal, EDX, EDY, CBChangeXY, CBBounds}) {
+        l->addWidget(w);
+        w->hide();
     }
     PNDecimal->hide();
+}
 
-    PNBissectrisa = new QWidget(PNDGxy);
-    {
-        auto *l = new QVBoxLayout(PNBissectrisa);
-        l->addWidget(new QLabel(QStringLiteral("Угол"), PNBissectrisa));
-        l->addWidget(new QLineEdit(PNBissectrisa));
-        l->addWidget(new QLabel(QStringLiteral("Разделить на"), PNBissectrisa));
-        l->addWidget(new QLineEdit(QStringLiteral("2"), PNBissectrisa));
-    }
+void TBuilder::BuildBissectrisaPanel()
+{
+    PNBissectrisa = Named(new QWidget(PNDGxy), "PNBissectrisa");
+    auto *l = new QVBoxLayout(PNBissectrisa);
+    Edit1 = LabelledEdit(PNBissectrisa, l, QStringLiteral("Угол"), "Edit1");
+    Edit2 = LabelledEdit(PNBissectrisa, l, QStringLiteral("Разделить на"), "Edit2", QStringLiteral("2"));
     PNBissectrisa->hide();
+}
 
-    PNButton = new QWidget(this);
+void TBuilder::BuildButtonPanel(QVBoxLayout *root)
+{
+    PNButton = Named(new QWidget(this), "PNButton");
     auto *row = new QHBoxLayout(PNButton);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(1);
-    QToolButton **buttons[] = {&SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4, &SpeedButton5};
-    const char *hints[] = {"Переслать в MapInfo", "Взять из MapInfo", "Откат", "Новый объект", "Начать дигитализацию"};
-    const char *glyphs[] = {"→", "←", "↶", "□", "✎"};
-    for (int i = 0; i < 5; ++i) {
-        auto *b = new QToolButton(PNButton);
-        b->setText(QString::fromUtf8(glyphs[i]));
-        b->setToolTip(QString::fromUtf8(hints[i]));
+    struct Button {
+        QToolButton *TBuilder::*member;
+        const char *name;
+        const char *glyph;
+        const char *hint;
+        void (TBuilder::*click)(); // nullptr: not built yet
+    };
+    const Button buttons[] = {
+        {&TBuilder::SpeedButton1, "SpeedButton1", "→", "Переслать в MapInfo", &TBuilder::SpeedButton1Click},
+        {&TBuilder::SpeedButton2, "SpeedButton2", "←", "Взять из MapInfo", &TBuilder::SpeedButton2Click},
+        {&TBuilder::SpeedButton3, "SpeedButton3", "↶", "Откат", &TBuilder::SpeedButton3Click},
+        {&TBuilder::SpeedButton4, "SpeedButton4", "□", "Новый объект", &TBuilder::SpeedButton4Click},
+        {&TBuilder::SpeedButton5, "SpeedButton5", "✎", "Начать дигитализацию", nullptr},
+    };
+    for (const Button &spec : buttons) {
+        auto *b = Named(new QToolButton(PNButton), spec.name);
+        b->setText(QString::fromUtf8(spec.glyph));
+        b->setToolTip(QString::fromUtf8(spec.hint));
         b->setAutoRaise(true);
-        *buttons[i] = b;
         row->addWidget(b);
+        this->*spec.member = b;
+        if (const auto click = spec.click)
+            connect(b, &QToolButton::clicked, this, [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); });
     }
-    EDUgol = new QLineEdit(PNButton);
+    EDUgol = Named(new QLineEdit(PNButton), "EDUgol");
     EDUgol->setToolTip(QStringLiteral("Угол для расчета ПГЗ"));
-    EDLine = new QLineEdit(PNButton);
+    EDLine = Named(new QLineEdit(PNButton), "EDLine");
     EDLine->setToolTip(QStringLiteral("Линия для расчета ПГЗ"));
     row->addWidget(EDUgol);
     row->addWidget(EDLine);
     PNButton->setFixedHeight(kPanelButtonHeight);
     root->addWidget(PNButton);
+}
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { plat::RunCommand([this] { SpeedButton1Click(); }, this); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { plat::RunCommand([this] { SpeedButton2Click(); }, this); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { plat::RunCommand([this] { SpeedButton3Click(); }, this); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { plat::RunCommand([this] { SpeedButton4Click(); }, this); });
-
+void TBuilder::ConnectControls()
+{
     // Leaving an entry field turns every "," into ".".
     for (QLineEdit *e : {EDUgol, EDLine})
         connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(e->text().replace(',', '.')); });
@@ -432,65 +523,55 @@ void TBuilder::BuildControls()
 
 void TBuilder::BuildMenu()
 {
-    PopupMenu1 = new QMenu(this);
+    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     struct Item {
         const char *name;
         const char *caption;
+        void (TBuilder::*click)(); // nullptr: not built yet
     };
     const Item items[] = {
-        {"MNBuild", "Построение"},
-        {"MNRevers", "Реверс координат"},
-        {"MNReplaceXY", "Поменять местами X Y"},
-        {"MNRectangle", "Прямоугольник"},
-        {"MNClone", "Построить параллельно линии"},
-        {"MNCloneTo", "Построить вокруг оси"},
-        {"MNOtvod", "Построить полосу отвода"},
-        {"MNLZas", "Линейная засечка"},
-        {"MNProject", "Построить участки"},
-        {"MNCyrcle", "Построить окружность"},
-        {"MNSetka", "Построить сетку"},
-        {"MNTransfo", "Трансформация объектов"},
-        {"CheckBounds", "Корректировать Bounds"},
-        {"MNTrap", "Трапеция 42 г"},
-        {"MNText", "Импорт из текста по шаблону"},
-        {"MNExport", "Экспорт в текст"},
-        {"MNStep", "Смещение"},
-        {"MNCoordSys", "Система кординат"},
-        {"MNGrad", "Градусы,минуты,секунды"},
-        {"MNParam", "Параметры построения"},
-        {"MNPapamRecalc", "Параметры перевычисления"},
-        {"N1", "-"},
-        {"MNChange", "Изменить координаты"},
-        {"MNRecalc", "Перевычисление по ключю"},
+        {"MNBuild", "Построение", nullptr},
+        {"MNRevers", "Реверс координат", &TBuilder::MNReversClick},
+        {"MNReplaceXY", "Поменять местами X Y", &TBuilder::MNReplaceXYClick},
+        {"MNRectangle", "Прямоугольник", nullptr},
+        {"MNClone", "Построить параллельно линии", nullptr},
+        {"MNCloneTo", "Построить вокруг оси", nullptr},
+        {"MNOtvod", "Построить полосу отвода", nullptr},
+        {"MNLZas", "Линейная засечка", nullptr},
+        {"MNProject", "Построить участки", nullptr},
+        {"MNCyrcle", "Построить окружность", nullptr},
+        {"MNSetka", "Построить сетку", nullptr},
+        {"MNTransfo", "Трансформация объектов", nullptr},
+        {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
+        {"MNTrap", "Трапеция 42 г", nullptr},
+        {"MNText", "Импорт из текста по шаблону", nullptr},
+        {"MNExport", "Экспорт в текст", &TBuilder::MNExportClick},
+        {"MNStep", "Смещение", nullptr},
+        {"MNCoordSys", "Система кординат", &TBuilder::MNCoordSysClick},
+        {"MNGrad", "Градусы,минуты,секунды", &TBuilder::MNGradClick},
+        {"MNParam", "Параметры построения", nullptr},
+        {"MNPapamRecalc", "Параметры перевычисления", nullptr},
+        {"N1", "-", nullptr},
+        {"MNChange", "Изменить координаты", nullptr},
+        {"MNRecalc", "Перевычисление по ключю", nullptr},
     };
     for (const Item &it : items) {
         QAction *a = std::string_view(it.name) == "N1" ? PopupMenu1->addSeparator()
                                                        : PopupMenu1->addAction(QString::fromUtf8(it.caption));
         a->setObjectName(QString::fromLatin1(it.name));
         items_.emplace_back(it.name, a);
+        if (const auto click = it.click)
+            connect(a, &QAction::triggered, this, [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); });
     }
     MenuItem("MNReplaceXY")->setToolTip(QStringLiteral("Сменить местами координаты"));
     for (const char *n : {"MNBuild", "MNCoordSys", "MNGrad"})
         MenuItem(n)->setCheckable(true);
     MenuItem("MNTrap")->setEnabled(false);
 
-    auto on = [this](const char *name, std::function<void()> fn) {
-        connect(MenuItem(name), &QAction::triggered, this, [this, fn] { plat::RunCommand(fn, this); });
-    };
-    on("MNRevers", [this] { model_.Reverse(); });
-    on("MNReplaceXY", [this] { model_.SwapXY(); });
-    on("CheckBounds", [this] { Send("CheckBounds"); });
-    on("MNExport", [this] { MNExportClick(); });
-    on("MNCoordSys", [this] { MNCoordSysClick(); });
-    on("MNGrad", [this] { model_.ToggleGrad(); });
-
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    auto popup = [this](QWidget *w) {
+    for (QWidget *w : {PNDGxy, static_cast<QWidget *>(DGxy)})
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
-    };
-    popup(PNDGxy);
-    popup(DGxy);
 }
 
 QAction *TBuilder::MenuItem(const char *name) const
@@ -519,8 +600,7 @@ void TBuilder::FormShow()
     model_.MapInfoDir = MapInfoDir.toStdString();
     model_.LoadZoneList();
     SpeedButton2Click();
-    QString step = QString::number(Step);
-    Send("Step" + std::string(size_t(std::max(0, 6 - int(step.size()))), ' ') + step.toStdString());
+    Send(model_.StepCommand());
     show();
 }
 
@@ -542,6 +622,26 @@ void TBuilder::SpeedButton3Click()
 void TBuilder::SpeedButton4Click()
 {
     model_.NewObject();
+}
+
+void TBuilder::MNReversClick()
+{
+    model_.Reverse();
+}
+
+void TBuilder::MNReplaceXYClick()
+{
+    model_.SwapXY();
+}
+
+void TBuilder::CheckBoundsClick()
+{
+    Send("CheckBounds");
+}
+
+void TBuilder::MNGradClick()
+{
+    model_.ToggleGrad();
 }
 
 void TBuilder::MNCoordSysClick()
@@ -683,6 +783,62 @@ void TBuilder::SystemsChanged()
 void TBuilder::ClearClipboard()
 {
     QApplication::clipboard()->clear();
+}
+
+QLineEdit *TBuilder::ControlEdit(Control control) const
+{
+    switch (control) {
+    case Control::Angle: return EDUgol;
+    case Control::Line: return EDLine;
+    default: return nullptr;
+    }
+}
+
+BuilderHost::Control TBuilder::FocusedControl() const
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f || (f != this && !isAncestorOf(f)))
+        return Control::Other;
+    if (f == EDUgol)
+        return Control::Angle;
+    if (f == EDLine)
+        return Control::Line;
+    // The grid's cell editor is the grid's, not an entry field of the window.
+    if (f == DGxy || DGxy->isAncestorOf(f))
+        return Control::Grid;
+    if (qobject_cast<QLineEdit *>(f))
+        return Control::Edit;
+    return Control::Other;
+}
+
+void TBuilder::Focus(Control control)
+{
+    if (control == Control::Grid)
+        DGxy->setFocus();
+    else if (QLineEdit *e = ControlEdit(control))
+        e->setFocus();
+}
+
+std::string TBuilder::ControlText(Control control) const
+{
+    const QLineEdit *e = ControlEdit(control);
+    return e ? e->text().toStdString() : std::string();
+}
+
+void TBuilder::SetControlText(Control control, const std::string &text)
+{
+    if (QLineEdit *e = ControlEdit(control))
+        e->setText(Text(text));
+}
+
+void TBuilder::SetCaption(const std::string &caption)
+{
+    setWindowTitle(Text(caption));
+}
+
+bool TBuilder::AskOkCancel(const std::string &text, const std::string &caption)
+{
+    return plat::AskOkCancel(Text(text), Text(caption), this);
 }
 
 QString TBuilder::CheckValueText()

@@ -18,8 +18,9 @@ class QListWidget;
 class QMenu;
 class QToolButton;
 class QCheckBox;
-class QRadioButton;
+class QGroupBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace plat::dde {
 class DdeClient;
@@ -82,11 +83,9 @@ public:
     int32_t ParentWnd = 0;
     intptr_t HelpParent = 0;
     QString SavedHelpFile, SavedHelpTopic;
-    int Step = 4;
-    int RasterMode = 1;
-    double ShiftX = 0.0, ShiftY = 0.0;
 
-    // Controls, in the order the window declares them.
+    // Controls, in the order the window declares them. Each carries its name
+    // as its object name; the hidden panels are shown by the commands that use them.
     QWidget *PNSystem = nullptr;
     QComboBox *CBSource = nullptr;
     QComboBox *CBDest = nullptr;
@@ -97,10 +96,18 @@ public:
     QListWidget *LBoxMashtab = nullptr;
     QWidget *PNClone = nullptr;
     QLineEdit *EDPosition = nullptr;
+    QGroupBox *RGPlacement = nullptr;   // "Справа" (item 0), "Слева"
+    QGroupBox *RGOrientation = nullptr; // "вперед" (item 0), "назад"
     QWidget *PNParam = nullptr;
+    QGroupBox *GBParam = nullptr;
     QCheckBox *CBPeresec = nullptr, *CBFix = nullptr, *CBChange = nullptr, *CBPlace = nullptr;
     QWidget *PNDecimal = nullptr;
+    QLabel *LBX = nullptr, *LBY = nullptr;
+    QLineEdit *EDDecimal = nullptr, *EDX = nullptr, *EDY = nullptr;
+    QCheckBox *CBChangeXY = nullptr, *CBBounds = nullptr;
     QWidget *PNBissectrisa = nullptr;
+    QLineEdit *Edit1 = nullptr; // "Угол"
+    QLineEdit *Edit2 = nullptr; // "Разделить на"
     QWidget *PNButton = nullptr;
     QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr,
                 *SpeedButton4 = nullptr, *SpeedButton5 = nullptr;
@@ -108,6 +115,10 @@ public:
     QLineEdit *EDLine = nullptr;
     plat::dde::DdeClient *DdeMapInfo = nullptr;
     QMenu *PopupMenu1 = nullptr;
+
+    // The checked item of a radio group (RGPlacement, RGOrientation), -1 none.
+    static int ItemIndex(const QGroupBox *group);
+    static void SetItemIndex(QGroupBox *group, int index);
 
     // Menu items by name ("MNBuild", ...), in menu order.
     QAction *MenuItem(const char *name) const;
@@ -119,8 +130,12 @@ public:
     void SpeedButton2Click(); // Взять из MapInfo
     void SpeedButton3Click(); // Откат
     void SpeedButton4Click(); // Новый объект
-    void MNCoordSysClick();
+    void MNReversClick();
+    void MNReplaceXYClick();
+    void CheckBoundsClick();
     void MNExportClick();
+    void MNCoordSysClick();
+    void MNGradClick();
     void CopySelection();     // Ctrl+C
     void PasteClipboard();    // Ctrl+V
     void PickZone();          // double click or Enter in the zone list
@@ -135,6 +150,12 @@ public:
     void FocusGrid() override;
     void SystemsChanged() override;
     void ClearClipboard() override;
+    Control FocusedControl() const override;
+    void Focus(Control control) override;
+    std::string ControlText(Control control) const override;
+    void SetControlText(Control control, const std::string &text) override;
+    void SetCaption(const std::string &caption) override;
+    bool AskOkCancel(const std::string &text, const std::string &caption) override;
 
     // The text the "B" key last showed (also shown in a message box).
     static QString CheckValueText();
@@ -147,11 +168,21 @@ protected:
     void childEvent(QChildEvent *event) override;
 
 private:
-    void BuildControls();
+    // The panels, top to bottom; the hidden dialog panels lie on PNDGxy.
+    void BuildSystemPanel(QVBoxLayout *root);
+    void BuildGridPanel(QVBoxLayout *root);
+    void BuildMashtabPanel();
+    void BuildClonePanel();
+    void BuildParamPanel();
+    void BuildDecimalPanel();
+    void BuildBissectrisaPanel();
+    void BuildButtonPanel(QVBoxLayout *root);
     void BuildMenu();
+    void ConnectControls();
     void WatchKeys(QObject *object);
     bool WindowKey(QKeyEvent *key); // true: swallowed
     void FormResize();
+    QLineEdit *ControlEdit(Control control) const;
 
     BuilderModel model_;
     BuilderGridModel *gridModel_ = nullptr;

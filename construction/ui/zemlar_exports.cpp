@@ -3,6 +3,7 @@
 #include "construction/ui/builder_window.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
+#include "platform/messages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -124,6 +125,8 @@ int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir
         // The host owns the application object; without one there is no window.
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             return 0;
+        // Qt's own dialogs in Russian, unless the host has a translation in place.
+        plat::InstallQtRussian();
         if (TBuilder *w = g_window.data()) {
             w->show();
             w->raise();

@@ -1,7 +1,8 @@
 #pragma once
 // A message presenter for tests: every box becomes a line of `log`, its text
 // after the prefix of its kind; a null prefix leaves that kind out. Yes/No
-// questions are answered with `answer`.
+// and OK/Cancel questions share the question prefix and are answered with
+// `answer`; an OK/Cancel line shows its caption first ("caption: text").
 #include "platform/messages.h"
 
 #include <QStringList>
@@ -22,6 +23,11 @@ public:
     bool confirm(QWidget *, const QString &, const QString &text) override
     {
         Add(question_, text);
+        return answer_;
+    }
+    bool okCancel(QWidget *, const QString &caption, const QString &text) override
+    {
+        Add(question_, caption + QStringLiteral(": ") + text);
         return answer_;
     }
 

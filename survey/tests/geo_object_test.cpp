@@ -212,7 +212,7 @@ TEST(ObjectModelFormTest, ConstructionFormGivesPlaneAreasAndNoRenaming)
 {
     Drawing() = DrawingState{};
     SetDefaultParams();
-    SetObjectModelForm(ObjectModelForm::Construction);
+    Drawing().Form = ObjectModelForm::Construction;
     TGeoObj *o = Drawing().NewObject(true);
     for (auto [x, y] : {std::pair{0.0, 7400000.0}, {100.0, 7400000.0}, {100.0, 7400100.0}, {0.0, 7400100.0}}) {
         TGeoPoint *p = o->AddPoint();
@@ -225,7 +225,7 @@ TEST(ObjectModelFormTest, ConstructionFormGivesPlaneAreasAndNoRenaming)
     o->AutoInc();
     EXPECT_TRUE(o->Point(0)->Nomer.empty());
 
-    SetObjectModelForm(ObjectModelForm::Main);
+    Drawing().Form = ObjectModelForm::Main;
     o->AutoInc();
     EXPECT_EQ(o->Point(0)->Nomer.bytes(), "1");
     Drawing() = DrawingState{};

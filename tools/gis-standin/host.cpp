@@ -1,11 +1,14 @@
 #include "host.h"
+#include "scenario.h"
 
 #include "platform/numbers.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <QToolButton>
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace standin {
@@ -24,7 +27,50 @@ QWidget *BuilderWindow()
     return nullptr;
 }
 
+// Steps that take no argument, and those of the form NAME=ARGUMENT.
+const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close"};
+const char *const kNamedSteps[] = {"text", "focus", "menu"};
+
 } // namespace
+
+QStringList SplitSteps(const QString &list)
+{
+    QStringList steps;
+    QString step;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] == '\\' && i + 1 < list.size() && list[i + 1] == ',') {
+            step += ',';
+            ++i;
+        } else if (list[i] == ',') {
+            if (!step.isEmpty())
+                steps << step;
+            step.clear();
+        } else {
+            step += list[i];
+        }
+    }
+    if (!step.isEmpty())
+        steps << step;
+    return steps;
+}
+
+bool ValidStep(const QString &step)
+{
+    for (const char *plain : kPlainSteps)
+        if (step == QLatin1String(plain))
+            return true;
+    const qsizetype eq = step.indexOf('=');
+    if (eq <= 0 || eq + 1 >= step.size())
+        return false;
+    const QString kind = step.left(eq);
+    QString name, text;
+    if (kind == QLatin1String("text") && !SplitAtColon(step.mid(eq + 1), name, text))
+        return false;
+    for (const char *named : kNamedSteps)
+        if (kind == QLatin1String(named))
+            return true;
+    return false;
+}
 
 bool ParseNodes(const QString &text, std::vector<HostNode> &nodes)
 {
@@ -65,15 +111,29 @@ bool Host::Load(QString &error)
         error = lib_.errorString();
         return false;
     }
-    applayGeo_ = reinterpret_cast<ApplayGeoFn>(lib_.resolve("ApplayGeo"));
-    applayMap_ = reinterpret_cast<ApplayMapFn>(lib_.resolve("ApplayMap"));
-    setCoordSys_ = reinterpret_cast<SetCoordSysFn>(lib_.resolve("SetCoordSys"));
-    openZemlar_ = reinterpret_cast<OpenZemlarFn>(lib_.resolve("OpenZemlar"));
-    terminateObj_ = reinterpret_cast<VoidFn>(lib_.resolve("TerminateObj"));
-    cyrcleObj_ = reinterpret_cast<VoidFn>(lib_.resolve("CyrcleObj"));
-    if (!applayGeo_ || !applayMap_ || !setCoordSys_ || !openZemlar_ || !terminateObj_ || !cyrcleObj_) {
-        error = QStringLiteral("в библиотеке нет нужных функций");
-        return false;
+    const struct {
+        const char *name;
+        QFunctionPointer *slot;
+    } exports[] = {
+        {"ApplayGeo", reinterpret_cast<QFunctionPointer *>(&exports_.ApplayGeo)},
+        {"GetMK", reinterpret_cast<QFunctionPointer *>(&exports_.GetMK)},
+        {"GetAngle", reinterpret_cast<QFunctionPointer *>(&exports_.GetAngle)},
+        {"GetNomer", reinterpret_cast<QFunctionPointer *>(&exports_.GetNomer)},
+        {"CyrcleObj", reinterpret_cast<QFunctionPointer *>(&exports_.CyrcleObj)},
+        {"TerminateObj", reinterpret_cast<QFunctionPointer *>(&exports_.TerminateObj)},
+        {"CheckRaster", reinterpret_cast<QFunctionPointer *>(&exports_.CheckRaster)},
+        {"Raster", reinterpret_cast<QFunctionPointer *>(&exports_.Raster)},
+        {"SetCoordSys", reinterpret_cast<QFunctionPointer *>(&exports_.SetCoordSys)},
+        {"Peresec", reinterpret_cast<QFunctionPointer *>(&exports_.Peresec)},
+        {"ApplayMap", reinterpret_cast<QFunctionPointer *>(&exports_.ApplayMap)},
+        {"OpenZemlar", reinterpret_cast<QFunctionPointer *>(&exports_.OpenZemlar)},
+    };
+    for (const auto &e : exports) {
+        *e.slot = lib_.resolve(e.name);
+        if (!*e.slot) {
+            error = QStringLiteral("в библиотеке нет функции %1").arg(QLatin1String(e.name));
+            return false;
+        }
     }
     return true;
 }
@@ -83,7 +143,7 @@ int Host::Open()
     const QByteArray gis = plat::ToCp1251(gisDir_);
     const QByteArray app = plat::ToCp1251(appDir_);
     ++busy_;
-    const int r = openZemlar_(0, gis.constData(), app.constData());
+    const int r = exports_.OpenZemlar(0, gis.constData(), app.constData());
     --busy_;
     log_(QStringLiteral("host\tOpenZemlar\t%1").arg(r));
     return r;
@@ -94,17 +154,17 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
     if (command == QLatin1String("GetCoordSys")) {
         const QByteArray clause = plat::ToCp1251(coordSys);
         log_(QStringLiteral("host\tSetCoordSys\t") + coordSys);
-        setCoordSys_(clause.constData());
+        exports_.SetCoordSys(clause.constData());
     } else if (command == QLatin1String("ApplayGeo")) {
         std::vector<HostNode> nodes = current_;
         if (!haveCurrent_ && !ParseNodes(objectText, nodes))
             nodes.clear();
         for (const HostNode &n : nodes) {
             double x = n.x, y = n.y;
-            applayGeo_(1, &x, &y, n.section, n.point);
+            exports_.ApplayGeo(1, &x, &y, n.section, n.point);
         }
         double zx = 0.0, zy = 0.0;
-        applayGeo_(0, &zx, &zy, 0, 0);
+        exports_.ApplayGeo(0, &zx, &zy, 0, 0);
         log_(QStringLiteral("host\tApplayGeo\t%1").arg(nodes.size()));
     } else if (command.startsWith(QLatin1String("ApplayMap")) && command.size() >= 11) {
         const int type = command.mid(9, 1).toInt();
@@ -117,7 +177,7 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
         for (int i = 0; i < count; ++i) {
             double x = 0.0, y = 0.0;
             int32_t flag = 0;
-            applayMap_(&x, &y, &flag);
+            exports_.ApplayMap(&x, &y, &flag);
             built.push_back({x, y, section, ++point});
             log_(QStringLiteral("host\tApplayMap\t%1\t%2\t%3").arg(Num(x), Num(y)).arg(flag));
             if (flag != 0) {
@@ -166,19 +226,52 @@ void Host::RunStep(const QString &step)
     } done{busy_};
     log_(QStringLiteral("host\tstep\t") + step);
     QWidget *w = BuilderWindow();
-    if (step == QLatin1String("close")) {
-        if (w)
-            w->close();
-    } else if (step == QLatin1String("send")) {
-        if (w)
-            for (QToolButton *b : w->findChildren<QToolButton *>())
-                if (b->toolTip() == QStringLiteral("Переслать в MapInfo"))
-                    b->click();
-    } else if (step == QLatin1String("new")) {
-        terminateObj_();
-    } else if (step == QLatin1String("cyrcle")) {
-        cyrcleObj_();
+    const qsizetype eq = step.indexOf('=');
+    const QString kind = eq < 0 ? step : step.left(eq);
+    QString name = eq < 0 ? QString() : step.mid(eq + 1);
+    QString text;
+    if (kind == QLatin1String("text")) {
+        const QString target = name;
+        SplitAtColon(target, name, text);
     }
+    if (kind == QLatin1String("new")) {
+        exports_.TerminateObj();
+        return;
+    }
+    if (kind == QLatin1String("cyrcle")) {
+        exports_.CyrcleObj();
+        return;
+    }
+    if (!w) {
+        log_(QStringLiteral("host\tno window"));
+        return;
+    }
+    if (kind == QLatin1String("close")) {
+        w->close();
+        return;
+    }
+    if (kind == QLatin1String("send"))
+        name = QStringLiteral("SpeedButton1");
+    if (kind == QLatin1String("menu")) {
+        if (auto *item = w->findChild<QAction *>(name)) {
+            item->trigger();
+            return;
+        }
+    } else if (auto *control = w->findChild<QWidget *>(name)) {
+        if (kind == QLatin1String("focus")) {
+            control->setFocus();
+            return;
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(control); button && kind == QLatin1String("send")) {
+            button->click();
+            return;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("text")) {
+            edit->setText(text);
+            return;
+        }
+    }
+    log_(QStringLiteral("host\tno control\t") + name);
 }
 
 } // namespace standin

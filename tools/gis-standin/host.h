@@ -9,6 +9,15 @@
 //   "ApplayMap" + T + N    -> N calls of ApplayMap; the object they build is
 //                             logged and becomes the current object
 // Every other command is only logged (by the stand-in).
+//
+// After opening it runs steps, as the user and the GIS's program would:
+//   send            clicks "Переслать в MapInfo"
+//   new, cyrcle     call TerminateObj, CyrcleObj
+//   close           closes the window
+//   text=NAME:TEXT  sets the text of the window's entry field NAME
+//   focus=NAME      gives the focus to the window's control NAME
+//   menu=NAME       triggers the window's menu item NAME
+// (NAME is the control's or menu item's object name, such as EDUgol or MNRevers.)
 #include <QLibrary>
 #include <QTimer>
 #include <QString>
@@ -28,6 +37,11 @@ struct HostNode {
 // the node's place). False for text that does not read.
 bool ParseNodes(const QString &text, std::vector<HostNode> &nodes);
 
+// The steps of a comma-separated list; a backslash before a comma makes it part of the step.
+QStringList SplitSteps(const QString &list);
+// True for a step the host knows (a name, or a NAME=... form it takes).
+bool ValidStep(const QString &step);
+
 class Host {
 public:
     using Logger = std::function<void(const QString &)>;
@@ -39,21 +53,34 @@ public:
     int Open();
     // Answers one execute. `reply` is the scenario's reply for the command.
     void Answer(const QString &command, const QString &coordSys, const QString &objectText);
-    // Runs the steps after opening: "send", "new", "close", "cyrcle". Each
-    // step waits until the link has been quiet for `stepMs` milliseconds, so
-    // a slow window never has a step overtake the exchange it started.
+    // Runs the steps after opening (above). Each step waits until the link
+    // has been quiet for `stepMs` milliseconds, so a slow window never has a
+    // step overtake the exchange it started.
     void RunSteps(const QStringList &steps, int stepMs);
     // Something arrived over the link: the next step waits for quiet again.
     void Activity();
     // True while a call into the library (opening, a step) is in progress.
     bool Busy() const { return busy_ > 0; }
+    // True while steps are still to run.
+    bool StepsLeft() const { return !steps_.isEmpty(); }
 
 private:
-    using ApplayGeoFn = void (*)(int32_t, double *, double *, int32_t, int32_t);
-    using ApplayMapFn = void (*)(double *, double *, int32_t *);
-    using SetCoordSysFn = void (*)(const char *);
-    using OpenZemlarFn = int16_t (*)(int32_t, const char *, const char *);
-    using VoidFn = void (*)();
+    // The library's twelve exports.
+    struct Exports {
+        void (*ApplayGeo)(int32_t, double *, double *, int32_t, int32_t) = nullptr;
+        double (*GetMK)() = nullptr;
+        double (*GetAngle)(double, double) = nullptr;
+        void (*GetNomer)(int32_t, char *) = nullptr;
+        void (*CyrcleObj)() = nullptr;
+        void (*TerminateObj)() = nullptr;
+        void (*CheckRaster)(const char *) = nullptr;
+        int32_t (*Raster)(const char *, int32_t) = nullptr;
+        void (*SetCoordSys)(const char *) = nullptr;
+        int32_t (*Peresec)(double *, double *, double *, double *, double *, double *, double *, double *,
+                           int32_t) = nullptr;
+        void (*ApplayMap)(double *, double *, int32_t *) = nullptr;
+        int16_t (*OpenZemlar)(int32_t, const char *, const char *) = nullptr;
+    };
 
     void RunStep(const QString &step);
 
@@ -63,12 +90,7 @@ private:
     QTimer *quiet_ = nullptr;
     QString gisDir_, appDir_;
     Logger log_;
-    ApplayGeoFn applayGeo_ = nullptr;
-    ApplayMapFn applayMap_ = nullptr;
-    SetCoordSysFn setCoordSys_ = nullptr;
-    OpenZemlarFn openZemlar_ = nullptr;
-    VoidFn terminateObj_ = nullptr;
-    VoidFn cyrcleObj_ = nullptr;
+    Exports exports_;
     std::vector<HostNode> current_; // the object the map last received
     bool haveCurrent_ = false;
 };

@@ -33,13 +33,10 @@ bool ReadOptions(QString &rest, ScenarioEntry &entry, QString &reason)
             }
             entry.delayMs = static_cast<int>(r.value);
         } else if (key == QLatin1String("poke") && eq >= 0) {
-            const auto colon = value.indexOf(':');
-            if (colon <= 0) {
+            if (!SplitAtColon(value, entry.pokeItem, entry.pokeText)) {
                 reason = QStringLiteral("в «poke» нужно ЭЛЕМЕНТ:ТЕКСТ");
                 return false;
             }
-            entry.pokeItem = value.left(colon);
-            entry.pokeText = value.mid(colon + 1);
         } else {
             reason = QStringLiteral("неизвестный параметр «%1»").arg(option);
             return false;
@@ -49,6 +46,16 @@ bool ReadOptions(QString &rest, ScenarioEntry &entry, QString &reason)
 }
 
 } // namespace
+
+bool SplitAtColon(const QString &value, QString &name, QString &text)
+{
+    const auto colon = value.indexOf(':');
+    if (colon <= 0)
+        return false;
+    name = value.left(colon);
+    text = value.mid(colon + 1);
+    return true;
+}
 
 bool Scenario::Parse(const QByteArray &text, const QString &name, QString &error)
 {

@@ -16,6 +16,9 @@
 
 namespace standin {
 
+// Splits "NAME:TEXT" at its first colon; false when NAME would be empty.
+bool SplitAtColon(const QString &value, QString &name, QString &text);
+
 struct ScenarioEntry {
     QString pattern;
     bool prefix = false;

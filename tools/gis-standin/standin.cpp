@@ -56,98 +56,115 @@ QString HelpText()
         "                     на ApplayGeo — узлы «X Y СЕКЦИЯ ТОЧКА; ...»\n"
         "  --gis-dir ПАПКА    папка ГИС (с MapInfow.prj) для OpenZemlar\n"
         "  --app-dir ПАПКА    папка приложения для OpenZemlar\n"
-        "  --host-steps A,B   шаги после открытия: send, new, cyrcle, close\n"
+        "  --host-steps A,B   шаги после открытия, через запятую («\\,» — сама запятая):\n"
+        "                     send (кнопка «Переслать в MapInfo»), new (TerminateObj),\n"
+        "                     cyrcle (CyrcleObj), close (закрыть окно),\n"
+        "                     text=ИМЯ:ТЕКСТ (текст поля ввода с этим именем объекта),\n"
+        "                     focus=ИМЯ (фокус элементу), menu=ИМЯ (пункт меню)\n"
         "  --step-ms МС       тишина на связи перед каждым шагом (300)\n"
         "  --help             эта справка\n");
 }
+
+namespace {
+
+// One command-line option: its names and how its value goes into Options.
+struct OptionRule {
+    const char *name;
+    const char *alias = nullptr;
+    enum Kind { Flag, Text, Number, Steps, Peer } kind = Text;
+    QString Options::*text = nullptr;
+    int Options::*number = nullptr;
+    bool Options::*flag = nullptr;
+    bool flagValue = true;
+};
+
+const OptionRule kOptions[] = {
+    {"--help", "-h", OptionRule::Flag, nullptr, nullptr, &Options::help},
+    {"--service", nullptr, OptionRule::Text, &Options::service},
+    {"--scenario", nullptr, OptionRule::Text, &Options::scenarioFile},
+    {"--log", nullptr, OptionRule::Text, &Options::logFile},
+    {"--idle-exit", nullptr, OptionRule::Number, nullptr, &Options::idleExitMs},
+    {"--hangup-on", nullptr, OptionRule::Number, nullptr, &Options::hangupOn},
+    {"--wrong", nullptr, OptionRule::Number, nullptr, &Options::wrongOn},
+    {"--transfer", nullptr, OptionRule::Text, &Options::transferFixture},
+    {"--transfer-dir", nullptr, OptionRule::Text, &Options::transferDir},
+    {"--layers", nullptr, OptionRule::Text, &Options::layers},
+    {"--no-defaults", nullptr, OptionRule::Flag, nullptr, nullptr, &Options::defaults, false},
+    {"--peer", nullptr, OptionRule::Peer},
+    {"--host", nullptr, OptionRule::Text, &Options::hostLibrary},
+    {"--gis-dir", nullptr, OptionRule::Text, &Options::gisDir},
+    {"--app-dir", nullptr, OptionRule::Text, &Options::appDir},
+    {"--host-steps", nullptr, OptionRule::Steps},
+    {"--step-ms", nullptr, OptionRule::Number, nullptr, &Options::stepMs},
+};
+
+const OptionRule *FindOption(const QString &arg)
+{
+    for (const OptionRule &rule : kOptions)
+        if (arg == QLatin1String(rule.name) || (rule.alias && arg == QLatin1String(rule.alias)))
+            return &rule;
+    return nullptr;
+}
+
+// Puts `value` into the options as `rule` says; false with a message.
+bool ApplyOption(const OptionRule &rule, const QString &value, Options &options, QString &error)
+{
+    switch (rule.kind) {
+    case OptionRule::Flag:
+        options.*rule.flag = rule.flagValue;
+        return true;
+    case OptionRule::Text:
+        options.*rule.text = value;
+        return true;
+    case OptionRule::Number:
+        if (!ReadCount(value, options.*rule.number)) {
+            error = QStringLiteral("неверное число «%1» для %2").arg(value, QLatin1String(rule.name));
+            return false;
+        }
+        return true;
+    case OptionRule::Steps:
+        options.hostSteps = SplitSteps(value);
+        for (const QString &step : options.hostSteps)
+            if (!ValidStep(step)) {
+                error = QStringLiteral("неизвестный шаг «%1»").arg(step);
+                return false;
+            }
+        return true;
+    case OptionRule::Peer:
+        if (!SplitAtColon(value, options.peerService, options.peerTopic)) {
+            error = QStringLiteral("--peer ждёт СЛУЖБА:ТЕМА");
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool ParseArguments(const QStringList &args, Options &options, QString &error)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        auto value = [&](QString &out) {
+        const OptionRule *rule = FindOption(a);
+        if (!rule && a.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("неизвестный параметр %1").arg(a);
+            return false;
+        }
+        if (!rule) {
+            options.topics << a;
+            continue;
+        }
+        QString value;
+        if (rule->kind != OptionRule::Flag) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("параметру %1 нужно значение").arg(a);
                 return false;
             }
-            out = args[++i];
-            return true;
-        };
-        auto number = [&](int &out) {
-            QString v;
-            if (!value(v))
-                return false;
-            if (!ReadCount(v, out)) {
-                error = QStringLiteral("неверное число «%1» для %2").arg(v, a);
-                return false;
-            }
-            return true;
-        };
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            options.help = true;
-        } else if (a == QLatin1String("--service")) {
-            if (!value(options.service))
-                return false;
-        } else if (a == QLatin1String("--scenario")) {
-            if (!value(options.scenarioFile))
-                return false;
-        } else if (a == QLatin1String("--log")) {
-            if (!value(options.logFile))
-                return false;
-        } else if (a == QLatin1String("--idle-exit")) {
-            if (!number(options.idleExitMs))
-                return false;
-        } else if (a == QLatin1String("--hangup-on")) {
-            if (!number(options.hangupOn))
-                return false;
-        } else if (a == QLatin1String("--wrong")) {
-            if (!number(options.wrongOn))
-                return false;
-        } else if (a == QLatin1String("--transfer")) {
-            if (!value(options.transferFixture))
-                return false;
-        } else if (a == QLatin1String("--transfer-dir")) {
-            if (!value(options.transferDir))
-                return false;
-        } else if (a == QLatin1String("--layers")) {
-            if (!value(options.layers))
-                return false;
-        } else if (a == QLatin1String("--no-defaults")) {
-            options.defaults = false;
-        } else if (a == QLatin1String("--peer")) {
-            QString peer;
-            if (!value(peer))
-                return false;
-            const auto colon = peer.indexOf(':');
-            if (colon <= 0) {
-                error = QStringLiteral("--peer ждёт СЛУЖБА:ТЕМА");
-                return false;
-            }
-            options.peerService = peer.left(colon);
-            options.peerTopic = peer.mid(colon + 1);
-        } else if (a == QLatin1String("--host")) {
-            if (!value(options.hostLibrary))
-                return false;
-        } else if (a == QLatin1String("--gis-dir")) {
-            if (!value(options.gisDir))
-                return false;
-        } else if (a == QLatin1String("--app-dir")) {
-            if (!value(options.appDir))
-                return false;
-        } else if (a == QLatin1String("--host-steps")) {
-            QString steps;
-            if (!value(steps))
-                return false;
-            options.hostSteps = steps.split(',', Qt::SkipEmptyParts);
-        } else if (a == QLatin1String("--step-ms")) {
-            if (!number(options.stepMs))
-                return false;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("неизвестный параметр %1").arg(a);
-            return false;
-        } else {
-            options.topics << a;
+            value = args[++i];
         }
+        if (!ApplyOption(*rule, value, options, error))
+            return false;
     }
     if (!options.help && options.topics.isEmpty()) {
         error = QStringLiteral("не указана ни одна тема");
@@ -160,9 +177,10 @@ Standin::Standin(Options options, QObject *parent) : QObject(parent), options_(s
 {
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, [this] {
-        // Never in the middle of an answer or of a call into the hosted library:
-        // those waits would end with the event loop.
-        if (plat::dde::Waiting() || (host_ && host_->Busy())) {
+        // Never in the middle of an answer or of a call into the hosted library
+        // (those waits would end with the event loop), nor before the host's
+        // steps have run: a step need not talk over the link.
+        if (plat::dde::Waiting() || (host_ && (host_->Busy() || host_->StepsLeft()))) {
             idle_.start(options_.idleExitMs);
             return;
         }

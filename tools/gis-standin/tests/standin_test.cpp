@@ -1,7 +1,12 @@
 #include "scenario.h"
 #include "standin.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,6 +148,8 @@ TEST(Standin, CommandLineErrorsAndABrokenScenarioAreRefusedWithAMessage)
         {{}, 2, "не указана ни одна тема"},
         {{"--idle-exit", "soon", "T"}, 2, "неверное число «soon» для --idle-exit"},
         {{"--bogus", "T"}, 2, "неизвестный параметр --bogus"},
+        {{"T", "--log"}, 2, "параметру --log нужно значение"},
+        {{"--host-steps", "send,press=X", "T"}, 2, "неизвестный шаг «press=X»"},
         {{"--help"}, 0, ""},
     };
     for (const auto &c : cases) {
@@ -169,9 +176,66 @@ TEST(Standin, IdleExitEndsTheProgram)
     EXPECT_EQ(p.exitCode(), 0);
 }
 
+TEST(Standin, OptionsFillTheirFields)
+{
+    Options o;
+    QString error;
+    ASSERT_TRUE(ParseArguments({"--service", "S", "--idle-exit", "20", "--no-defaults", "--peer", "Geo:Zem",
+                                "--host-steps", "send,text=EDUgol:12\\,5,,menu=MNRevers", "-h", "A", "B"},
+                               o, error))
+        << error.toStdString();
+    EXPECT_EQ(o.service, "S");
+    EXPECT_EQ(o.idleExitMs, 20);
+    EXPECT_FALSE(o.defaults);
+    EXPECT_TRUE(o.help);
+    EXPECT_EQ(o.peerService, "Geo");
+    EXPECT_EQ(o.peerTopic, "Zem");
+    EXPECT_EQ(o.hostSteps, (QStringList{"send", "text=EDUgol:12,5", "menu=MNRevers"}));
+    EXPECT_EQ(o.topics, (QStringList{"A", "B"}));
+}
+
+TEST(HostSteps, OnlyKnownStepsAreTaken)
+{
+    for (const char *good : {"send", "new", "cyrcle", "close", "text=EDUgol:90", "text=EDLine:", "focus=EDLine",
+                             "menu=MNRevers"})
+        EXPECT_TRUE(ValidStep(QString::fromLatin1(good))) << good;
+    for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=SpeedButton1", "=x"})
+        EXPECT_FALSE(ValidStep(QString::fromLatin1(bad))) << bad;
+}
+
+// The generic steps reach the window's controls and menu items by their
+// object names; a name the window lacks is logged.
+TEST(HostSteps, FieldsFocusAndMenuItemsByName)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Землар"));
+    auto *angle = new QLineEdit(&window);
+    angle->setObjectName(QStringLiteral("EDUgol"));
+    auto *line = new QLineEdit(&window);
+    line->setObjectName(QStringLiteral("EDLine"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(angle);
+    layout->addWidget(line);
+    QMenu *menu = new QMenu(&window);
+    QAction *revers = menu->addAction(QStringLiteral("Реверс координат"));
+    revers->setObjectName(QStringLiteral("MNRevers"));
+    int triggered = 0;
+    QObject::connect(revers, &QAction::triggered, [&] { ++triggered; });
+    window.show();
+
+    QStringList log;
+    Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
+    host.RunSteps(SplitSteps(QStringLiteral("text=EDUgol:12\\,5,focus=EDLine,menu=MNRevers,focus=EDNone")), 1);
+    QTRY_COMPARE(log.size(), 5);
+    EXPECT_EQ(angle->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(window.focusWidget(), line);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(log.last(), QStringLiteral("host\tno control\tEDNone"));
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
