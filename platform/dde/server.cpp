@@ -51,7 +51,9 @@ public:
     {
         link_->onFrame = [this](Frame &&f) { Receive(std::move(f)); };
         link_->onClosed = [this](CloseReason) { Closed(); };
-        if (!link_->IsOpen() || !link_->PeerIsUs())
+        if (!link_->IsOpen())
+            Closed(); // the descriptor could not be taken over
+        else if (!link_->PeerIsUs())
             link_->Close();
     }
 

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -754,6 +755,25 @@ TEST(Link, TheServerKeepsListeningWhenDescriptorsRunOut)
     ASSERT_TRUE(client.Connect("Scarce", "T"));
     EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
     EXPECT_EQ(server.ConversationCount(), 1);
+}
+
+TEST(Link, AServerEndingRemovesOnlyItsOwnSocketFile)
+{
+    auto first = std::make_unique<DdeServer>("Replaced");
+    ASSERT_TRUE(first->Register());
+    const std::string path = SocketFile("Replaced").toStdString();
+    // Someone removes the file; a second server takes the name meanwhile.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    DdeServer second("Replaced");
+    second.AddTopic("T");
+    second.SetItem("T", "SetLink", "SetLinkOk");
+    ASSERT_TRUE(second.Register());
+    first.reset();
+    EXPECT_TRUE(IsSocketFile(path));
+    DdeClient client;
+    client.SetStartsProgram(false);
+    ASSERT_TRUE(client.Connect("Replaced", "T"));
+    EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
 }
 
 TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)

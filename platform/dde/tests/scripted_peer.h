@@ -12,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <vector>
