@@ -346,7 +346,8 @@ void DdeServer::Accept()
 
 // Out of descriptors: the reserve makes room to take the oldest waiting
 // connection and hang up on it at once, so its client fails now instead of
-// waiting for an answer; true when one was dropped. When even that is
+// waiting for an answer; true when one was dropped, false when none is
+// left (or taking them paused). When even that is
 // impossible, taking connections pauses for a moment; they wait in the queue
 // (or are refused when it is full) and the server goes on once descriptors
 // are free again.
@@ -355,11 +356,18 @@ bool DdeServer::DropOne()
     if (reserve_ >= 0) {
         close(reserve_);
         const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int error = errno;
         if (fd >= 0)
             close(fd);
         reserve_ = OpenReserve();
-        if (fd >= 0 && reserve_ >= 0)
-            return true;
+        if (reserve_ >= 0) {
+            if (fd >= 0)
+                return true;
+            // Accepting fails for want of a descriptor before it looks at the
+            // queue: with one free, an empty queue shows.
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return false;
+        }
     }
     notifier_->setEnabled(false);
     QTimer::singleShot(kAcceptPauseMs, this, [this] {
