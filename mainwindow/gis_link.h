@@ -26,6 +26,10 @@ public:
 signals:
     // The GIS ended the conversation.
     void PeerClosed();
+    // Our side closed the conversation because the GIS broke it (a malformed
+    // or oversized frame): the program goes on without the link. The link
+    // has already arranged for the user to be told, after the running command.
+    void Broken();
 };
 
 // A link with nobody at the other end: every connect fails.

@@ -6,11 +6,11 @@
 
 #include "platform/qt_text.h"
 
-#include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <unistd.h>
 
 namespace plat::dde {
 namespace {
@@ -60,77 +60,90 @@ bool DdeClient::Connect(const QString &service, const QString &topic)
     Close();
     service_ = service;
     topic_ = topic;
-    Attempt first = TryConnect(service, topic);
-    if (first == Attempt::Connected)
-        return true;
-    if (first != Attempt::NothingListens || !startsProgram_)
-        return false;
-    if (!StartProgram(service, topic))
-        return false;
-
-    const std::string path = SocketPath(SocketDir(), service.toStdString());
-    WaitUntil([&] { return ProbeSocket(path) == Probe::Listening; }, TimeoutMs(), 100);
-    return TryConnect(service, topic) == Attempt::Connected;
-}
-
-DdeClient::Attempt DdeClient::TryConnect(const QString &service, const QString &topic)
-{
-    const std::string dir = SocketDir();
-    const DirCheck check = CheckSocketDir(dir);
-    if (check == DirCheck::Missing)
-        return Attempt::NothingListens;
-    if (check != DirCheck::Ok)
-        return Attempt::Failed;
-    const std::string path = SocketPath(dir, service.toStdString());
-    if (path.empty())
-        return Attempt::Failed;
-    const Probe probe = ProbeSocket(path);
-    if (probe == Probe::Missing || probe == Probe::Refused)
-        return Attempt::NothingListens;
-    if (probe != Probe::Listening || !IsSocketFile(path))
-        return Attempt::Failed;
-
     QByteArray serviceBytes, topicBytes;
     try {
         serviceBytes = ToCp1251(service);
         topicBytes = ToCp1251(topic);
     } catch (...) {
-        return Attempt::Failed;
+        return false;
     }
+    const std::string dir = SocketDir();
+    const std::string path = SocketPath(dir, service.toStdString());
+    if (path.empty())
+        return false;
 
-    auto *socket = new QLocalSocket;
-    socket->connectToServer(QString::fromStdString(path));
-    if (!socket->waitForConnected(TimeoutMs())) {
-        delete socket;
-        return Attempt::Failed;
+    // One connection per conversation: every attempt that reaches a listener
+    // is the conversation itself, so the server never sees one closed
+    // without a Hello. A wait checks its condition more than once: once
+    // connected (or failed for good) nothing is tried again.
+    int descriptor = -1;
+    Probe reached = Probe::Missing;
+    auto attempt = [&](bool waitForListener) {
+        if (descriptor >= 0 || reached == Probe::Other)
+            return true;
+        const DirCheck check = CheckSocketDir(dir);
+        if (check == DirCheck::Missing)
+            reached = Probe::Missing;
+        else if (check != DirCheck::Ok)
+            reached = Probe::Other;
+        else
+            reached = ConnectSocket(path, descriptor);
+        if (reached == Probe::Busy)
+            return false; // a listener with a full queue: try again shortly
+        return !waitForListener || (reached != Probe::Missing && reached != Probe::Refused);
+    };
+    QPointer<DdeClient> self(this);
+    WaitUntil([&] { return attempt(false); }, TimeoutMs(), 20);
+    if (reached == Probe::Missing || reached == Probe::Refused) {
+        if (!self || !startsProgram_ || !StartProgram(service, topic))
+            return false;
+        WaitUntil([&] { return attempt(true); }, TimeoutMs(), 100);
     }
-    link_ = std::make_unique<Link>(socket);
-    if (!link_->PeerIsUs()) {
+    if (!self) {
+        if (descriptor >= 0)
+            close(descriptor);
+        return false;
+    }
+    if (reached != Probe::Listening)
+        return false;
+    // The socket folder is ours alone; a file there that is no socket of its
+    // own (a symlink to one elsewhere) is not connected to.
+    if (!IsSocketFile(path)) {
+        close(descriptor);
+        return false;
+    }
+    return Greet(descriptor, serviceBytes, topicBytes);
+}
+
+bool DdeClient::Greet(int descriptor, const QByteArray &service, const QByteArray &topic)
+{
+    link_ = std::make_unique<Link>(descriptor);
+    if (!link_->IsOpen() || !link_->PeerIsUs()) {
         Close();
-        return Attempt::Failed;
+        return false;
     }
     const std::uint64_t generation = ++generation_;
     handshake_ = 0;
     link_->onFrame = [this](Frame &&f) { OnFrame(std::move(f)); };
-    link_->onClosed = [this] { OnClosed(); };
+    link_->onClosed = [this](CloseReason reason) { OnClosed(reason); };
 
     Frame hello;
     hello.type = FrameType::Hello;
-    hello.fields = {Bytes(serviceBytes), Bytes(topicBytes)};
+    hello.fields = {Bytes(service), Bytes(topic)};
     if (!link_->Send(hello)) {
         Close();
-        return Attempt::Failed;
+        return false;
     }
     QPointer<DdeClient> self(this);
     WaitUntil([&] { return !self || generation_ != generation || handshake_ != 0; }, TimeoutMs());
     if (!self)
-        return Attempt::Failed;
+        return false;
     if (generation_ != generation || handshake_ != 1) {
         Close();
-        return Attempt::Failed;
+        return false;
     }
     accepted_ = true;
-    return Attempt::Connected;
+    return true;
 }
 
 bool DdeClient::StartProgram(const QString &service, const QString &topic)
@@ -155,7 +168,7 @@ void DdeClient::OnFrame(Frame &&frame)
         else if (handshake_ == 0 && frame.type == FrameType::Refuse)
             handshake_ = -1;
         else if (link_)
-            link_->Close(); // anything else before the answer breaks the protocol
+            link_->Break(); // anything else before the answer breaks the protocol
         WakeWaits();
         return;
     }
@@ -171,20 +184,24 @@ void DdeClient::OnFrame(Frame &&frame)
     default:
         // A server sends nothing else: the conversation is broken.
         if (link_)
-            link_->Close();
+            link_->Break();
         return;
     }
     WakeWaits();
 }
 
-void DdeClient::OnClosed()
+void DdeClient::OnClosed(CloseReason reason)
 {
     const bool wasAccepted = accepted_;
     accepted_ = false;
     if (handshake_ == 0)
         handshake_ = -1;
     WakeWaits();
-    if (wasAccepted)
+    if (!wasAccepted || reason == CloseReason::Ours)
+        return;
+    if (reason == CloseReason::Broken)
+        QMetaObject::invokeMethod(this, &DdeClient::Broken, Qt::QueuedConnection);
+    else
         QMetaObject::invokeMethod(this, &DdeClient::Disconnected, Qt::QueuedConnection);
 }
 

@@ -15,6 +15,7 @@
 namespace plat::dde {
 
 class Link;
+enum class CloseReason;
 struct Frame;
 
 class DdeClient : public QObject {
@@ -26,8 +27,9 @@ public:
     // Drops any open conversation, then connects to `service` under `topic`.
     // When nothing listens for the service, starts the program named like it
     // (looked up on PATH, the topic as its one argument) and waits up to the
-    // time limit for the service to appear. False on any failure, including
-    // a topic the server refuses.
+    // time limit for the service to appear. The one connection that succeeds
+    // carries the conversation: the server sees no other. False on any
+    // failure, including a topic the server refuses.
     bool Connect(const QString &service, const QString &topic);
     // Whether Connect may start the service's program (on by default).
     void SetStartsProgram(bool starts) { startsProgram_ = starts; }
@@ -59,16 +61,19 @@ public:
     std::uint32_t Poke(const QString &item, const QString &text);
 
 signals:
-    // The server closed the conversation (or it broke). Queued: it arrives
-    // from the event loop after any wait it ended has returned.
+    // The server ended the conversation. Queued: it arrives from the event
+    // loop after any wait it ended has returned.
     void Disconnected();
+    // This side closed the conversation because the server broke it: a
+    // malformed or oversized frame, a frame a server never sends, or more
+    // left unread than kMaxUnsent. Queued like Disconnected.
+    void Broken();
 
 private:
-    enum class Attempt { Connected, NothingListens, Failed };
-    Attempt TryConnect(const QString &service, const QString &topic);
+    bool Greet(int descriptor, const QByteArray &service, const QByteArray &topic);
     bool StartProgram(const QString &service, const QString &topic);
     void OnFrame(Frame &&frame);
-    void OnClosed();
+    void OnClosed(CloseReason reason);
     std::uint32_t Send(int type, const QByteArray &a, const QByteArray *b);
 
     std::unique_ptr<Link> link_;

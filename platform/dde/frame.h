@@ -23,6 +23,10 @@ enum class FrameType : std::uint8_t {
 constexpr std::size_t kMaxFrameBody = 4u * 1024u * 1024u;
 constexpr std::size_t kFrameHeader = 4;       // body length, little-endian
 constexpr std::size_t kMinFrameBody = 1 + 4;  // type and id
+// Most one side holds written for a conversation that the other side has not
+// read yet; past it that conversation is closed. Room for a few of the
+// largest frames, so a peer that reads slowly is not cut off.
+constexpr std::size_t kMaxUnsent = 4 * (kFrameHeader + kMaxFrameBody);
 
 struct Frame {
     FrameType type = FrameType::Hello;

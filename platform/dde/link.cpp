@@ -9,12 +9,24 @@ namespace plat::dde {
 
 Link::Link(QLocalSocket *socket, QObject *parent) : QObject(parent), socket_(socket)
 {
+    Watch();
+}
+
+Link::Link(int descriptor, QObject *parent) : QObject(parent), socket_(new QLocalSocket)
+{
+    if (!socket_->setSocketDescriptor(descriptor))
+        close(descriptor);
+    Watch();
+}
+
+void Link::Watch()
+{
     socket_->setParent(this);
     connect(socket_, &QLocalSocket::readyRead, this, &Link::ReadAll);
-    connect(socket_, &QLocalSocket::disconnected, this, [this] { Lost(false); });
+    connect(socket_, &QLocalSocket::disconnected, this, [this] { Lost(CloseReason::Peer); });
     connect(socket_, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError e) {
         if (e != QLocalSocket::OperationError)
-            Lost(false);
+            Lost(CloseReason::Peer);
     });
     if (socket_->state() != QLocalSocket::ConnectedState)
         open_ = false;
@@ -47,6 +59,12 @@ bool Link::Send(const Frame &frame)
     std::string bytes;
     if (!EncodeFrame(frame, bytes))
         return false;
+    // A peer that does not read what it asked for must not make us hold it
+    // without bound.
+    if (static_cast<std::size_t>(socket_->bytesToWrite()) + bytes.size() > kMaxUnsent) {
+        Break();
+        return false;
+    }
     if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
         return false;
     socket_->flush();
@@ -58,7 +76,12 @@ void Link::Close()
     if (!open_)
         return;
     socket_->flush();
-    Lost(true);
+    Lost(CloseReason::Ours);
+}
+
+void Link::Break()
+{
+    Lost(CloseReason::Broken);
 }
 
 void Link::ReadAll()
@@ -75,7 +98,7 @@ void Link::ReadAll()
             if (status == FrameDecoder::Status::NeedMore)
                 break;
             if (status == FrameDecoder::Status::Failed) {
-                Lost(false);
+                Break();
                 return;
             }
             if (onFrame)
@@ -86,19 +109,20 @@ void Link::ReadAll()
     }
 }
 
-void Link::Lost(bool graceful)
+void Link::Lost(CloseReason reason)
 {
     if (!open_)
         return;
     open_ = false;
     socket_->disconnect(this);
-    // A close of our own lets what is written go out first.
-    if (graceful)
+    // A close of our own lets what is written go out first; a broken
+    // conversation is dropped with whatever it still holds.
+    if (reason == CloseReason::Ours)
         socket_->disconnectFromServer();
     else
         socket_->abort();
     if (onClosed)
-        onClosed();
+        onClosed(reason);
 }
 
 } // namespace plat::dde

@@ -5,10 +5,15 @@
 
 #include "platform/qt_text.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace plat::dde {
@@ -19,9 +24,20 @@ std::string Bytes(const QByteArray &b)
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
+// A text field: its bytes up to the first zero byte.
 QString Text(const std::string &s)
 {
-    return FromCp1251(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+    return FromCp1251(QByteArray(s.data(), static_cast<qsizetype>(std::min(s.size(), s.find('\0')))));
+}
+
+// Connections waiting to be taken.
+constexpr int kBacklog = 64;
+// How long the server pauses taking connections when it cannot drop them.
+constexpr int kAcceptPauseMs = 100;
+
+int OpenReserve()
+{
+    return open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 } // namespace
@@ -30,12 +46,14 @@ QString Text(const std::string &s)
 // handled one by one from the event loop.
 class ServerConversation : public QObject {
 public:
-    ServerConversation(DdeServer *server, QLocalSocket *socket)
-        : server_(server), link_(new Link(socket, this))
+    ServerConversation(DdeServer *server, int descriptor)
+        : server_(server), link_(new Link(descriptor, this))
     {
         link_->onFrame = [this](Frame &&f) { Receive(std::move(f)); };
-        link_->onClosed = [this] { Closed(); };
-        if (!link_->IsOpen() || !link_->PeerIsUs())
+        link_->onClosed = [this](CloseReason) { Closed(); };
+        if (!link_->IsOpen())
+            Closed(); // the descriptor could not be taken over
+        else if (!link_->PeerIsUs())
             link_->Close();
     }
 
@@ -51,7 +69,7 @@ private:
         }
         if (frame.type != FrameType::Request && frame.type != FrameType::Execute &&
             frame.type != FrameType::Poke) {
-            link_->Close();
+            link_->Break();
             return;
         }
         queue_.push_back(std::move(frame));
@@ -61,7 +79,7 @@ private:
     void Handshake(const Frame &frame)
     {
         if (frame.type != FrameType::Hello || frame.id != 0) {
-            link_->Close();
+            link_->Break();
             return;
         }
         const QString service = Text(frame.fields[0]);
@@ -200,16 +218,22 @@ DdeServer::~DdeServer()
         delete c; // a handler still running above notices through its QPointer
     }
     conversations_.clear();
-    if (server_) {
-        server_->close();
-        // Our own socket file: remove it so a later server need not probe it.
-        unlink(path_.toLocal8Bit().constData());
+    if (listener_ >= 0) {
+        delete notifier_;
+        close(listener_);
+        // Our own socket file: remove it so a later server need not probe
+        // it, unless another server has put its own in its place.
+        const std::string path = path_.toStdString();
+        if (FileIdOf(path) == FileId{device_, inode_})
+            unlink(path.c_str());
     }
+    if (reserve_ >= 0)
+        close(reserve_);
 }
 
 bool DdeServer::Register()
 {
-    if (server_) {
+    if (listener_ >= 0) {
         error_ = QStringLiteral("already registered");
         return false;
     }
@@ -235,27 +259,33 @@ bool DdeServer::Register()
         }
         break;
     case Probe::Listening:
+    case Probe::Busy:
         error_ = QStringLiteral("service already served");
         return false;
     case Probe::Other:
         error_ = QStringLiteral("socket path is not usable");
         return false;
     }
-    auto *server = new QLocalServer(this);
-    if (!server->listen(QString::fromStdString(path))) {
-        error_ = server->errorString();
-        delete server;
+    const int listener = ListenSocket(path, kBacklog);
+    if (listener < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    server_ = server;
+    const FileId id = FileIdOf(path);
+    listener_ = listener;
+    device_ = id.device;
+    inode_ = id.inode;
     path_ = QString::fromStdString(path);
-    connect(server_, &QLocalServer::newConnection, this, &DdeServer::Accept);
+    if (reserve_ < 0)
+        reserve_ = OpenReserve();
+    notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &DdeServer::Accept);
     return true;
 }
 
 bool DdeServer::IsRegistered() const
 {
-    return server_ && server_->isListening();
+    return listener_ >= 0;
 }
 
 void DdeServer::AddTopic(const QString &topic)
@@ -290,8 +320,63 @@ void DdeServer::CloseAll()
 
 void DdeServer::Accept()
 {
-    while (QLocalSocket *socket = server_->nextPendingConnection())
-        conversations_.push_back(new ServerConversation(this, socket));
+    for (;;) {
+        const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            conversations_.push_back(new ServerConversation(this, fd));
+            continue;
+        }
+        switch (errno) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+            continue; // that connection is gone; take the next
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            if (DropOne())
+                continue;
+            return;
+        default:
+            return; // EAGAIN: none left waiting
+        }
+    }
+}
+
+// Out of descriptors: the reserve makes room to take the oldest waiting
+// connection and hang up on it at once, so its client fails now instead of
+// waiting for an answer; true when one was dropped, false when none is
+// left (or taking them paused). When even that is
+// impossible, taking connections pauses for a moment; they wait in the queue
+// (or are refused when it is full) and the server goes on once descriptors
+// are free again.
+bool DdeServer::DropOne()
+{
+    if (reserve_ >= 0) {
+        close(reserve_);
+        const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int error = errno;
+        if (fd >= 0)
+            close(fd);
+        reserve_ = OpenReserve();
+        if (reserve_ >= 0) {
+            if (fd >= 0)
+                return true;
+            // Accepting fails for want of a descriptor before it looks at the
+            // queue: with one free, an empty queue shows.
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return false;
+        }
+    }
+    notifier_->setEnabled(false);
+    QTimer::singleShot(kAcceptPauseMs, this, [this] {
+        if (reserve_ < 0)
+            reserve_ = OpenReserve();
+        notifier_->setEnabled(true);
+        Accept();
+    });
+    return false;
 }
 
 void DdeServer::Remove(ServerConversation *conversation)

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace plat::dde {
 
@@ -28,7 +28,9 @@ public:
 
     // Starts listening. False when the service name is unusable, the socket
     // folder is unsafe, or another live server already serves the name;
-    // ErrorText() then says why (for logs, not for users).
+    // ErrorText() then says why (for logs, not for users). Once listening the
+    // server keeps its socket until it is destroyed: connections it cannot
+    // take (the process is out of descriptors) are hung up on at once.
     bool Register();
     bool IsRegistered() const;
     QString ErrorText() const { return error_; }
@@ -65,12 +67,18 @@ signals:
 private:
     friend class ServerConversation;
     void Accept();
+    bool DropOne();
     void Remove(ServerConversation *conversation);
 
     QString service_;
     QString path_;
     QString error_;
-    QLocalServer *server_ = nullptr;
+    int listener_ = -1;
+    // Kept open so that one connection can still be taken and dropped when
+    // the process has run out of descriptors.
+    int reserve_ = -1;
+    QSocketNotifier *notifier_ = nullptr;
+    unsigned long long device_ = 0, inode_ = 0; // of our socket file
     QSet<QString> topics_;
     QHash<QString, QHash<QString, QString>> items_;
     RequestHandler onRequest_;

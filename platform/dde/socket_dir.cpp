@@ -24,7 +24,7 @@ std::string SocketPath(const std::string &dir, const std::string &service)
         service.find('/') != std::string::npos || service.find('\0') != std::string::npos)
         return {};
     std::string path = dir + "/" + service;
-    if (path.size() >= sizeof(sockaddr_un{}.sun_path))
+    if (path.size() > kMaxSocketPath)
         return {};
     return path;
 }
@@ -60,27 +60,85 @@ bool PrepareSocketDir(const std::string &dir, std::string *why)
     return CheckSocketDir(dir, why) == DirCheck::Ok;
 }
 
-Probe ProbeSocket(const std::string &path)
+namespace {
+
+static_assert(kMaxSocketPath + 1 == sizeof(sockaddr_un{}.sun_path));
+
+bool Address(const std::string &path, sockaddr_un &addr)
 {
-    sockaddr_un addr {};
-    if (path.size() >= sizeof(addr.sun_path))
-        return Probe::Other;
+    addr = {};
+    if (path.empty() || path.size() > kMaxSocketPath)
+        return false;
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    return true;
+}
+
+} // namespace
+
+Probe ConnectSocket(const std::string &path, int &fd)
+{
+    fd = -1;
+    sockaddr_un addr {};
+    if (!Address(path, addr))
         return Probe::Other;
-    Probe result = Probe::Listening;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        if (errno == ECONNREFUSED)
-            result = Probe::Refused;
-        else if (errno == ENOENT)
-            result = Probe::Missing;
-        else
-            result = Probe::Other;
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return Probe::Other;
+    int r;
+    do
+        r = connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+    while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        fd = s;
+        return Probe::Listening;
     }
+    const int error = errno;
+    close(s);
+    switch (error) {
+    case ECONNREFUSED: return Probe::Refused;
+    case ENOENT: return Probe::Missing;
+    case EAGAIN: return Probe::Busy;
+    default: return Probe::Other;
+    }
+}
+
+Probe ProbeSocket(const std::string &path)
+{
+    int fd = -1;
+    const Probe result = ConnectSocket(path, fd);
+    if (fd >= 0)
+        close(fd);
+    return result == Probe::Busy ? Probe::Listening : result;
+}
+
+int ListenSocket(const std::string &path, int backlog)
+{
+    sockaddr_un addr {};
+    if (!Address(path, addr)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+    if (bound && listen(fd, backlog) == 0)
+        return fd;
+    const int error = errno;
+    if (bound)
+        unlink(path.c_str());
     close(fd);
-    return result;
+    errno = error;
+    return -1;
+}
+
+FileId FileIdOf(const std::string &path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
 bool IsSocketFile(const std::string &path)

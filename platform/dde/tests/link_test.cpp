@@ -6,6 +6,7 @@
 #include "platform/dde/server.h"
 #include "platform/dde/socket_dir.h"
 #include "platform/dde/wait.h"
+#include "scripted_peer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +26,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -90,10 +98,16 @@ struct Standin {
     }
 };
 
-struct TimeoutEnv {
-    QByteArray saved = qgetenv("DDE_TIMEOUT_MS");
-    explicit TimeoutEnv(const char *ms) { qputenv("DDE_TIMEOUT_MS", ms); }
-    ~TimeoutEnv() { qputenv("DDE_TIMEOUT_MS", saved); }
+// Sets an environment variable for a scope.
+struct ScopedEnv {
+    const char *name;
+    QByteArray saved;
+    ScopedEnv(const char *name, const QByteArray &value) : name(name), saved(qgetenv(name)) { qputenv(name, value); }
+    ~ScopedEnv() { qputenv(name, saved); }
+};
+
+struct TimeoutEnv : ScopedEnv {
+    explicit TimeoutEnv(const char *ms) : ScopedEnv("DDE_TIMEOUT_MS", ms) {}
 };
 
 } // namespace
@@ -502,6 +516,296 @@ TEST(Link, AModalDialogOpenedDuringAWaitStillGetsItsInput)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(typed, "x");
     EXPECT_EQ(owner.input, 0); // the window behind the dialog still gets nothing
+}
+
+namespace {
+
+using plat::dde::testing::ScriptedPeer;
+
+// A client that speaks the wire format by hand.
+struct RawClient {
+    QLocalSocket socket;
+    FrameDecoder decoder;
+
+    bool Connect(const QString &service)
+    {
+        socket.connectToServer(SocketFile(service));
+        return socket.waitForConnected(2000);
+    }
+    void Send(const Frame &frame) { socket.write(ScriptedPeer::Encoded(frame)); socket.flush(); }
+    // The next frame from the server, or nothing within `ms`.
+    std::optional<Frame> Next(int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        Frame f;
+        while (t.elapsed() < ms) {
+            if (decoder.Next(f) == FrameDecoder::Status::Ready)
+                return f;
+            QTest::qWait(10);
+            const QByteArray bytes = socket.readAll();
+            decoder.Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        }
+        return std::nullopt;
+    }
+};
+
+std::string U32(std::uint32_t v)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+} // namespace
+
+TEST(Link, TheClientTellsABrokenConversationFromTheServerHangingUp)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.Listen("Broken"));
+    const QByteArray tooLong = QByteArray::fromStdString(U32(kMaxFrameBody + 1)) + QByteArray(64, '\5');
+    peer.answers["Short"].raw = QByteArray::fromStdString(U32(3)) + "abc";
+    peer.answers["Oversized"].raw = tooLong;
+    peer.answers["Unexpected"].raw = ScriptedPeer::Encoded({FrameType::Hello, 0, {"MapInfo", "T"}});
+    peer.answers["Bye"].hangUp = true;
+    const struct {
+        const char *item;
+        bool broken;
+    } cases[] = {{"Short", true}, {"Oversized", true}, {"Unexpected", true}, {"Bye", false}};
+    for (const auto &c : cases) {
+        DdeClient client;
+        QSignalSpy broken(&client, &DdeClient::Broken);
+        QSignalSpy hungUp(&client, &DdeClient::Disconnected);
+        ASSERT_TRUE(client.Connect("Broken", "T")) << c.item;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(client.Request(c.item), "") << c.item;
+        EXPECT_LT(t.elapsed(), 3000) << c.item;
+        EXPECT_FALSE(client.IsConnected()) << c.item;
+        EXPECT_EQ(broken.count() + hungUp.count(), 0) << "queued, after the wait: " << c.item;
+        QTest::qWait(50);
+        EXPECT_EQ(broken.count(), c.broken ? 1 : 0) << c.item;
+        EXPECT_EQ(hungUp.count(), c.broken ? 0 : 1) << c.item;
+    }
+    // Closing from our side says nothing.
+    DdeClient client;
+    QSignalSpy broken(&client, &DdeClient::Broken);
+    QSignalSpy hungUp(&client, &DdeClient::Disconnected);
+    ASSERT_TRUE(client.Connect("Broken", "T"));
+    client.Close();
+    QTest::qWait(50);
+    EXPECT_EQ(broken.count() + hungUp.count(), 0);
+}
+
+TEST(Link, OneConversationIsOneConnection)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.Listen("Counted"));
+    peer.answers["SetLink"].reply = "SetLinkOk";
+    {
+        DdeClient client;
+        ASSERT_TRUE(client.Connect("Counted", "T"));
+        EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(peer.connections, 1);
+
+    // The same when the client first starts the program and waits for it:
+    // the program here only leaves a mark, and the service appears a little
+    // after it.
+    QTemporaryDir bin;
+    const QString marker = bin.filePath("started");
+    QFile script(bin.filePath("Late"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n: > '" + marker.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv path("PATH", bin.path().toUtf8());
+    TimeoutEnv slowStart("8000");
+
+    ScriptedPeer late;
+    late.answers["SetLink"].reply = "SetLinkOk";
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFile::exists(marker)) {
+            poll.stop();
+            QTimer::singleShot(250, [&] { EXPECT_TRUE(late.Listen("Late")); });
+        }
+    });
+    poll.start(20);
+    DdeClient client;
+    EXPECT_TRUE(client.Connect("Late", "T"));
+    EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
+    EXPECT_EQ(late.connections, 1);
+}
+
+TEST(Link, TheServerCutsTextsAtTheFirstZeroByte)
+{
+    DdeServer server("Zeros");
+    server.AddTopic("Geo.mbx");
+    server.SetItem("Geo.mbx", "SetLink", "SetLinkOk");
+    QStringList executed;
+    server.OnExecute([&](const QString &, const QString &command) {
+        executed << command;
+        return true;
+    });
+    ASSERT_TRUE(server.Register());
+
+    RawClient raw;
+    ASSERT_TRUE(raw.Connect("Zeros"));
+    raw.Send({FrameType::Hello, 0, {std::string("zeros\0junk", 10), std::string("Geo.mbx\0x", 9)}});
+    auto answer = raw.Next();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->type, FrameType::Accept);
+
+    raw.Send({FrameType::Request, 1, {std::string("SetLink\0junk", 12)}});
+    answer = raw.Next();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->fields, std::vector<std::string>{"SetLinkOk"});
+
+    raw.Send({FrameType::Execute, 2, {std::string("StartDig\0junk", 13)}});
+    raw.Send({FrameType::Poke, 3, {std::string("Item\0x", 6), std::string("text\0more", 9)}});
+    ASSERT_TRUE(raw.Next());
+    ASSERT_TRUE(raw.Next());
+    EXPECT_EQ(executed, QStringList{"StartDig"});
+    EXPECT_EQ(server.Item("Geo.mbx", "Item"), "text");
+}
+
+TEST(Link, ASocketPathFillingTheWholeAddressWorksAndOneByteMoreIsRefused)
+{
+    QTemporaryDir base("/tmp/ddeXXXXXX");
+    ASSERT_TRUE(base.isValid());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", base.path().toUtf8());
+    const std::size_t room = sizeof(sockaddr_un{}.sun_path) - 1; // the path and its zero byte
+    const std::size_t used = SocketDir().size() + 1;
+    const QString longest(static_cast<qsizetype>(room - used), QLatin1Char('s'));
+    ASSERT_EQ(SocketPath(SocketDir(), longest.toStdString()).size(), room);
+    {
+        DdeServer server(longest);
+        server.AddTopic("T");
+        server.SetItem("T", "SetLink", "SetLinkOk");
+        ASSERT_TRUE(server.Register()) << server.ErrorText().toStdString();
+        DdeClient client;
+        client.SetStartsProgram(false);
+        ASSERT_TRUE(client.Connect(longest, "T"));
+        EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
+    }
+    DdeServer tooLong(longest + "s");
+    EXPECT_FALSE(tooLong.Register());
+    EXPECT_EQ(tooLong.ErrorText(), "unusable service name");
+}
+
+TEST(Link, TheServerKeepsListeningWhenDescriptorsRunOut)
+{
+    DdeServer server("Scarce");
+    server.AddTopic("T");
+    server.SetItem("T", "SetLink", "SetLinkOk");
+    ASSERT_TRUE(server.Register());
+    const std::string path = SocketFile("Scarce").toStdString();
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+
+    // Sockets for the connections are made first; connecting takes no descriptor.
+    std::vector<int> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = 0;
+    for (const QString &name : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System))
+        highest = std::max(highest, name.toInt());
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(highest) + 8;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+
+    for (int fd : clients) {
+        const int r = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+        EXPECT_TRUE(r == 0 || errno == EAGAIN) << std::strerror(errno);
+    }
+    QTest::qWait(300);
+    EXPECT_TRUE(server.IsRegistered());
+    EXPECT_TRUE(IsSocketFile(path));
+    // Connections the server could not take are not left waiting.
+    for (int fd : clients) {
+        char c;
+        EXPECT_EQ(::recv(fd, &c, 1, MSG_DONTWAIT), 0) << "hung up";
+        ::close(fd);
+    }
+
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    DdeClient client;
+    client.SetStartsProgram(false);
+    ASSERT_TRUE(client.Connect("Scarce", "T"));
+    EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
+    EXPECT_EQ(server.ConversationCount(), 1);
+}
+
+TEST(Link, AServerEndingRemovesOnlyItsOwnSocketFile)
+{
+    auto first = std::make_unique<DdeServer>("Replaced");
+    ASSERT_TRUE(first->Register());
+    const std::string path = SocketFile("Replaced").toStdString();
+    // Someone removes the file; a second server takes the name meanwhile.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    DdeServer second("Replaced");
+    second.AddTopic("T");
+    second.SetItem("T", "SetLink", "SetLinkOk");
+    ASSERT_TRUE(second.Register());
+    first.reset();
+    EXPECT_TRUE(IsSocketFile(path));
+    DdeClient client;
+    client.SetStartsProgram(false);
+    ASSERT_TRUE(client.Connect("Replaced", "T"));
+    EXPECT_EQ(client.Request("SetLink"), "SetLinkOk");
+}
+
+TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)
+{
+    DdeServer server("Flood");
+    server.AddTopic("T");
+    const QString big(4000000, QLatin1Char('x'));
+    server.SetItem("T", "Big", big);
+    server.SetItem("T", "SetLink", "SetLinkOk");
+    ASSERT_TRUE(server.Register());
+    DdeClient good;
+    ASSERT_TRUE(good.Connect("Flood", "T"));
+
+    // A peer that sends Hello and requests but never reads what comes back.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, SocketFile("Flood").toUtf8().constData());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    std::string frames;
+    EncodeFrame({FrameType::Hello, 0, {"Flood", "T"}}, frames);
+    const int requests = static_cast<int>(kMaxUnsent / big.size()) + 3;
+    for (int id = 1; id <= requests; ++id)
+        EncodeFrame({FrameType::Request, static_cast<std::uint32_t>(id), {"Big"}}, frames);
+    ASSERT_EQ(::send(fd, frames.data(), frames.size(), 0), static_cast<ssize_t>(frames.size()));
+
+    EXPECT_TRUE(WaitFor([&] { return server.ConversationCount() == 1; }, 20000))
+        << "the flooding conversation is closed";
+    EXPECT_TRUE(good.IsConnected());
+    EXPECT_EQ(good.Request("SetLink"), "SetLinkOk");
+    EXPECT_EQ(good.RequestBytes("Big").size(), big.size());
+    ::close(fd);
 }
 
 int main(int argc, char **argv)
