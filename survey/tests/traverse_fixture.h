@@ -13,6 +13,25 @@
 
 inline constexpr double Sec = 1.0 / 3600.0;
 
+// A record: angle, side, coordinates.
+struct Rec {
+    double ugol, line, x, y;
+};
+
+// A new object of these records.
+inline TGeoObj *MakeRecords(const std::vector<Rec> &recs)
+{
+    TGeoObj *o = Drawing().NewObject(true);
+    for (const Rec &r : recs) {
+        TGeoPoint *p = o->AddPoint();
+        p->Ugol = r.ugol;
+        p->Line = r.line;
+        p->X = r.x;
+        p->Y = r.y;
+    }
+    return o;
+}
+
 struct Side {
     double ugol; // measured angle at the point, degrees
     double line; // side leaving the point, metres
@@ -29,13 +48,10 @@ protected:
 
     static TGeoObj *Make(const std::vector<Side> &sides)
     {
-        TGeoObj *o = Drawing().NewObject(true);
-        for (const Side &s : sides) {
-            TGeoPoint *p = o->AddPoint();
-            p->Ugol = s.ugol;
-            p->Line = s.line;
-        }
-        return o;
+        std::vector<Rec> recs;
+        for (const Side &s : sides)
+            recs.push_back({s.ugol, s.line, 0, 0});
+        return MakeRecords(recs);
     }
 
     // The 100 m square run clockwise from (0, 0) to the north, right angles,
