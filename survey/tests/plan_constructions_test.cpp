@@ -265,6 +265,7 @@ TEST_F(AssemblyTest, JoinsAtEitherEnd)
         Drawing() = DrawingState{};
         Drawing().View = &view;
         TGeoObj *a = Object({{0, 0}, {10, 0}});
+        a->SelectAll(1);
         TGeoObj *b = Object(c.second, stSegments);
         Object({}); // selected without records: takes no part
         AssembleObjects();
@@ -275,6 +276,8 @@ TEST_F(AssemblyTest, JoinsAtEitherEnd)
         EXPECT_EQ(a->State, stPassive);
         EXPECT_EQ(b->State, stPassive);
         EXPECT_EQ(b->Point(0)->Selected, 0);
+        EXPECT_EQ(a->Point(0)->Selected, 0);
+        EXPECT_EQ(Assembled()->Point(c.joined.size() > 3 ? 2 : 0)->Selected, 1); // the copies keep theirs
     }
 }
 
