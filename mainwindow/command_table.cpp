@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "construction_commands.h"
 #include "geo_files.h"
 #include "geo_form.h"
 #include "gis_exchange.h"
@@ -36,6 +37,20 @@ const std::vector<CommandBinding> &CommandTable()
         {"SBBrowser", SBBrowserClick},
         {"MNPoligon", MNPoligonClick},
         {"MNHod", MNHodClick},
+        {"MNIns", MNInsClick},
+        {"MNKoor", MNKoorClick},
+        {"MNVis", MNVisClick},
+        {"MNAzimut", MNAzimutClick},
+        {"MNOgz", MNOgzClick},
+        {"MNZas", MNZasClick},
+        // Inaccessible distance, resection and constructions
+        {"N1", N1Click},
+        {"N2", N2Click},
+        {"MNPotenot", MNPotenotClick},
+        {"MNPolyTriangle", MNPolyTriangleClick},
+        {"MNProject", MNProjectClick},
+        {"MNRectangle", MNRectangleClick},
+        {"MNBuild", MNBuildClick},
         {"MNChangeXY", MNChangeXYClick},
         {"MNPrint", MNPrintClick},
         // Settings

@@ -5,7 +5,9 @@
 #include "platform/numbers.h"
 #include "survey/fields.h"
 #include "survey/params.h"
+#include "survey/plan_constructions.h"
 #include "survey/traverse.h"
+#include "survey/traverse_variants.h"
 #include "survey/traverse_report.h"
 
 #include <vector>
@@ -17,22 +19,74 @@ bool Selected(const TGeoObj &obj)
     return obj.State != stPassive;
 }
 
-// The common frame of the computation items.
-void SolveSelected(size_t minPoints, const std::function<void(TGeoObj &)> &prepare, uint8_t kind)
+struct Repaint {
+    ~Repaint() { Drawing().view().InvalidatePoint(nullptr); }
+};
+
+// The items' preparations: whether the object is closed before the computation.
+void OpenFirst(TGeoObj &obj)
 {
+    obj.Closed = false;
+}
+
+void KeepClosed(TGeoObj &)
+{
+}
+
+void PreparePolygon(TGeoObj &obj)
+{
+    obj.Alfak = obj.Alfan;
+    const std::vector<TGeoPoint *> pts = obj.Records();
+    pts.back()->Otmetka = pts.front()->Otmetka;
+    obj.Closed = true;
+}
+
+struct ItemSpec {
+    size_t minPoints;
+    void (*prepare)(TGeoObj &);
+    void (*solve)(TGeoObj &);
+};
+
+ItemSpec Spec(TraverseItem item)
+{
+    switch (item) {
+    case TraverseItem::Polygon:
+        return {3, PreparePolygon, [](TGeoObj &o) { SolveTraverse(o, okPoligon); }};
+    case TraverseItem::OpenTraverse:
+        return {2, OpenFirst, [](TGeoObj &o) { SolveTraverse(o, okHod); }};
+    case TraverseItem::Insertion:
+        return {2, OpenFirst, SolveInsertedTraverse};
+    case TraverseItem::Polar:
+        return {2, OpenFirst, SolvePolarIntersection};
+    case TraverseItem::Hanging:
+        return {2, OpenFirst, SolveHangingTraverse};
+    case TraverseItem::CoordinateTie:
+        return {2, OpenFirst, SolveCoordinateTie};
+    case TraverseItem::InverseProblem:
+        return {2, KeepClosed, SolveInverseProblem};
+    case TraverseItem::ByAzimuths:
+        return {2, KeepClosed, SolveByAzimuths};
+    }
+    throw plat::GeoError(plat::InvalidOpText);
+}
+
+} // namespace
+
+// The common frame of the computation items.
+void SolveSelected(TraverseItem item)
+{
+    const ItemSpec spec = Spec(item);
     DrawingState &d = Drawing();
     int done = 0;
-    struct Repaint {
-        ~Repaint() { Drawing().view().InvalidatePoint(nullptr); }
-    } repaint;
+    Repaint repaint;
     for (size_t i = d.ObjList.size(); i-- > 0;) {
         TGeoObj &obj = *d.ObjList[i];
         // Empty rows are not points of the traverse.
-        if (!Selected(obj) || obj.Records().size() < minPoints)
+        if (!Selected(obj) || obj.Records().size() < spec.minPoints)
             continue;
         obj.BrowserEditorOff();
-        prepare(obj);
-        SolveTraverse(obj, kind);
+        spec.prepare(obj);
+        spec.solve(obj);
         obj.BrowserRefresh();
         ++done;
     }
@@ -40,21 +94,13 @@ void SolveSelected(size_t minPoints, const std::function<void(TGeoObj &)> &prepa
         throw plat::GeoError("Нет объектов для вычисления");
 }
 
-} // namespace
-
-void SolvePolygons()
+void SolveActive(void (*solver)(TGeoObj &))
 {
-    SolveSelected(3, [](TGeoObj &obj) {
-        obj.Alfak = obj.Alfan;
-        const std::vector<TGeoPoint *> pts = obj.Records();
-        pts.back()->Otmetka = pts.front()->Otmetka;
-        obj.Closed = true;
-    }, okPoligon);
-}
-
-void SolveOpenTraverses()
-{
-    SolveSelected(2, [](TGeoObj &obj) { obj.Closed = false; }, okHod);
+    Repaint repaint;
+    TGeoObj *obj = Drawing().ActiveObj;
+    if (!obj)
+        throw plat::GeoError(NoActiveObjectText);
+    solver(*obj);
 }
 
 void ShiftCoordinates(const std::string &xText, const std::string &yText, const std::function<bool()> &askAll)
@@ -128,7 +174,7 @@ void PrintSelected(std::unique_ptr<plat::WordBasic> &wordApp, const std::functio
     for (auto &o : Drawing().ObjList)
         any = any || Selected(*o);
     if (!any)
-        throw plat::GeoError("Нет активного объекта");
+        throw plat::GeoError(NoActiveObjectText);
     Columns().SetDefaultFields();
     if (!Params().UseWord) {
         if (showPreview)

@@ -10,12 +10,28 @@
 #include <memory>
 #include <string>
 
-// "Полигон" (closed) or "Разомкнутый ход" (open) on every selected object of
-// at least three (two) points, from the last object to the first. Raises
+// The computation items of "&Расчитать как ...".
+enum class TraverseItem {
+    Polygon,        // "Полигон": closed, Alfak := Alfan, last elevation := first
+    OpenTraverse,   // "Разомкнутый ход"
+    Insertion,      // "Вставку хода"
+    Polar,          // "Полярную засечку"
+    Hanging,        // "Висячий ход"
+    CoordinateTie,  // "Координатную привязку"
+    InverseProblem, // "Обратную задачу": Closed kept
+    ByAzimuths,     // "По азимутам": Closed kept
+};
+
+// The item's computation on every selected object of at least three points
+// (a polygon) or two (the others), from the last object to the first. Raises
 // "Нет объектов для вычисления" when no object takes part; a failing object
 // stops the command, those computed before keep their results.
-void SolvePolygons();
-void SolveOpenTraverses();
+void SolveSelected(TraverseItem item);
+
+// "По углу и двум линиям", "По линии и двум углам", "Обратная засечка": the
+// solver on the active object, then a repaint (also after a failure, which
+// may have written part of its results). Raises "Нет активного объекта".
+void SolveActive(void (*solver)(TGeoObj &));
 
 // "&Изменить значения": shifts by the typed vector (X north, Y east) every
 // object, or only the active one when there is one and `askAll` (the question

@@ -30,12 +30,42 @@ void SBBrowserClick(TGeoForm &form)
 
 void MNPoligonClick(TGeoForm &)
 {
-    SolvePolygons();
+    SolveSelected(TraverseItem::Polygon);
 }
 
 void MNHodClick(TGeoForm &)
 {
-    SolveOpenTraverses();
+    SolveSelected(TraverseItem::OpenTraverse);
+}
+
+void MNInsClick(TGeoForm &)
+{
+    SolveSelected(TraverseItem::Insertion);
+}
+
+void MNZasClick(TGeoForm &)
+{
+    SolveSelected(TraverseItem::Polar);
+}
+
+void MNVisClick(TGeoForm &)
+{
+    SolveSelected(TraverseItem::Hanging);
+}
+
+void MNKoorClick(TGeoForm &)
+{
+    SolveSelected(TraverseItem::CoordinateTie);
+}
+
+void MNOgzClick(TGeoForm &)
+{
+    SolveSelected(TraverseItem::InverseProblem);
+}
+
+void MNAzimutClick(TGeoForm &)
+{
+    SolveSelected(TraverseItem::ByAzimuths);
 }
 
 void MNChangeXYClick(TGeoForm &form)

@@ -12,22 +12,9 @@ const char *const NoDistancesText = "Нет расстояний между то
 
 namespace {
 
-constexpr double MinLine = 1e-6; // a shorter Line means the point has no side
-
 bool HasSide(const TGeoPoint *p)
 {
-    return p->Line >= MinLine;
-}
-
-// Any angle into [0, 360), however many turns away it is.
-double Reduce(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a < 0)
-        a += 360.0;
-    if (a >= 360.0)
-        a = 0.0;
-    return a;
+    return p->Line >= MinSideLength;
 }
 
 double Scale()
@@ -43,9 +30,19 @@ double Rnd(double v)
 
 } // namespace
 
+double ReduceAngle(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a < 0)
+        a += 360.0;
+    if (a >= 360.0)
+        a = 0.0;
+    return a;
+}
+
 double FoldAngle(double degrees)
 {
-    double a = Reduce(degrees);
+    double a = ReduceAngle(degrees);
     if (a > 180.0)
         a -= 360.0;
     return a;
@@ -104,11 +101,11 @@ void DistributeAngularMisclosure(TGeoObj &obj)
         if (weight[i] == 0.0)
             continue;
         const double c = k * weight[i];
-        pts[i]->IsprUgol = Reduce(pts[i]->IsprUgol + c);
+        pts[i]->IsprUgol = ReduceAngle(pts[i]->IsprUgol + c);
         spread += c;
     }
     // What the real arithmetic left over goes to the last angle.
-    pts.back()->IsprUgol = Reduce(pts.back()->IsprUgol + (obj.Fb - spread));
+    pts.back()->IsprUgol = ReduceAngle(pts.back()->IsprUgol + (obj.Fb - spread));
 }
 
 void DirectionalAngles(TGeoObj &obj)
@@ -118,7 +115,7 @@ void DirectionalAngles(TGeoObj &obj)
     for (const auto &p : obj.DimGeo) {
         if (!p)
             continue;
-        d = Reduce(right ? d + 180.0 - p->IsprUgol : d - 180.0 + p->IsprUgol);
+        d = ReduceAngle(right ? d + 180.0 - p->IsprUgol : d - 180.0 + p->IsprUgol);
         p->DirUgol = d;
     }
 }
@@ -194,8 +191,18 @@ void DistributeClosures(TGeoObj &obj)
         if (p->Line > longest->Line)
             longest = p;
 
+    // Corrected height differences. A side with a vertical angle stores its
+    // corrected value, since the measured one comes back from the angle on the
+    // next run; a typed difference is the measurement itself and is kept, so
+    // that running the computation again finds the same misclosure.
+    std::vector<double> dh(pts.size(), 0.0);
+    size_t longestAt = 0;
     double sx = 0.0, sy = 0.0, sh = 0.0;
-    for (TGeoPoint *p : pts) {
+    for (size_t i = 0; i < pts.size(); ++i) {
+        TGeoPoint *p = pts[i];
+        if (p == longest)
+            longestAt = i;
+        dh[i] = p->DeltaH;
         if (!HasSide(p)) {
             // A side cleared since an earlier run contributes nothing.
             p->IsprDX = 0.0;
@@ -207,7 +214,7 @@ void DistributeClosures(TGeoObj &obj)
         const double vh = Rnd(kh * p->Line * 100.0) * 0.01;
         p->IsprDX = p->DX - vx;
         p->IsprDY = p->DY - vy;
-        p->DeltaH = float(p->DeltaH - vh);
+        dh[i] = float(dh[i] - vh);
         sx += vx;
         sy += vy;
         sh += vh;
@@ -217,13 +224,33 @@ void DistributeClosures(TGeoObj &obj)
     if (sy != obj.Fy)
         longest->IsprDY -= obj.Fy - sy;
     if (sh != obj.Fh)
-        longest->DeltaH = float(longest->DeltaH - (obj.Fh - sh));
+        dh[longestAt] = float(dh[longestAt] - (obj.Fh - sh));
 
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (pts[i]->VertUgol != 0.0)
+            pts[i]->DeltaH = float(dh[i]);
     for (size_t i = 1; i < pts.size(); ++i) {
         pts[i]->X = pts[i - 1]->X + pts[i - 1]->IsprDX;
         pts[i]->Y = pts[i - 1]->Y + pts[i - 1]->IsprDY;
-        pts[i]->Otmetka = float(pts[i - 1]->Otmetka + pts[i - 1]->DeltaH);
+        pts[i]->Otmetka = float(pts[i - 1]->Otmetka + dh[i - 1]);
     }
+}
+
+void OpenTraverseMisclosures(TGeoObj &obj)
+{
+    const std::vector<TGeoPoint *> pts = obj.Records();
+    if (pts.empty())
+        return;
+    obj.Fx -= pts.back()->X - pts.front()->X;
+    obj.Fy -= pts.back()->Y - pts.front()->Y;
+    obj.Fh -= double(pts.back()->Otmetka) - double(pts.front()->Otmetka);
+}
+
+void FinishTraverse(TGeoObj &obj, uint8_t kind)
+{
+    obj.Kind = kind;
+    if (obj.Browser)
+        obj.Browser->ShowClosure();
 }
 
 void SolveTraverse(TGeoObj &obj, uint8_t kind)
@@ -237,16 +264,8 @@ void SolveTraverse(TGeoObj &obj, uint8_t kind)
     Increments(obj);
     RoundIncrements(obj);
     SumIncrements(obj);
-    if (!obj.Closed) {
-        const std::vector<TGeoPoint *> pts = obj.Records();
-        if (!pts.empty()) {
-            obj.Fx -= pts.back()->X - pts.front()->X;
-            obj.Fy -= pts.back()->Y - pts.front()->Y;
-            obj.Fh -= double(pts.back()->Otmetka) - double(pts.front()->Otmetka);
-        }
-    }
+    if (!obj.Closed)
+        OpenTraverseMisclosures(obj);
     DistributeClosures(obj);
-    obj.Kind = kind;
-    if (obj.Browser)
-        obj.Browser->ShowClosure();
+    FinishTraverse(obj, kind);
 }

@@ -32,11 +32,24 @@ void RoundIncrements(TGeoObj &obj);
 // Perimetr and the sums Fx, Fy, Fh; DeltaH from the vertical angle where one is given.
 void SumIncrements(TGeoObj &obj);
 // Spreads Fx, Fy, Fh over the sides in proportion to their lengths and chains
-// the coordinates and elevations from the first point.
+// the coordinates and elevations from the first point. A side with a vertical
+// angle stores its corrected DeltaH; a typed DeltaH is kept as measured (the
+// elevations take its corrected value), so a second run finds the same data.
 void DistributeClosures(TGeoObj &obj);
+
+// The open traverse's misclosures: the sums less the given differences
+// between the last and the first point in X, Y and elevation.
+void OpenTraverseMisclosures(TGeoObj &obj);
+// The end of every computation: Kind := kind, the point table's caption
+// shows the misclosures.
+void FinishTraverse(TGeoObj &obj, uint8_t kind);
 
 // A misclosure or direction difference folded into (-180, 180].
 double FoldAngle(double degrees);
+// Any angle into [0, 360), however many turns away it is.
+double ReduceAngle(double degrees);
+// A point's side takes part in the computations when it is at least this long.
+inline constexpr double MinSideLength = 1e-6;
 
 // The message of a traverse without usable sides.
 extern const char *const NoDistancesText;

@@ -3,6 +3,7 @@
 #include "mainwindow/geo_commands.h"
 
 #include "platform/geo_error.h"
+#include "platform/testing/error_text.h"
 #include "survey/fields.h"
 #include "survey/params.h"
 #include "survey/undo.h"
@@ -27,15 +28,7 @@ struct UndoHost : PointTableHost {
     void SaveUndo() override { ++undos; }
 };
 
-std::string Message(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const plat::GeoError &e) {
-        return e.what();
-    }
-    return {};
-}
+using plat::ErrorText;
 
 class CommandsTest : public ::testing::Test {
 protected:
@@ -80,7 +73,7 @@ TEST_F(CommandsTest, PolygonTakesSelectedObjectsOfThreePoints)
     two->DimGeo[2].reset();
     TableLog table;
     three->Browser = &table;
-    SolvePolygons();
+    SolveSelected(TraverseItem::Polygon);
     EXPECT_EQ(three->Kind, okPoligon);
     EXPECT_TRUE(three->Closed);
     EXPECT_EQ(three->Alfak, 270);
@@ -89,14 +82,46 @@ TEST_F(CommandsTest, PolygonTakesSelectedObjectsOfThreePoints)
     EXPECT_EQ(table.calls, (std::vector<std::string>{"off", "closure", "refresh"}));
 
     three->State = stPassive;
-    EXPECT_EQ(Message(SolvePolygons), "Нет объектов для вычисления");
+    EXPECT_EQ(ErrorText([] { SolveSelected(TraverseItem::Polygon); }), "Нет объектов для вычисления");
 
     // An open traverse needs two points; a failing object stops the command.
     two->Point(0)->Line = 0;
     two->Point(1)->Line = 0;
-    EXPECT_EQ(Message(SolveOpenTraverses), "Нет расстояний между точками");
+    EXPECT_EQ(ErrorText([] { SolveSelected(TraverseItem::OpenTraverse); }), "Нет расстояний между точками");
     EXPECT_FALSE(two->Closed);
     EXPECT_EQ(two->Kind, okPlain);
+}
+
+// Every item shares the frame; each sets or keeps Closed as its kind needs.
+TEST_F(CommandsTest, ItemsCloseOrOpenTheirObjects)
+{
+    struct Case {
+        TraverseItem item;
+        uint8_t kind;
+        bool closedAfter; // from an object that was closed before
+    } cases[] = {
+        {TraverseItem::Insertion, okIns, false},      {TraverseItem::Polar, okZas, false},
+        {TraverseItem::Hanging, okVis, false},        {TraverseItem::CoordinateTie, okKoor, false},
+        {TraverseItem::InverseProblem, okOgz, true},  {TraverseItem::ByAzimuths, okVis, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        Drawing() = DrawingState{};
+        TGeoObj *o = Square(3);
+        o->Closed = true;
+        for (int i = 0; i < 3; ++i)
+            o->Point(i)->X = i; // apart, so that no item closes the object itself
+        TGeoObj *single = Square(1);
+        TableLog table;
+        o->Browser = &table;
+        SolveSelected(c.item);
+        EXPECT_EQ(o->Kind, c.kind);
+        EXPECT_EQ(o->Closed, c.closedAfter);
+        EXPECT_EQ(single->Kind, okPlain);
+        EXPECT_EQ(table.calls.front(), "off");
+        EXPECT_EQ(table.calls.back(), "refresh");
+        o->Browser = nullptr;
+    }
 }
 
 TEST_F(CommandsTest, ShiftAllOrOnlyTheActiveObject)
@@ -108,7 +133,7 @@ TEST_F(CommandsTest, ShiftAllOrOnlyTheActiveObject)
     TableLog tableB;
     b->Browser = &tableB;
 
-    EXPECT_EQ(Message([] { ShiftCoordinates("0", "0,0", [] { return true; }); }), "Нулевое смещение");
+    EXPECT_EQ(ErrorText([] { ShiftCoordinates("0", "0,0", [] { return true; }); }), "Нулевое смещение");
 
     Drawing().ActiveObj = a;
     bool asked = false;
@@ -180,7 +205,7 @@ TEST_F(CommandsTest, PrintFallsBackToThePreview)
 {
     int previews = 0;
     std::unique_ptr<plat::WordBasic> word;
-    EXPECT_EQ(Message([&] { PrintSelected(word, [&] { ++previews; }); }), "Нет активного объекта");
+    EXPECT_EQ(ErrorText([&] { PrintSelected(word, [&] { ++previews; }); }), "Нет активного объекта");
     EXPECT_EQ(previews, 0);
 
     Square(2);

@@ -112,9 +112,9 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNToMapInfo", "Переслать в &MapInfo", false, false, "MNFileMenu"},
         {"MNQuitGeo", "&Выход", true, true, "MNFileMenu"},
         {"MNCalc", "&Расчитать как ...", true, true, nullptr},
-        {"MNOgz", "Обратную задачу", true, false, "MNCalcMenu"},
+        {"MNOgz", "Обратную задачу", true, true, "MNCalcMenu"},
         {"MNTiangl", "Неприступка", true, true, "MNCalcMenu"},
-        {"MNPotenot", "Обратная засечка", true, false, "MNTianglMenu"},
+        {"MNPotenot", "Обратная засечка", true, true, "MNTianglMenu"},
         {"MNParam", "&Установки", true, true, nullptr},
         {"MNParamCalc", "&Параметры рассчета", true, true, "MNParamMenu"},
         {"MNParamFields", "Поля &каталога", true, true, "MNParamMenu"},
@@ -147,7 +147,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
     EXPECT_TRUE(form->SBBrowser->isEnabled());
-    EXPECT_FALSE(form->Action("MNIns")->isEnabled());
+    EXPECT_FALSE(form->Action("MNTrap")->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
@@ -159,10 +159,10 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNIns");
+    QAction *print = form->Action("MNTrap");
     EXPECT_FALSE(print->isEnabled());
     int depth = -1;
-    form->Bind("MNIns", [&] {
+    form->Bind("MNTrap", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });

@@ -33,7 +33,9 @@ TEST_F(TraverseFormTest, ItemsComputeAndReportThroughTheWindow)
     Open(QString());
     EXPECT_TRUE(form->Action("MNPoligon")->isEnabled());
     EXPECT_TRUE(form->Action("MNHod")->isEnabled());
-    EXPECT_FALSE(form->Action("MNIns")->isEnabled()); // its computation is not there yet
+    for (const char *item : {"MNIns", "MNKoor", "MNVis", "MNAzimut", "MNOgz", "MNZas", "N1", "N2", "MNPotenot",
+                             "MNPolyTriangle", "MNProject", "MNRectangle", "MNBuild"})
+        EXPECT_TRUE(form->Action(item)->isEnabled()) << item;
 
     form->Action("MNPoligon")->trigger();
     form->Action("MNPrint")->trigger();
@@ -54,6 +56,40 @@ TEST_F(TraverseFormTest, ItemsComputeAndReportThroughTheWindow)
     EXPECT_EQ(o->Kind, okPoligon);
     EXPECT_NEAR(o->Point(2)->X, 100, 1e-9);
     EXPECT_NEAR(o->Point(2)->Y, 100, 1e-9);
+}
+
+// The solvers of the active object and the constructions, from their items.
+TEST_F(TraverseFormTest, ConstructionItemsWorkOnTheDrawing)
+{
+    Open(QString());
+    Drawing().ActiveObj = nullptr;
+    for (const char *item : {"N1", "N2", "MNPotenot", "MNPolyTriangle", "MNProject", "MNRectangle"})
+        form->Action(item)->trigger();
+    form->Action("MNBuild")->trigger();
+    QStringList refused(6, QStringLiteral("E:Нет активного объекта."));
+    refused << QStringLiteral("E:Недостаточно объектов для сборки.");
+    EXPECT_EQ(messages, refused);
+
+    // Sides 3, 4, 5: the triangle is laid out and the select tool shows it.
+    messages.clear();
+    TGeoObj *o = Drawing().NewObject(true);
+    for (double line : {3, 4, 5})
+        o->AddPoint()->Line = line;
+    form->Button("SBDigit")->click();
+    ASSERT_TRUE(form->Button("SBDigit")->isChecked());
+    o->SetActive();
+    Drawing().ActiveObj = o;
+    form->Action("MNPolyTriangle")->trigger();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_NEAR(o->Point(2)->Y, 4, 1e-9);
+    EXPECT_TRUE(o->Closed);
+    EXPECT_EQ(Drawing().ToolMode, tmSelect);
+    EXPECT_TRUE(form->Button("SBSelect")->isChecked());
+    EXPECT_FALSE(form->Button("SBDigit")->isChecked());
+
+    // Left angles are refused by the inaccessible distance.
+    form->Action("N1")->trigger();
+    EXPECT_EQ(messages, QStringList{"E:Расчета производится по правым углам."});
 }
 
 TEST_F(TraverseFormTest, TableButtonOpensTheActiveObjectsTable)

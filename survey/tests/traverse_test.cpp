@@ -1,85 +1,12 @@
+#include "traverse_fixture.h"
+
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
-#include "survey/angles.h"
-#include "survey/geo_object.h"
-#include "survey/params.h"
-#include "survey/traverse.h"
 #include "survey/traverse_report.h"
 
-#include <gtest/gtest.h>
-#include <cmath>
-#include <vector>
+#include <cstring>
 
 namespace {
-
-constexpr double Sec = 1.0 / 3600.0;
-
-struct Side {
-    double ugol; // measured angle at the point, degrees
-    double line; // side leaving the point, metres
-};
-
-class TraverseTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Drawing() = DrawingState{};
-        SetDefaultParams();
-    }
-    void TearDown() override { Drawing() = DrawingState{}; }
-
-    static TGeoObj *Make(const std::vector<Side> &sides)
-    {
-        TGeoObj *o = Drawing().NewObject(true);
-        for (const Side &s : sides) {
-            TGeoPoint *p = o->AddPoint();
-            p->Ugol = s.ugol;
-            p->Line = s.line;
-        }
-        return o;
-    }
-
-    // The 100 m square run clockwise from (0, 0) to the north, right angles,
-    // the third angle 10 seconds over and two sides measured long/short.
-    static TGeoObj *Square()
-    {
-        Params().RightAngles = true;
-        TGeoObj *o = Make({{90, 100.02}, {90, 100}, {90 + 10 * Sec, 99.99}, {90, 100}});
-        o->Closed = true;
-        o->Alfan = o->Alfak = 270;
-        return o;
-    }
-
-    // A traverse laid through exact coordinates; angles and sides derived from
-    // them (right angles), back-sight and fore-sight directions as given.
-    static TGeoObj *Through(const std::vector<std::pair<double, double>> &xy, bool closed,
-                            double alfan, double alfak)
-    {
-        Params().RightAngles = true;
-        TGeoObj *o = Drawing().NewObject(true);
-        o->Closed = closed;
-        o->Alfan = alfan;
-        o->Alfak = alfak;
-        const size_t n = xy.size();
-        double prev = alfan;
-        for (size_t i = 0; i < n; ++i) {
-            TGeoPoint *p = o->AddPoint();
-            p->X = xy[i].first;
-            p->Y = xy[i].second;
-            double dir = alfak;
-            if (i + 1 < n || closed) {
-                const auto &next = xy[(i + 1) % n];
-                dir = DirAngle(next.first - xy[i].first, next.second - xy[i].second);
-                p->Line = std::hypot(next.first - xy[i].first, next.second - xy[i].second);
-            }
-            double u = prev + 180 - dir;
-            NormAngle(u);
-            p->Ugol = u;
-            prev = dir;
-        }
-        return o;
-    }
-};
 
 TEST_F(TraverseTest, SquareWithAnAngleTenSecondsOver)
 {
@@ -241,10 +168,90 @@ TEST_F(TraverseTest, HeightCorrectionsAreWholeCentimetres)
     o->Point(1)->Ugol = 180;
     SolveTraverse(*o, okHod);
     EXPECT_NEAR(o->Fh, -0.05, 1e-6);
-    // -0.025 each: ties to even give -0.02 twice, the residue -0.01 on the first longest side.
+    // -0.025 each: ties to even give -0.02 twice, the residue -0.01 on the
+    // first longest side. The typed differences stay as measured.
+    EXPECT_NEAR(o->Point(1)->Otmetka, 1.03, 1e-6);
+    EXPECT_NEAR(o->Point(2)->Otmetka, 2.05, 1e-5);
+    EXPECT_EQ(o->Point(0)->DeltaH, 1.0f);
+    EXPECT_EQ(o->Point(1)->DeltaH, 1.0f);
+
+    // Measured by vertical angles, the sides store their corrected differences.
+    o->Point(0)->VertUgol = o->Point(1)->VertUgol = std::atan(0.01) * RadToDeg;
+    SolveTraverse(*o, okHod);
     EXPECT_NEAR(o->Point(0)->DeltaH, 1.03, 1e-6);
     EXPECT_NEAR(o->Point(1)->DeltaH, 1.02, 1e-6);
-    EXPECT_NEAR(o->Point(2)->Otmetka, 2.05, 1e-5);
+}
+
+// Field traverses with heights from vertical angles on some sides and typed
+// differences on others, misclosed in angles, lengths and heights: a second
+// run gives every record and sum back bit for bit.
+TEST_F(TraverseTest, SecondRunChangesNothing)
+{
+    struct Leg {
+        double dx, dy, dh; // true increments and height difference
+        bool byAngle;      // height measured by a vertical angle, else typed
+    };
+    struct Case {
+        const char *name;
+        bool closed;
+        int decimals;
+        std::vector<Leg> legs;
+    } cases[] = {
+        {"closed, centimetres", true, 2,
+         {{123.45, 98.76, 3.41, true}, {77.85, 211.26, -1.87, false}, {-150.75, 110.08, -2.44, true},
+          {-120.43, -229.70, 2.43, false}, {69.88, -190.40, -1.53, true}}},
+        {"open, millimetres", false, 3,
+         {{150.37, 80.11, 3.12, false}, {109.63, 175.44, 7.63, true}, {-19.88, 147.43, -0.57, false},
+          {88.02, 60.50, -2.61, true}, {130.10, -12.75, 1.06, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing() = DrawingState{};
+        Params().GeoDecimals = uint8_t(c.decimals);
+        std::vector<std::pair<double, double>> xy = {{5000.0, 3000.0}};
+        double h = 152.3;
+        for (const Leg &l : c.legs) {
+            xy.push_back({xy.back().first + l.dx, xy.back().second + l.dy});
+            h += l.dh;
+        }
+        if (c.closed)
+            xy.pop_back();
+        const double alfan = c.closed ? DirAngle(xy[0].first - xy.back().first, xy[0].second - xy.back().second)
+                                      : 47.25;
+        TGeoObj *o = Through(xy, c.closed, alfan, c.closed ? alfan : 112.5);
+        o->Point(0)->Otmetka = 152.3f;
+        if (!c.closed)
+            o->Point(o->Count() - 1)->Otmetka = float(h);
+        for (size_t i = 0; i < c.legs.size(); ++i) {
+            TGeoPoint *p = o->Point(int(i));
+            // Field errors: seconds on the angles, centimetres on lengths and heights.
+            p->Ugol += double(int(i % 3) - 1) * 7 * Sec;
+            const double dh = c.legs[i].dh + ((i % 2) ? 0.012 : 0.023);
+            if (c.legs[i].byAngle)
+                p->VertUgol = std::atan(dh / p->Line) * RadToDeg;
+            else
+                p->DeltaH = float(dh);
+            p->Line += (i % 2) ? 0.013 : -0.021;
+        }
+        SolveTraverse(*o, c.closed ? okPoligon : okHod);
+        EXPECT_GT(std::abs(o->Fh), 0.05); // heights misclosed: the mixed sides take corrections
+        std::vector<TGeoPoint> first;
+        for (int i = 0; i < o->Count(); ++i)
+            first.push_back(*o->Point(i));
+        const double sums[] = {o->Fb, o->Fx, o->Fy, o->Fh, o->Perimetr};
+
+        SolveTraverse(*o, c.closed ? okPoligon : okHod);
+        for (int i = 0; i < o->Count(); ++i) {
+            SCOPED_TRACE(i);
+            const TGeoPoint &p = *o->Point(i);
+            EXPECT_EQ(std::memcmp(&p, &first[size_t(i)], sizeof p), 0)
+                << "X " << p.X - first[size_t(i)].X << " H " << p.Otmetka - first[size_t(i)].Otmetka
+                << " dH " << p.DeltaH - first[size_t(i)].DeltaH;
+        }
+        const double again[] = {o->Fb, o->Fx, o->Fy, o->Fh, o->Perimetr};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(again[k], sums[k]) << k;
+    }
 }
 
 TEST_F(TraverseTest, ResidueGoesToTheLongestSide)

@@ -1,0 +1,13 @@
+#pragma once
+// The main window's handlers of the inaccessible-distance items ("Неприступка"),
+// the resection and the construction commands: triangles by their sides,
+// rectangular plots, the rectangle by its sides and assembling an object.
+class TGeoForm;
+
+void N1Click(TGeoForm &form);
+void N2Click(TGeoForm &form);
+void MNPotenotClick(TGeoForm &form);
+void MNPolyTriangleClick(TGeoForm &form);
+void MNProjectClick(TGeoForm &form);
+void MNRectangleClick(TGeoForm &form);
+void MNBuildClick(TGeoForm &form);

@@ -1,0 +1,59 @@
+#include "circle_intersection.h"
+
+#include "angles.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Circle {
+    TGeoObj *obj;
+    double x, y, r;
+};
+
+} // namespace
+
+bool IntersectCircles(DrawingState &drawing, double &X, double &Y)
+{
+    std::vector<Circle> circles;
+    for (auto &o : drawing.ObjList)
+        if (o->Kind == okCircle && o->Count() == 1 && o->Point(0)) {
+            const TGeoPoint &c = *o->Point(0);
+            circles.push_back({o.get(), c.X, c.Y, std::hypot(o->Fx - c.X, o->Fy - c.Y)});
+        }
+    const size_t n = circles.size();
+    if (n < 2)
+        return false;
+
+    double sumX = 0.0, sumY = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const Circle &c1 = circles[i], &c2 = circles[(i + 1) % n];
+        const double dx = c2.x - c1.x, dy = c2.y - c1.y;
+        const double d = std::hypot(dx, dy);
+        if (d == 0.0)
+            return false;
+        const double u = (c1.r * c1.r + d * d - c2.r * c2.r) * 0.5 / d; // along the centre line
+        const double h2 = c1.r * c1.r - u * u;
+        // Circles that touch may come out a rounding short of meeting.
+        if (h2 < -1e-9 * (c1.r * c1.r + d * d))
+            return false;
+        double h = std::sqrt(std::fabs(h2));
+        // The click to the left of the line from this centre to the next takes the left point.
+        double w = DirAngle(X - c1.x, Y - c1.y) + 360.0 - DirAngle(dx, dy);
+        while (w >= 360.0)
+            w -= 360.0;
+        if (w > 180.0)
+            h = -h;
+        sumX += c1.x + (u * dx - h * dy) / d;
+        sumY += c1.y + (u * dy + h * dx) / d;
+    }
+    const double x = sumX / double(n), y = sumY / double(n);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    X = x;
+    Y = y;
+    for (const Circle &c : circles)
+        drawing.DeleteObject(c.obj);
+    return true;
+}
