@@ -746,26 +746,7 @@ void TBrowser::StoreCell(std::string text, int col, int row)
         return;
     }
 
-    TGeoPoint &p = *obj_->Point(row);
-    auto number = [&text] { return plat::CheckedFinite(plat::ReadNumber(text).value); };
-    switch (kind) {
-    case 0: p.Nomer.setUtf8(QString::fromStdString(text).left(12).toStdString()); break;
-    case 1: p.Ugol = StrToAngle(text); break;
-    case 2: p.IsprUgol = StrToAngle(text); break;
-    case 3: p.DirUgol = StrToAngle(text); break; // the rhumb column follows on the repaint
-    case 4: break;                               // the rhumb is not edited
-    case 5: p.Line = number(); break;
-    case 6: p.DX = number(); break;
-    case 7: p.DY = number(); break;
-    case 8: p.IsprDX = number(); break;
-    case 9: p.IsprDY = number(); break;
-    case 10: p.X = number(); break;
-    case 11: p.Y = number(); break;
-    case 12: p.VertUgol = StrToAngle(text); break;
-    case 13: p.DeltaH = float(number()); break;
-    case 14: p.Otmetka = float(number()); break;
-    default: break;
-    }
+    SetFieldFromText(*obj_->Point(row), CatalogueField(kind), text);
     Repaint();
 }
 
