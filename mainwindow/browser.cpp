@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -556,6 +557,17 @@ void TBrowser::FormShow()
     SetCurrent(col, row);
     if (obj_)
         setWindowTitle(QString::fromStdString(TableCaption(ObjIndex())));
+    WidenToCaption();
+}
+
+void TBrowser::WidenToCaption()
+{
+    // The window manager draws the caption in the application font, beside
+    // the window's icon and its three buttons; each takes about a line's height.
+    const QFontMetrics fm(QApplication::font());
+    const int needed = fm.horizontalAdvance(windowTitle()) + 4 * (fm.height() + 8);
+    if (width() < needed)
+        resize(needed, height());
 }
 
 void TBrowser::FormActivate()
@@ -914,6 +926,9 @@ bool TBrowser::event(QEvent *e)
             awayToModal_ = false;
         else
             plat::RunCommand([this] { FormActivate(); }, this);
+        break;
+    case QEvent::WindowTitleChange:
+        WidenToCaption();
         break;
     case QEvent::WindowDeactivate: {
         QWidget *modal = QApplication::activeModalWidget();

@@ -177,6 +177,8 @@ private:
     void StoreCell(std::string text, int col, int row);
     void Repaint();
     void EnsureTableCaption();
+    // At least as wide as the caption (the closure line is long).
+    void WidenToCaption();
     void SetCurrent(int col, int row); // without the move logic
     bool RowEmpty(int row) const;
     int ObjIndex() const;

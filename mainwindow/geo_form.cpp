@@ -458,6 +458,28 @@ void TGeoForm::SBSelectClick()
         canvas_->setCursor(Qt::ArrowCursor);
         SetDefaultButton(PNInfoOk);
     }
+    // Also when the survey code ends a tool (an outline closed on its first point).
+    ShowCurrentTool();
+}
+
+QToolButton *TGeoForm::ToolButton(int toolMode) const
+{
+    switch (toolMode) {
+    case tmInput: return SBDigit;
+    case tmSelect: return SBSelect;
+    case tmMove: return SBMove;
+    case tmOffset: return SBClone;
+    case tmInsert: return SBInsert;
+    case tmRuler: return SBLine;
+    case tmCircles: return SBCircle;
+    default: return nullptr;
+    }
+}
+
+void TGeoForm::ShowCurrentTool()
+{
+    if (QToolButton *b = ToolButton(Drawing().ToolMode))
+        b->setChecked(true);
 }
 
 void TGeoForm::SBSelectButtonClick()
@@ -476,6 +498,10 @@ void TGeoForm::SBViewClick()
 
 bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Hide)
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w->windowType() == Qt::Dialog &&
+                                                       w->parentWidget() && w->parentWidget()->window() == this)
+            QMetaObject::invokeMethod(this, &TGeoForm::DialogClosed, Qt::QueuedConnection);
     // While a request waits for the GIS, the link holds keys back.
     if (event->type() != QEvent::KeyPress || plat::dde::Waiting())
         return false;
@@ -490,6 +516,20 @@ bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
     bool used = false;
     plat::RunCommand([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
     return used;
+}
+
+void TGeoForm::DialogClosed()
+{
+    if (QApplication::activeModalWidget() || !isVisible())
+        return; // another dialog is still open, or the window is closing
+    // A completion list of the dialog's name field can outlive the dialog
+    // and would take every key.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    activateWindow();
+    canvas_->setFocus(Qt::OtherFocusReason);
+    // Whatever the dialog's lists left on the screen is painted over.
+    canvas_->update();
 }
 
 void TGeoForm::FormMouseWheel(QWheelEvent *) {}

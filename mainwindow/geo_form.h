@@ -86,6 +86,9 @@ public:
     // ---- commands of the window
     void MNQuitGeoClick();
     void SBSelectButtonClick(); // the button: SBSelectClick and the button pressed
+    // The tool button of a tool mode, and the current tool's shown pressed.
+    QToolButton *ToolButton(int toolMode) const;
+    void ShowCurrentTool();
     void SBViewClick();
 
     // Connects a menu item or button (by control name) to a handler that runs
@@ -214,6 +217,8 @@ protected:
 
 private:
     void FormCreate();
+    // A dialog of this window has closed: the plan takes the keyboard back.
+    void DialogClosed();
     void BuildLayout();
     void BuildMenu();
     void BuildToolBar();

@@ -142,6 +142,8 @@ TEST_F(PlanTest, DrawsATriangleAndClosesItOnTheFirstPoint)
     EXPECT_TRUE(tri->Closed);
     EXPECT_EQ(tri->State, stPassive);
     EXPECT_EQ(d.ToolMode, tmSelect);
+    EXPECT_TRUE(form->SBSelect->isChecked()) << "the select tool's button is shown pressed";
+    EXPECT_FALSE(form->SBDigit->isChecked());
     EXPECT_EQ(d.ActiveObj, nullptr);
     EXPECT_POINT(tri->Point(2), 300, 150, 0);
 }

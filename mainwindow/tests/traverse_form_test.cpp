@@ -7,6 +7,8 @@
 #include "survey/params.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 
 namespace {
 
@@ -72,6 +74,28 @@ TEST_F(TraverseFormTest, TableButtonOpensTheActiveObjectsTable)
     form->Button("SBBrowser")->click();
     EXPECT_EQ(BrowserForm.data(), first);
     EXPECT_EQ(o->Browser, first);
+}
+
+TEST_F(TraverseFormTest, ThePointTableIsAsWideAsItsClosureCaption)
+{
+    Open(QString());
+    Params().RightAngles = true;
+    TGeoObj *o = Drawing().NewObject(true);
+    const double angles[] = {90.01, 89.99, 90.02, 89.97};
+    for (double a : angles) {
+        TGeoPoint *p = o->AddPoint();
+        p->Ugol = a;
+        p->Line = 100.013;
+    }
+    o->Alfan = 270;
+    o->State = stObject;
+    Drawing().ActiveObj = o;
+    form->Button("SBBrowser")->click();
+    ASSERT_TRUE(BrowserForm);
+    form->Action("MNPoligon")->trigger();
+    const QString caption = BrowserForm->windowTitle();
+    ASSERT_TRUE(caption.contains("Oтн=")) << caption.toStdString();
+    EXPECT_GT(BrowserForm->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
 }
 
 } // namespace
