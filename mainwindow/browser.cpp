@@ -1,5 +1,6 @@
 #include "browser.h"
 
+#include "entry_bar.h"
 #include "geo_form.h"
 #include "survey_hooks.h"
 #include "survey/undo.h"
@@ -28,16 +29,12 @@
 #include <algorithm>
 #include <cmath>
 
-QPointer<TBrowser> BrowserForm;
-
 namespace {
 
 const QColor EmptyRowColor(0xC8, 0xC8, 0xC8); // the scroll-bar grey of an empty row
 constexpr int ColumnWidth = 64;
 const char *const TableWord = "Ведомость координат";
 
-PointTableHost g_plainHost;
-PointTableHost *g_host = &g_plainHost;
 
 // The grid paints every cell itself: the style's row panel (the selection
 // under a cell's own rectangle) would show through above a shifted side value.
@@ -130,9 +127,9 @@ void PointTableHost::InvalidateRect(const ScreenRect &rect)
 void PointTableHost::FocusEntryField()
 {
     TGeoForm *form = GeoForm();
-    if (form && form->Edit1) {
-        form->Edit1->setText(QStringLiteral("111111111111"));
-        form->Edit1->setFocus();
+    if (form) {
+        form->Entry().Edit1->setText(QStringLiteral("111111111111"));
+        form->Entry().Edit1->setFocus();
     }
 }
 
@@ -158,14 +155,22 @@ void PointTableHost::StartInput()
     NewActiveObj();
 }
 
+PointTableState &PointTables()
+{
+    static PointTableState state;
+    return state;
+}
+
 PointTableHost &TableHost()
 {
-    return *g_host;
+    static PointTableHost plain;
+    PointTableHost *host = PointTables().Host;
+    return host ? *host : plain;
 }
 
 void SetTableHost(PointTableHost *host)
 {
-    g_host = host ? host : &g_plainHost;
+    PointTables().Host = host;
 }
 
 // ---------------------------------------------------------------- model
@@ -971,7 +976,7 @@ bool TBrowser::SelectRecordRow(int index)
     return MoveTo(CurrentCol() < 0 ? 0 : CurrentCol(), index);
 }
 
-void SBBrowserClick(QWidget *owner)
+TBrowser *SBBrowserClick(QWidget *owner)
 {
     DrawingState &d = Drawing();
     PointTableHost &host = TableHost();
@@ -982,12 +987,12 @@ void SBBrowserClick(QWidget *owner)
     if (!d.ActiveObj)
         host.StartInput();
     if (!d.ActiveObj)
-        return;
+        return nullptr;
     if (auto *table = dynamic_cast<TBrowser *>(d.ActiveObj->Browser)) {
         table->show();
         table->raise();
         table->activateWindow();
-        return;
+        return table;
     }
-    BrowserForm = new TBrowser(owner);
+    return new TBrowser(owner);
 }

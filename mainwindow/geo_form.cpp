@@ -1,14 +1,17 @@
 #include "geo_form.h"
 
 #include "command_table.h"
+#include "entry_bar.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "survey/fields.h"
+#include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey/ui/plan_painter.h"
 #include "settings_commands.h"
 #include "survey_hooks.h"
 
+#include "platform/automation/word_basic.h"
 #include "platform/command.h"
 #include "platform/dde/wait.h"
 
@@ -100,7 +103,6 @@ TGeoForm::~TGeoForm()
     if (d.View == this)
         d.View = nullptr;
     d.Clear();
-    ReleaseFieldsForm(*this);
     link_->Close();
     link_.reset();
 }
@@ -132,7 +134,7 @@ void TGeoForm::FormCreate()
     // over fresh catalogue columns with the default choice.
     CreateFieldsForm(*this);
 
-    hooks::ZoomToAll(d, ClientWidth(), ClientHeight(), InfoPanelHeight());
+    ZoomToAll();
 
     d.ToolMode = tmSelect;
     d.ActiveObj = nullptr;
@@ -490,7 +492,7 @@ void TGeoForm::SBSelectButtonClick()
 
 void TGeoForm::SBViewClick()
 {
-    hooks::ZoomToActive(Drawing(), ClientWidth(), ClientHeight(), InfoPanelHeight());
+    ZoomToActive();
     InvalidatePoint(nullptr, nullptr);
 }
 
@@ -558,9 +560,9 @@ void TGeoForm::PaintOverlays(QPainter &painter)
         painter.setPen(QPen(ToColor(d.ToolMode == tmRuler ? PassiveColor : ActiveColor), 1));
         painter.drawLine(s.x, s.y, CursorPos.x, CursorPos.y);
     }
-    if (panLine_) {
+    if (viewTool_->PanLineShown()) {
         painter.setPen(QPen(Qt::red, 1));
-        painter.drawLine(PanStartX, PanStartY, CursorPos.x, CursorPos.y);
+        painter.drawLine(viewTool_->PanStartX, viewTool_->PanStartY, CursorPos.x, CursorPos.y);
     }
 }
 

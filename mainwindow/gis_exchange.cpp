@@ -3,6 +3,7 @@
 #include "geo_form.h"
 #include "radio_group.h"
 #include "survey/angles.h"
+#include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey_hooks.h"
 
@@ -215,7 +216,7 @@ void MNFromMapInfoClick(TGeoForm &form)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
         QFile::remove(path);
-    hooks::ZoomToAll(d, form.ClientWidth(), form.ClientHeight(), form.InfoPanelHeight());
+    ZoomToAll();
     form.InvalidatePoint(nullptr, nullptr);
 }
 

@@ -187,6 +187,7 @@ DrawingState &DrawingState::operator=(DrawingState &&other) noexcept
         ClipYMin = other.ClipYMin;
         InvalidRect = other.InvalidRect;
         View = other.View;
+        SaveUndoHook = other.SaveUndoHook;
         other.ActiveObj = other.HeldObj = nullptr;
     }
     return *this;

@@ -206,6 +206,9 @@ struct DrawingState {
     double ClipXMax = 0.0, ClipYMax = 0.0, ClipXMin = 0.0, ClipYMin = 0.0;
     ScreenRect InvalidRect;
     GeoView *View = nullptr; // the main window; nullptr: nothing to call back
+    // Taken by the editing operations before they change points instead of
+    // SaveUndo (tests count snapshots with it); nullptr: SaveUndo.
+    void (*SaveUndoHook)() = nullptr;
 
     DrawingState();
     ~DrawingState();

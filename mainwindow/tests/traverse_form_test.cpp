@@ -23,7 +23,8 @@ protected:
     }
     void TearDown() override
     {
-        delete BrowserForm.data();
+        if (form)
+            delete form->BrowserForm.data();
         FormTest::TearDown();
         Drawing() = DrawingState{};
         Settle();
@@ -62,17 +63,17 @@ TEST_F(TraverseFormTest, TableButtonOpensTheActiveObjectsTable)
 {
     Open(QString());
     form->Button("SBBrowser")->click();
-    ASSERT_TRUE(BrowserForm);
+    ASSERT_TRUE(form->BrowserForm);
     TGeoObj *o = Drawing().ActiveObj;
     ASSERT_NE(o, nullptr); // the input tool made a new object
-    EXPECT_EQ(o->Browser, BrowserForm.data());
+    EXPECT_EQ(o->Browser, form->BrowserForm.data());
     EXPECT_EQ(o->Count(), 1);
     EXPECT_FALSE(Columns().Chosen.empty());
 
     // A second click brings up the same table.
-    TBrowser *first = BrowserForm;
+    TBrowser *first = form->BrowserForm;
     form->Button("SBBrowser")->click();
-    EXPECT_EQ(BrowserForm.data(), first);
+    EXPECT_EQ(form->BrowserForm.data(), first);
     EXPECT_EQ(o->Browser, first);
 }
 
@@ -91,11 +92,11 @@ TEST_F(TraverseFormTest, ThePointTableIsAsWideAsItsClosureCaption)
     o->State = stObject;
     Drawing().ActiveObj = o;
     form->Button("SBBrowser")->click();
-    ASSERT_TRUE(BrowserForm);
+    ASSERT_TRUE(form->BrowserForm);
     form->Action("MNPoligon")->trigger();
-    const QString caption = BrowserForm->windowTitle();
+    const QString caption = form->BrowserForm->windowTitle();
     ASSERT_TRUE(caption.contains("Oтн=")) << caption.toStdString();
-    EXPECT_GT(BrowserForm->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+    EXPECT_GT(form->BrowserForm->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
 }
 
 } // namespace
