@@ -567,10 +567,13 @@ void TBrowser::FormShow()
 
 void TBrowser::WidenToCaption()
 {
-    // The window manager draws the caption in the application font, beside
-    // the window's icon and its three buttons; each takes about a line's height.
-    const QFontMetrics fm(QApplication::font());
-    const int needed = fm.horizontalAdvance(windowTitle()) + 4 * (fm.height() + 8);
+    // The window manager draws the caption in the application font, often
+    // bold, beside the window's icon and its three buttons; each of those
+    // takes about a line's height, and the caption keeps a margin of as much.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int needed = fm.horizontalAdvance(windowTitle()) + 5 * (fm.height() + 8);
     if (width() < needed)
         resize(needed, height());
 }
