@@ -1,5 +1,6 @@
 #include "browser.h"
 
+#include "entry_bar.h"
 #include "geo_form.h"
 #include "survey_hooks.h"
 #include "survey/undo.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -27,16 +29,12 @@
 #include <algorithm>
 #include <cmath>
 
-QPointer<TBrowser> BrowserForm;
-
 namespace {
 
 const QColor EmptyRowColor(0xC8, 0xC8, 0xC8); // the scroll-bar grey of an empty row
 constexpr int ColumnWidth = 64;
 const char *const TableWord = "Ведомость координат";
 
-PointTableHost g_plainHost;
-PointTableHost *g_host = &g_plainHost;
 
 // The grid paints every cell itself: the style's row panel (the selection
 // under a cell's own rectangle) would show through above a shifted side value.
@@ -129,9 +127,9 @@ void PointTableHost::InvalidateRect(const ScreenRect &rect)
 void PointTableHost::FocusEntryField()
 {
     TGeoForm *form = GeoForm();
-    if (form && form->Edit1) {
-        form->Edit1->setText(QStringLiteral("111111111111"));
-        form->Edit1->setFocus();
+    if (form) {
+        form->Entry().Edit1->setText(QStringLiteral("111111111111"));
+        form->Entry().Edit1->setFocus();
     }
 }
 
@@ -157,14 +155,22 @@ void PointTableHost::StartInput()
     NewActiveObj();
 }
 
+PointTableState &PointTables()
+{
+    static PointTableState state;
+    return state;
+}
+
 PointTableHost &TableHost()
 {
-    return *g_host;
+    static PointTableHost plain;
+    PointTableHost *host = PointTables().Host;
+    return host ? *host : plain;
 }
 
 void SetTableHost(PointTableHost *host)
 {
-    g_host = host ? host : &g_plainHost;
+    PointTables().Host = host;
 }
 
 // ---------------------------------------------------------------- model
@@ -556,6 +562,20 @@ void TBrowser::FormShow()
     SetCurrent(col, row);
     if (obj_)
         setWindowTitle(QString::fromStdString(TableCaption(ObjIndex())));
+    WidenToCaption();
+}
+
+void TBrowser::WidenToCaption()
+{
+    // The window manager draws the caption in the application font, often
+    // bold, beside the window's icon and its three buttons; each of those
+    // takes about a line's height, and the caption keeps a margin of as much.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int needed = fm.horizontalAdvance(windowTitle()) + 5 * (fm.height() + 8);
+    if (width() < needed)
+        resize(needed, height());
 }
 
 void TBrowser::FormActivate()
@@ -746,26 +766,7 @@ void TBrowser::StoreCell(std::string text, int col, int row)
         return;
     }
 
-    TGeoPoint &p = *obj_->Point(row);
-    auto number = [&text] { return plat::CheckedFinite(plat::ReadNumber(text).value); };
-    switch (kind) {
-    case 0: p.Nomer.setUtf8(QString::fromStdString(text).left(12).toStdString()); break;
-    case 1: p.Ugol = StrToAngle(text); break;
-    case 2: p.IsprUgol = StrToAngle(text); break;
-    case 3: p.DirUgol = StrToAngle(text); break; // the rhumb column follows on the repaint
-    case 4: break;                               // the rhumb is not edited
-    case 5: p.Line = number(); break;
-    case 6: p.DX = number(); break;
-    case 7: p.DY = number(); break;
-    case 8: p.IsprDX = number(); break;
-    case 9: p.IsprDY = number(); break;
-    case 10: p.X = number(); break;
-    case 11: p.Y = number(); break;
-    case 12: p.VertUgol = StrToAngle(text); break;
-    case 13: p.DeltaH = float(number()); break;
-    case 14: p.Otmetka = float(number()); break;
-    default: break;
-    }
+    SetFieldFromText(*obj_->Point(row), CatalogueField(kind), text);
     Repaint();
 }
 
@@ -934,6 +935,9 @@ bool TBrowser::event(QEvent *e)
         else
             plat::RunCommand([this] { FormActivate(); }, this);
         break;
+    case QEvent::WindowTitleChange:
+        WidenToCaption();
+        break;
     case QEvent::WindowDeactivate: {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != this)
@@ -975,7 +979,7 @@ bool TBrowser::SelectRecordRow(int index)
     return MoveTo(CurrentCol() < 0 ? 0 : CurrentCol(), index);
 }
 
-void SBBrowserClick(QWidget *owner)
+TBrowser *SBBrowserClick(QWidget *owner)
 {
     DrawingState &d = Drawing();
     PointTableHost &host = TableHost();
@@ -986,12 +990,12 @@ void SBBrowserClick(QWidget *owner)
     if (!d.ActiveObj)
         host.StartInput();
     if (!d.ActiveObj)
-        return;
+        return nullptr;
     if (auto *table = dynamic_cast<TBrowser *>(d.ActiveObj->Browser)) {
         table->show();
         table->raise();
         table->activateWindow();
-        return;
+        return table;
     }
-    BrowserForm = new TBrowser(owner);
+    return new TBrowser(owner);
 }

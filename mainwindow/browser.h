@@ -48,6 +48,13 @@ public:
     virtual void StartInput();
 };
 
+// The point tables' part of the program's state: the host they call back
+// (nullptr: the plain host).
+struct PointTableState {
+    PointTableHost *Host = nullptr;
+};
+PointTableState &PointTables();
+
 PointTableHost &TableHost();
 // Installs the main window's host (nullptr restores the plain one).
 void SetTableHost(PointTableHost *host);
@@ -177,6 +184,8 @@ private:
     void StoreCell(std::string text, int col, int row);
     void Repaint();
     void EnsureTableCaption();
+    // At least as wide as the caption (the closure line is long).
+    void WidenToCaption();
     void SetCurrent(int col, int row); // without the move logic
     bool RowEmpty(int row) const;
     int ObjIndex() const;
@@ -196,9 +205,7 @@ private:
     PointTableModel *model_ = nullptr;
 };
 
-// The table created last by the table button or the point search.
-extern QPointer<TBrowser> BrowserForm;
-
 // The table button "браузер" (SBBrowserClick): shows the active object's
-// table, making one (and an active object) when needed.
-void SBBrowserClick(QWidget *owner);
+// table, making one (and an active object) when needed. Returns the table
+// shown (nullptr when there is no active object to show).
+TBrowser *SBBrowserClick(QWidget *owner);

@@ -1,6 +1,7 @@
 #include "command_table.h"
 
 #include "construction_commands.h"
+#include "entry_bar.h"
 #include "geo_files.h"
 #include "geo_form.h"
 #include "gis_exchange.h"
@@ -23,7 +24,7 @@ const std::vector<CommandBinding> &CommandTable()
         {"SBMove", [](TGeoForm &f) { f.SBMoveClick(); }},
         {"SBClone", [](TGeoForm &f) { f.SBCloneClick(); }},
         {"PNCloneOk", [](TGeoForm &f) { f.PNCloneOkClick(); }},
-        {"PNInfoOk", [](TGeoForm &f) { f.PNInfoOkClick(); }},
+        {"PNInfoOk", [](TGeoForm &f) { f.Entry().PNInfoOkClick(); }},
         {"MNFind", [](TGeoForm &f) { f.MNFindClick(); }},
         {"MNLayers", [](TGeoForm &f) { f.MNLayersClick(); }},
         {"MNObjects", MNObjectsClick},

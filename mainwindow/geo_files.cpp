@@ -9,7 +9,7 @@ void MNReadGeoClick(TGeoForm &form)
 {
     ReadGeoFilesCommand(*form.OpenDialog1(), [&form] {
         if (!Drawing().ActiveObj)
-            ZoomToActive(form.ClientWidth(), form.ClientHeight(), form.InfoPanelHeight());
+            ZoomToActive();
         form.InvalidatePoint(nullptr, nullptr);
     });
 }

@@ -1,14 +1,17 @@
 #include "geo_form.h"
 
 #include "command_table.h"
+#include "entry_bar.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "survey/fields.h"
+#include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey/ui/plan_painter.h"
 #include "settings_commands.h"
 #include "survey_hooks.h"
 
+#include "platform/automation/word_basic.h"
 #include "platform/command.h"
 #include "platform/dde/wait.h"
 
@@ -80,6 +83,8 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     SetUpEditingTools();
     BindCommandTable();
     connect(link_.get(), &GisLink::PeerClosed, this, &TGeoForm::DdeMapInfoClose);
+    // A conversation broken on our side leaves the drawing open, unlinked.
+    connect(link_.get(), &GisLink::Broken, this, [this] { linked_ = false; });
     // Only a choice by the user changes the layer sent with "SetInfoLayers".
     connect(CBLayers, &QComboBox::activated, this, [this](int index) { MapInfoLayer = index; });
     resize(1024, 700);
@@ -100,7 +105,6 @@ TGeoForm::~TGeoForm()
     if (d.View == this)
         d.View = nullptr;
     d.Clear();
-    ReleaseFieldsForm(*this);
     link_->Close();
     link_.reset();
 }
@@ -132,7 +136,7 @@ void TGeoForm::FormCreate()
     // over fresh catalogue columns with the default choice.
     CreateFieldsForm(*this);
 
-    hooks::ZoomToAll(d, ClientWidth(), ClientHeight(), InfoPanelHeight());
+    ZoomToAll();
 
     d.ToolMode = tmSelect;
     d.ActiveObj = nullptr;
@@ -458,6 +462,28 @@ void TGeoForm::SBSelectClick()
         canvas_->setCursor(Qt::ArrowCursor);
         SetDefaultButton(PNInfoOk);
     }
+    // Also when the survey code ends a tool (an outline closed on its first point).
+    ShowCurrentTool();
+}
+
+QToolButton *TGeoForm::ToolButton(int toolMode) const
+{
+    switch (toolMode) {
+    case tmInput: return SBDigit;
+    case tmSelect: return SBSelect;
+    case tmMove: return SBMove;
+    case tmOffset: return SBClone;
+    case tmInsert: return SBInsert;
+    case tmRuler: return SBLine;
+    case tmCircles: return SBCircle;
+    default: return nullptr;
+    }
+}
+
+void TGeoForm::ShowCurrentTool()
+{
+    if (QToolButton *b = ToolButton(Drawing().ToolMode))
+        b->setChecked(true);
 }
 
 void TGeoForm::SBSelectButtonClick()
@@ -468,7 +494,7 @@ void TGeoForm::SBSelectButtonClick()
 
 void TGeoForm::SBViewClick()
 {
-    hooks::ZoomToActive(Drawing(), ClientWidth(), ClientHeight(), InfoPanelHeight());
+    ZoomToActive();
     InvalidatePoint(nullptr, nullptr);
 }
 
@@ -476,6 +502,10 @@ void TGeoForm::SBViewClick()
 
 bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Hide)
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w->windowType() == Qt::Dialog &&
+                                                       w->parentWidget() && w->parentWidget()->window() == this)
+            QMetaObject::invokeMethod(this, &TGeoForm::DialogClosed, Qt::QueuedConnection);
     // While a request waits for the GIS, the link holds keys back.
     if (event->type() != QEvent::KeyPress || plat::dde::Waiting())
         return false;
@@ -490,6 +520,20 @@ bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
     bool used = false;
     plat::RunCommand([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
     return used;
+}
+
+void TGeoForm::DialogClosed()
+{
+    if (QApplication::activeModalWidget() || !isVisible())
+        return; // another dialog is still open, or the window is closing
+    // A completion list of the dialog's name field can outlive the dialog
+    // and would take every key.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    activateWindow();
+    canvas_->setFocus(Qt::OtherFocusReason);
+    // Whatever the dialog's lists left on the screen is painted over.
+    canvas_->update();
 }
 
 void TGeoForm::FormMouseWheel(QWheelEvent *) {}
@@ -518,9 +562,9 @@ void TGeoForm::PaintOverlays(QPainter &painter)
         painter.setPen(QPen(ToColor(d.ToolMode == tmRuler ? PassiveColor : ActiveColor), 1));
         painter.drawLine(s.x, s.y, CursorPos.x, CursorPos.y);
     }
-    if (panLine_) {
+    if (viewTool_->PanLineShown()) {
         painter.setPen(QPen(Qt::red, 1));
-        painter.drawLine(PanStartX, PanStartY, CursorPos.x, CursorPos.y);
+        painter.drawLine(viewTool_->PanStartX, viewTool_->PanStartY, CursorPos.x, CursorPos.y);
     }
 }
 

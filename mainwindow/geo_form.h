@@ -4,11 +4,14 @@
 // the main menu and the conversation with the GIS.
 //
 // Commands are connected through the table in command_table.cpp (see there).
+// The window owns the entry bar (entry_bar.h) and the plan tools
+// (plan_tools.h) and hands them the mouse and the tool buttons' clicks.
 // Painting: the objects of ObjList are drawn into a cached plan image that is
 // rebuilt only where objects or the view changed (InvalidatePoint); the
 // active object being edited and the rubber line are overlays painted on top
 // of it, so a mouse move never redraws the plan.
 #include "gis_link.h"
+#include "plan_tools.h"
 #include "survey/geo_object.h"
 
 #include <QColor>
@@ -34,6 +37,12 @@ class QWheelEvent;
 class QPainter;
 class QPushButton;
 class QToolButton;
+class TBrowser;
+class TEntryBar;
+class TFieldsForm;
+namespace plat {
+class WordBasic;
+}
 class TPlanCanvas;
 class TRadioGroup;
 class TRubberBand;
@@ -86,6 +95,9 @@ public:
     // ---- commands of the window
     void MNQuitGeoClick();
     void SBSelectButtonClick(); // the button: SBSelectClick and the button pressed
+    // The tool button of a tool mode, and the current tool's shown pressed.
+    QToolButton *ToolButton(int toolMode) const;
+    void ShowCurrentTool();
     void SBViewClick();
 
     // Connects a menu item or button (by control name) to a handler that runs
@@ -104,8 +116,6 @@ public:
     QColor Background;      // of the plan: black
     QFont CanvasFont;       // point labels: "Arial" 7 pt
     QColor CanvasFontColor; // PassiveColor
-    bool Panning = false;
-    int PanStartX = 0, PanStartY = 0;
 
     // ---- input of the plan. The plan and the key preview call these through
     // plat::RunCommand; the editing tools fill them in.
@@ -119,7 +129,7 @@ public:
     bool FormKeyDown(QKeyEvent *event);
 
     // ---- editing tools of the plan (plan_tools.cpp, move_tools.cpp,
-    // entry_bar.cpp). Each is a command; the command table and the mouse
+    // plan_keys.cpp). Each is a command; the command table and the mouse
     // and key handlers call them.
     TRubberBand *RBScale = nullptr;     // zoom and selection band of the plan
     TRBandComponent *RBMove = nullptr;  // drags the floating tool panels
@@ -130,21 +140,9 @@ public:
     void SBMoveClick();    // move
     void SBCloneClick();   // offset
     void PNCloneOkClick(); // builds the offset polyline
-    // The band of RBScale ended: (left, top, right, bottom) as drawn.
-    void RBScaleRubberband(const ScreenRect &r);
-    // Fills the unlocked entry fields for point `current` between `previous`
-    // and `next` (any may be null; nothing without `current`).
-    void ShowEntryValues(const TGeoPoint *previous, const TGeoPoint *current, bool showXY, const TGeoPoint *next);
     void KeepPanelInside(QWidget *panel);
-    void FixDecimalComma(QLineEdit *edit);
     void CopyActiveObj();
     void PasteObj();
-    void PNInfoOkClick(); // Enter of the entry bar: polar or coordinate entry
-    // A locked entry field is read-only and shows its text in red.
-    static bool Locked(const QLineEdit *edit);
-    void SetLocked(QLineEdit *edit, bool locked);
-    void EditEnter(QLineEdit *edit);
-    void EditDblClick(QLineEdit *edit);
     void FormActivate();
     void MNFindClick();
     void MNLayersClick();
@@ -152,8 +150,18 @@ public:
     void PanelMouseDown(QWidget *panel, QMouseEvent *event);
     void PanelMouseMove(QWidget *panel, QMouseEvent *event);
     void PanelMouseUp(QWidget *panel, QMouseEvent *event);
-    // The line of a plan drag, from (PanStartX, PanStartY) to CursorPos.
-    bool PanLineShown() const { return panLine_; }
+    // The line of a plan drag is shown.
+    bool PanLineShown() const;
+
+    // The entry bar of the tool bar.
+    TEntryBar &Entry() const { return *entry_; }
+    // The tool of a tool mode (nullptr for none), and the plan drag and band.
+    TPlanTool *Tool(int toolMode) const;
+    TViewTool &ViewTool() const { return *viewTool_; }
+    // Repaints the part `r` of an object (the overlay for the one being
+    // edited), or the whole of one still in ObjList.
+    void RepaintObject(const TGeoObj *obj, const QRect &r);
+    void RedrawObject(const TGeoObj *obj);
 
     // ---- painting (TPlanCanvas calls these)
     // The plan image: every object of ObjList from the last to the first,
@@ -172,7 +180,6 @@ public:
     // ---- controls (named as the system names them)
     QMenuBar *MNGeo = nullptr;
     QFrame *PNInfo = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
     QPushButton *PNInfoOk = nullptr;
     QToolButton *SBDigit = nullptr, *SBCircle = nullptr, *SBSelect = nullptr, *SBView = nullptr,
                 *SBInsert = nullptr, *SBMove = nullptr, *SBClone = nullptr, *SBLine = nullptr,
@@ -199,6 +206,14 @@ public:
     QPushButton *DefaultButton = nullptr;
     void SetDefaultButton(QPushButton *button);
 
+    // Windows and servers this window keeps: the hidden catalogue-columns
+    // window, the point table opened last by the table button or the point
+    // search, and the word processor of the last print command (kept so
+    // that its document stays open for the user).
+    QPointer<TFieldsForm> FieldsForm;
+    QPointer<TBrowser> BrowserForm;
+    std::unique_ptr<plat::WordBasic> WordApp;
+
     // The window's open and save dialogs for GEO and instrument files, made
     // on first use and kept, so that the folder and filter chosen last stay.
     QFileDialog *OpenDialog1();
@@ -214,6 +229,8 @@ protected:
 
 private:
     void FormCreate();
+    // A dialog of this window has closed: the plan takes the keyboard back.
+    void DialogClosed();
     void BuildLayout();
     void BuildMenu();
     void BuildToolBar();
@@ -223,25 +240,36 @@ private:
     void RegisterControl(QObject *control);
     void RunBound(const QString &control);
     QRect RubberLineRect() const;
-    QRect PanLineRect() const;
 
     // Editing tools.
     void SetUpEditingTools();
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick, int x, int y);
-    void InputToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
-    void SelectToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
-    void InsertToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
-    void RulerDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
-    void CirclesDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y);
-    void MoveToolDown(Qt::MouseButton button, int x, int y);
+    PlanMouse PlanMouseOf(const QMouseEvent *event) const;
+    void MouseDown(const PlanMouse &m, bool doubleClick);
+
+    // The common start of the tool buttons. A ruler line being measured is
+    // kept, dropped, or (ToSelect) ends the click in the select tool. Then
+    // `button` becomes the current tool button (unless tsKeepCurrent); when
+    // `mode` is on already nothing more happens. With tsCheck the button is
+    // shown pressed, with tsTakeBackHeld the held object is active again.
+    // True when the caller goes on to start the tool.
+    enum class RulerEnd { Keep, Drop, ToSelect };
+    enum : unsigned { tsCheck = 1, tsTakeBackHeld = 2, tsKeepCurrent = 4 };
+    bool BeginToolSwitch(QToolButton *button, uint8_t mode, RulerEnd ruler, unsigned steps);
+    // The tool mode on, with the cross cursor.
+    void StartToolMode(uint8_t mode);
     bool EndRuler();
     void TakeBackHeld();
-    void RepaintObject(const TGeoObj *obj, const QRect &r);
-    void RedrawObject(const TGeoObj *obj);
     bool ControlFocused() const;
-    bool panLine_ = false;
     QObject *editingEvents_ = nullptr; // routes events of the fields and panels; goes first
-    Qt::MouseButton panButton_ = Qt::NoButton;
+    TEntryBar *entry_ = nullptr;
+    std::unique_ptr<TViewTool> viewTool_;
+    std::unique_ptr<TInputTool> inputTool_;
+    std::unique_ptr<TSelectTool> selectTool_;
+    std::unique_ptr<TCloneTool> cloneTool_;
+    std::unique_ptr<TInsertTool> insertTool_;
+    std::unique_ptr<TRulerTool> rulerTool_;
+    std::unique_ptr<TCirclesTool> circlesTool_;
+    std::unique_ptr<TMoveTool> moveTool_;
 
     QString mapInfoTopic_;
     std::unique_ptr<GisLink> link_;

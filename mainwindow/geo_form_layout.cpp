@@ -1,5 +1,6 @@
 // The fixed layout of the main window: menu, tool bar, tool panels and dialog
 // panels with their captions, hints and initial values.
+#include "entry_bar.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
 #include "radio_group.h"
@@ -205,14 +206,7 @@ void TGeoForm::BuildToolBar()
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
 
-    Edit1 = Edit(PNInfo, "Edit1", QStringLiteral("0"), QStringLiteral("геодезическа кордината X"));
-    Edit2 = Edit(PNInfo, "Edit2", QStringLiteral("0"), QStringLiteral("геодезическая координата Y"));
-    Edit3 = Edit(PNInfo, "Edit3", QStringLiteral("0"), QStringLiteral("угол"));
-    Edit4 = Edit(PNInfo, "Edit4", QStringLiteral("0"), QStringLiteral("линия от точки стояния"));
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4}) {
-        e->setFixedWidth(100);
-        row->addWidget(e);
-    }
+    entry_ = new TEntryBar(*this, PNInfo, row);
     PNInfoOk = Named(new QPushButton(QStringLiteral("PNInfoOk"), PNInfo), "PNInfoOk");
     PNInfoOk->setEnabled(false);
     row->addWidget(PNInfoOk);

@@ -3,6 +3,7 @@
 #include "geo_form.h"
 #include "radio_group.h"
 #include "survey/angles.h"
+#include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey_hooks.h"
 
@@ -209,7 +210,7 @@ void MNFromMapInfoClick(TGeoForm &form)
             QFile::remove(path);
     }
     if (whole || d.ObjList.size() != before) {
-        hooks::ZoomToAll(d, form.ClientWidth(), form.ClientHeight(), form.InfoPanelHeight());
+        ZoomToAll();
         form.InvalidatePoint(nullptr, nullptr);
     }
     if (!whole)

@@ -1,15 +1,18 @@
 // The move tool (shift or turn the selected points of the active object in
 // one of five ways) and the offset tool (a polyline parallel to selected
 // sides, appended to the object being drawn).
+#include "plan_tools.h"
+
+#include "entry_bar.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "radio_group.h"
-#include "survey_hooks.h"
 
 #include "survey/angles.h"
 #include "survey/geo_edit.h"
 #include "survey/offset_line.h"
+#include "survey/plane_points.h"
 #include "survey/undo.h"
 
 #include "platform/geo_error.h"
@@ -19,16 +22,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
 enum MovePlace { mpFree, mpParallel, mpAlongSide, mpFromPoint, mpRotation };
-
-double Rad(double degrees)
-{
-    return degrees * std::numbers::pi / 180.0;
-}
 
 // The row of `o` nearest to (X, Y); of equally near rows the later one when
 // `laterOnTie`, else the first. -1 without records.
@@ -56,10 +53,9 @@ void Rotate(TGeoObj &o, double cX, double cY, double alpha, int skip)
         TGeoPoint *p = o.Point(i);
         if (!p || i == skip)
             continue;
-        const double r = std::hypot(p->X - cX, p->Y - cY);
-        const double beta = DirAngle(p->X - cX, p->Y - cY);
-        p->X = plat::CheckedFinite(cX + r * std::cos(Rad(beta + alpha)));
-        p->Y = plat::CheckedFinite(cY + r * std::sin(Rad(beta + alpha)));
+        const GroundXY q = RotatePoint(p->X, p->Y, cX, cY, alpha);
+        p->X = q.X;
+        p->Y = q.Y;
     }
 }
 
@@ -72,18 +68,10 @@ QRect ToQRect(const ScreenRect &r)
 
 void TGeoForm::SBMoveClick()
 {
-    DrawingState &d = Drawing();
-    if (EndRuler()) {
-        SBSelectClick();
-        SBSelect->setChecked(true);
-        return;
-    }
-    CurToolButton = SBMove;
-    if (d.ToolMode == tmMove)
+    if (!BeginToolSwitch(SBMove, tmMove, RulerEnd::ToSelect, 0))
         return;
     HideToolPanels();
-    d.ToolMode = tmMove;
-    Canvas()->setCursor(Qt::CrossCursor);
+    StartToolMode(tmMove);
     KeepPanelInside(PNMove);
     PNMove->show();
     SetDefaultButton(PNInfoOk);
@@ -92,12 +80,7 @@ void TGeoForm::SBMoveClick()
 void TGeoForm::SBCloneClick()
 {
     DrawingState &d = Drawing();
-    if (EndRuler()) {
-        SBSelectClick();
-        SBSelect->setChecked(true);
-        return;
-    }
-    if (d.ToolMode == tmOffset)
+    if (!BeginToolSwitch(SBClone, tmOffset, RulerEnd::ToSelect, tsKeepCurrent))
         return;
     HideToolPanels();
     if (!d.ActiveObj) {
@@ -118,8 +101,13 @@ void TGeoForm::SBCloneClick()
 
 void TGeoForm::PNCloneOkClick()
 {
+    cloneTool_->PNCloneOkClick();
+}
+
+void TCloneTool::PNCloneOkClick()
+{
     DrawingState &d = Drawing();
-    const double distance = plat::ReadNumber(EDPosition->text().toStdString()).value;
+    const double distance = plat::ReadNumber(form_.EDPosition->text().toStdString()).value;
     if (distance == 0.0)
         throw plat::GeoError("Нулевое расстояние переноса");
     if (!d.ActiveObj)
@@ -130,20 +118,26 @@ void TGeoForm::PNCloneOkClick()
             ++chosen;
     if (chosen != 1)
         throw plat::GeoError("Для огибания должен быть выбран один объект");
-    const int direction = RGOrientation->ItemIndex() == 1 ? -1 : 1;
-    const double placement = RGPlacement->ItemIndex() == 1 ? 180.0 : 0.0;
+    const int direction = form_.RGOrientation->ItemIndex() == 1 ? -1 : 1;
+    const double placement = form_.RGPlacement->ItemIndex() == 1 ? 180.0 : 0.0;
     BuildOffsetLine(direction, placement, distance);
     d.ActiveObj->SetPassive();
     d.ActiveObj = d.HeldObj;
     d.HeldObj = nullptr;
     if (d.ActiveObj)
         d.ActiveObj->BrowserRefresh();
-    InvalidatePoint(nullptr, nullptr);
-    SBDigitClick();
-    SBDigit->setChecked(true);
+    form_.InvalidatePoint(nullptr, nullptr);
+    form_.SBDigitClick();
+    form_.SBDigit->setChecked(true);
 }
 
-void TGeoForm::MoveToolDown(Qt::MouseButton button, int x, int y)
+bool TMoveTool::Down(const PlanMouse &m)
+{
+    MoveToolDown(m);
+    return true;
+}
+
+void TMoveTool::MoveToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
     TGeoObj *a = d.ActiveObj;
@@ -154,21 +148,21 @@ void TGeoForm::MoveToolDown(Qt::MouseButton button, int x, int y)
     if (d.HitIndex >= n || d.HitIndex < 0)
         d.HitIndex = n - 1;
     const int h = d.HitIndex;
-    const double dist = plat::ReadNumber(Edit6->text().toStdString()).value;
-    double cX = 0, cY = 0;
-    d.ToGround(x, y, cX, cY);
+    const double dist = TEntryBar::Number(form_.Edit6);
+    double cX = m.X, cY = m.Y;
     const TGeoPoint *A = a->Point(h);
 
     auto moveBy = [&](double direction) {
-        a->MoveActive(h, A->X + dist * std::cos(Rad(direction)), A->Y + dist * std::sin(Rad(direction)));
+        const GroundXY q = PolarPoint(A->X, A->Y, direction, dist);
+        a->MoveActive(h, q.X, q.Y);
     };
 
-    switch (RGMovePlace->ItemIndex()) {
+    switch (form_.RGMovePlace->ItemIndex()) {
     case mpFree:
-        if (button == Qt::LeftButton) {
+        if (m.button == Qt::LeftButton) {
             a->MoveActive(h, cX, cY);
-        } else if (button == Qt::RightButton) {
-            TGeoObj *owner = FindObjectAt(x, y, htPoint, false, false);
+        } else if (m.button == Qt::RightButton) {
+            TGeoObj *owner = FindObjectAt(m.x, m.y, htPoint, false, false);
             const TGeoPoint *P = owner ? owner->Point(d.HitIndex) : nullptr;
             if (P) {
                 if (owner == a)
@@ -216,8 +210,8 @@ void TGeoForm::MoveToolDown(Qt::MouseButton button, int x, int y)
         break;
     }
     case mpRotation: {
-        double alpha = StrToAngle(Edit6->text().toStdString());
-        const ScreenRect before = ObjScreenRect(*a);
+        double alpha = StrToAngle(form_.Edit6->text().toStdString());
+        const ScreenRect before = form_.ObjScreenRect(*a);
         if (a->State == stPoints) {
             const TGeoPoint *C = A;
             if (!C)
@@ -225,8 +219,8 @@ void TGeoForm::MoveToolDown(Qt::MouseButton button, int x, int y)
             if (alpha == 0.0) {
                 // The angle that turns the nearest point onto the ray towards the click.
                 bool found = true;
-                if (button == Qt::RightButton) {
-                    TGeoObj *owner = FindObjectAt(x, y, htPoint, false, false);
+                if (m.button == Qt::RightButton) {
+                    TGeoObj *owner = FindObjectAt(m.x, m.y, htPoint, false, false);
                     const TGeoPoint *P = owner ? owner->Point(d.HitIndex) : nullptr;
                     d.HitIndex = h;
                     found = P != nullptr;
@@ -234,7 +228,7 @@ void TGeoForm::MoveToolDown(Qt::MouseButton button, int x, int y)
                         cX = P->X;
                         cY = P->Y;
                     }
-                } else if (button != Qt::LeftButton) {
+                } else if (m.button != Qt::LeftButton) {
                     found = false;
                 }
                 const TGeoPoint *N = a->Point(NearestRow(*a, cX, cY, false));
@@ -252,7 +246,7 @@ void TGeoForm::MoveToolDown(Qt::MouseButton button, int x, int y)
         } else {
             break;
         }
-        RepaintObject(a, ToQRect(JoinRects(before, ObjScreenRect(*a))));
+        form_.RepaintObject(a, ToQRect(JoinRects(before, form_.ObjScreenRect(*a))));
         a->BrowserRefresh();
         break;
     }

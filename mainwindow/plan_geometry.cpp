@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
+QString Fixed(double v, int decimals)
+{
+    return plat::Q(plat::FormatFixed(v, decimals));
+}
+
 int ScreenPx(double v)
 {
     const double r = std::nearbyint(v);
@@ -92,10 +97,10 @@ QString CaptionText(const TGeoObj &obj, int hitIndex)
     if (pts.empty())
         return caption; // nothing to measure
     if (obj.Closed) {
-        caption += QStringLiteral(" Площадь ") + plat::Q(plat::FormatFixed(obj.CalcArea(), 4));
-        caption += QStringLiteral(" Периметр ") + plat::Q(plat::FormatFixed(obj.CalcPerimetr(), 4));
+        caption += QStringLiteral(" Площадь ") + Fixed(obj.CalcArea(), 4);
+        caption += QStringLiteral(" Периметр ") + Fixed(obj.CalcPerimetr(), 4);
     } else if (pts.size() > 1 && obj.Kind != okZas) {
-        caption += QStringLiteral(" Периметр ") + plat::Q(plat::FormatFixed(obj.CalcPerimetr(), 4));
+        caption += QStringLiteral(" Периметр ") + Fixed(obj.CalcPerimetr(), 4);
     }
     return caption;
 }

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// Fixed-point text of a number with `decimals` places, "." as separator.
+QString Fixed(double v, int decimals);
+
 // Rounds a screen coordinate with halves to the even neighbour; far-off
 // ground points are clamped so that they never overflow an int.
 int ScreenPx(double v);

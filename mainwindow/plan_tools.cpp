@@ -1,6 +1,9 @@
-// The mouse tools of the plan: tool buttons, press, movement and release for
-// input, select, insert, ruler and circles, the plan drag and the band of
-// RBScale (zoom or selection). The move and offset tools are in move_tools.cpp.
+// The tool buttons of the plan, the dispatch of mouse actions to the tools,
+// and the tools input, select, insert, ruler, circles and the plan drag and
+// band. The move and offset tools are in move_tools.cpp.
+#include "plan_tools.h"
+
+#include "entry_bar.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
@@ -12,6 +15,7 @@
 #include "survey/geo_edit.h"
 #include "survey/geometry.h"
 #include "survey/params.h"
+#include "survey/plane_points.h"
 #include "survey/undo.h"
 
 #include "platform/geo_error.h"
@@ -26,24 +30,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
 constexpr Qt::KeyboardModifiers kHitKeys = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
-
-// The hit type of FindObjectAt for the held keys: Shift objects, Alt points,
-// Ctrl segments; two or three together find nothing.
-int HitType(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? htObject : 0) | (m & Qt::AltModifier ? htPoint : 0) |
-           (m & Qt::ControlModifier ? htSegment : 0);
-}
-
-double Number(const QLineEdit *edit)
-{
-    return plat::ReadNumber(edit->text().toStdString()).value;
-}
 
 // The point under the cursor: hit type 2, no cycling, no selection; sets HitIndex.
 const TGeoPoint *PointUnderCursor(int x, int y, TGeoObj **owner = nullptr)
@@ -52,11 +42,6 @@ const TGeoPoint *PointUnderCursor(int x, int y, TGeoObj **owner = nullptr)
     if (owner)
         *owner = o;
     return o ? o->Point(Drawing().HitIndex) : nullptr;
-}
-
-double Rad(double degrees)
-{
-    return degrees * std::numbers::pi / 180.0;
 }
 
 // The last record of an object and the one before it (empty rows passed over).
@@ -74,12 +59,13 @@ void LastTwo(const TGeoObj &o, TGeoPoint *&secondLast, TGeoPoint *&last)
         }
 }
 
-QString Fixed(double v, int decimals)
-{
-    return QString::fromStdString(plat::FormatFixed(v, decimals));
-}
-
 } // namespace
+
+int HitType(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? htObject : 0) | (m & Qt::AltModifier ? htPoint : 0) |
+           (m & Qt::ControlModifier ? htSegment : 0);
+}
 
 // ------------------------------------------------------------------ helpers
 
@@ -131,22 +117,40 @@ void TGeoForm::TakeBackHeld()
 
 // ------------------------------------------------------------------ tool buttons
 
+bool TGeoForm::BeginToolSwitch(QToolButton *button, uint8_t mode, RulerEnd ruler, unsigned steps)
+{
+    DrawingState &d = Drawing();
+    if (ruler == RulerEnd::ToSelect && EndRuler()) {
+        SBSelectButtonClick();
+        return false;
+    }
+    if (ruler == RulerEnd::Drop)
+        EndRuler();
+    if (!(steps & tsKeepCurrent))
+        CurToolButton = button;
+    if (d.ToolMode == mode)
+        return false;
+    if (steps & tsCheck)
+        button->setChecked(true);
+    if (steps & tsTakeBackHeld)
+        TakeBackHeld();
+    return true;
+}
+
+void TGeoForm::StartToolMode(uint8_t mode)
+{
+    Drawing().ToolMode = mode;
+    Canvas()->setCursor(Qt::CrossCursor);
+}
+
 void TGeoForm::SBDigitClick()
 {
     DrawingState &d = Drawing();
-    EndRuler();
-    Edit3->setReadOnly(false);
-    Edit4->setReadOnly(false);
-    Edit3->update();
-    Edit4->update();
-    CurToolButton = SBDigit;
-    if (d.ToolMode == tmInput)
+    Entry().FreeAngleAndLine();
+    if (!BeginToolSwitch(SBDigit, tmInput, RulerEnd::Drop, tsCheck | tsTakeBackHeld))
         return;
-    SBDigit->setChecked(true);
-    TakeBackHeld();
     HideToolPanels();
-    d.ToolMode = tmInput;
-    Canvas()->setCursor(Qt::CrossCursor);
+    StartToolMode(tmInput);
     if (d.ActiveObj)
         d.ActiveObj->SetActive();
     else
@@ -159,15 +163,10 @@ void TGeoForm::SBDigitClick()
 void TGeoForm::SBCircleClick()
 {
     DrawingState &d = Drawing();
-    EndRuler();
-    CurToolButton = SBCircle;
-    if (d.ToolMode == tmCircles)
+    if (!BeginToolSwitch(SBCircle, tmCircles, RulerEnd::Drop, tsCheck | tsTakeBackHeld))
         return;
-    SBCircle->setChecked(true);
-    TakeBackHeld();
     HideToolPanels();
-    d.ToolMode = tmCircles;
-    Canvas()->setCursor(Qt::CrossCursor);
+    StartToolMode(tmCircles);
     if (d.ActiveObj)
         FinishActiveObj();
     NewActiveObj(); // a circle object in this tool
@@ -177,35 +176,24 @@ void TGeoForm::SBCircleClick()
 
 void TGeoForm::SBInsertClick()
 {
-    DrawingState &d = Drawing();
-    if (EndRuler()) {
-        SBSelectClick();
-        SBSelect->setChecked(true);
-        return;
-    }
-    CurToolButton = SBInsert;
-    if (d.ToolMode == tmInsert)
+    if (!BeginToolSwitch(SBInsert, tmInsert, RulerEnd::ToSelect, 0))
         return;
     HideToolPanels();
     PNDigit->show();
-    d.ToolMode = tmInsert;
-    Canvas()->setCursor(Qt::CrossCursor);
+    StartToolMode(tmInsert);
     SetDefaultButton(PNInfoOk);
 }
 
 void TGeoForm::SBLineClick()
 {
     DrawingState &d = Drawing();
-    CurToolButton = SBLine;
-    if (d.ToolMode == tmRuler)
+    if (!BeginToolSwitch(SBLine, tmRuler, RulerEnd::Keep, tsTakeBackHeld))
         return;
-    TakeBackHeld();
     LBChangeX->setText(QStringLiteral("L"));
     LBChangeY->setText(QStringLiteral("S"));
     FinishActiveObj();
     HideToolPanels();
-    d.ToolMode = tmRuler;
-    Canvas()->setCursor(Qt::CrossCursor);
+    StartToolMode(tmRuler);
     NewActiveObj();
     d.ActiveObj->SetPassive();
     d.ActiveObj->Kind = okRuler; // an ordinary object of ObjList, drawn dotted
@@ -213,21 +201,45 @@ void TGeoForm::SBLineClick()
     PNChangeXY->show();
 }
 
-// ------------------------------------------------------------------ press
+// ------------------------------------------------------------------ dispatch
+
+TPlanTool *TGeoForm::Tool(int toolMode) const
+{
+    switch (toolMode) {
+    case tmInput: return inputTool_.get();
+    case tmSelect: return selectTool_.get();
+    case tmOffset: return cloneTool_.get();
+    case tmMove: return moveTool_.get();
+    case tmInsert: return insertTool_.get();
+    case tmRuler: return rulerTool_.get();
+    case tmCircles: return circlesTool_.get();
+    default: return nullptr;
+    }
+}
+
+PlanMouse TGeoForm::PlanMouseOf(const QMouseEvent *event) const
+{
+    PlanMouse m;
+    const QPoint p = event->position().toPoint();
+    m.button = event->button();
+    m.modifiers = event->modifiers() & kHitKeys;
+    m.x = p.x();
+    m.y = p.y();
+    Drawing().ToGround(m.x, m.y, m.X, m.Y);
+    return m;
+}
 
 void TGeoForm::FormMouseDown(QMouseEvent *event)
 {
-    const QPoint p = event->position().toPoint();
-    MouseDown(event->button(), event->modifiers(), false, p.x(), p.y());
+    MouseDown(PlanMouseOf(event), false);
 }
 
 void TGeoForm::FormDblClick(QMouseEvent *event)
 {
-    const QPoint p = event->position().toPoint();
-    MouseDown(event->button(), event->modifiers(), true, p.x(), p.y());
+    MouseDown(PlanMouseOf(event), true);
 }
 
-void TGeoForm::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick, int x, int y)
+void TGeoForm::MouseDown(const PlanMouse &m, bool doubleClick)
 {
     DrawingState &d = Drawing();
     // The first press after typing in an entry field only brings the rubber line back.
@@ -236,10 +248,8 @@ void TGeoForm::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
         DrawRubberLine();
         return;
     }
-    const Qt::KeyboardModifiers m = modifiers & kHitKeys;
-
-    if (d.ToolMode == tmSelect && button == Qt::LeftButton && doubleClick && m == Qt::NoModifier) {
-        TGeoObj *obj = FindObjectAt(x, y, htObject, true, true);
+    if (d.ToolMode == tmSelect && m.button == Qt::LeftButton && doubleClick && m.modifiers == Qt::NoModifier) {
+        TGeoObj *obj = FindObjectAt(m.x, m.y, htObject, true, true);
         if (obj == d.ActiveObj)
             return;
         if (d.ActiveObj)
@@ -249,71 +259,82 @@ void TGeoForm::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
         UpdateCaption();
         return;
     }
-
-    switch (d.ToolMode) {
-    case tmInput:
-        if (d.ActiveObj && Circle().CircleActive) {
-            // Circle-by-area placement: no caption update.
-            double cX = 0, cY = 0;
-            if (button == Qt::LeftButton && m == Qt::NoModifier) {
-                d.ToGround(x, y, cX, cY);
-            } else if (button == Qt::RightButton && m == Qt::NoModifier) {
-                const TGeoPoint *p = PointUnderCursor(x, y);
-                if (!p)
-                    return;
-                cX = p->X;
-                cY = p->Y;
-            } else {
-                return;
-            }
-            MakeCircleByArea(cX, cY);
-            if (!d.ObjList.empty()) {
-                d.InvalidRect = ObjScreenRect(*d.ObjList.back());
-                InvalidateRect(d.InvalidRect);
-            }
-            return;
-        }
-        if (d.ActiveObj)
-            InputToolDown(button, m, x, y);
-        break;
-    case tmSelect:
-    case tmOffset:
-        SelectToolDown(button, m, x, y);
-        break;
-    case tmMove:
-        MoveToolDown(button, x, y);
-        break;
-    case tmInsert:
-        if (d.ActiveObj && d.ActiveObj->Count() > 1)
-            InsertToolDown(button, m, x, y);
-        break;
-    case tmRuler:
-        if (d.ActiveObj)
-            RulerDown(button, m, x, y);
-        break;
-    case tmCircles:
-        if (!d.ActiveObj)
-            break;
-        if (m == Qt::NoModifier && button == Qt::RightButton && !PointUnderCursor(x, y))
-            return; // nothing to centre on: no caption update
-        CirclesDown(button, m, x, y);
-        break;
-    default:
-        break;
-    }
+    TPlanTool *tool = Tool(d.ToolMode);
+    if (tool && !tool->Down(m))
+        return;
     UpdateCaption();
 }
 
-void TGeoForm::InputToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y)
+void TGeoForm::FormMouseMove(QMouseEvent *event)
+{
+    const PlanMouse m = PlanMouseOf(event);
+    if (m.y > 25 && ControlFocused())
+        QApplication::focusWidget()->clearFocus();
+    Entry().ShowCursor(m.X, m.Y);
+    TPlanTool *tool = Tool(Drawing().ToolMode);
+    if (!tool || !tool->Move(m))
+        viewTool_->Move(m);
+    CursorPos = {m.x, m.y};
+    DrawRubberLine();
+}
+
+void TGeoForm::FormMouseUp(QMouseEvent *event)
+{
+    PlanMouse m = PlanMouseOf(event);
+    // Shift at the release turns the band into a selection.
+    m.modifiers = event->modifiers() & kHitKeys;
+    TPlanTool *tool = Tool(Drawing().ToolMode);
+    if (!tool || !tool->Up(m))
+        viewTool_->Up(m);
+}
+
+bool TGeoForm::PanLineShown() const
+{
+    return viewTool_->PanLineShown();
+}
+
+// ------------------------------------------------------------------ input
+
+bool TInputTool::Down(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
-    TGeoObj *active = d.ActiveObj;
-    double X = 0, Y = 0;
-    d.ToGround(x, y, X, Y);
+    if (d.ActiveObj && Circle().CircleActive) {
+        // Circle-by-area placement: no caption update.
+        double cX = 0, cY = 0;
+        if (m.button == Qt::LeftButton && m.modifiers == Qt::NoModifier) {
+            cX = m.X;
+            cY = m.Y;
+        } else if (m.button == Qt::RightButton && m.modifiers == Qt::NoModifier) {
+            const TGeoPoint *p = PointUnderCursor(m.x, m.y);
+            if (!p)
+                return false;
+            cX = p->X;
+            cY = p->Y;
+        } else {
+            return false;
+        }
+        MakeCircleByArea(cX, cY);
+        if (!d.ObjList.empty()) {
+            d.InvalidRect = form_.ObjScreenRect(*d.ObjList.back());
+            form_.InvalidateRect(d.InvalidRect);
+        }
+        return false;
+    }
+    if (d.ActiveObj)
+        InputToolDown(m);
+    return true;
+}
 
-    if (button == Qt::LeftButton && m != Qt::NoModifier) {
+void TInputTool::InputToolDown(const PlanMouse &m)
+{
+    DrawingState &d = Drawing();
+    TEntryBar &entry = form_.Entry();
+    TGeoObj *active = d.ActiveObj;
+    double X = m.X, Y = m.Y;
+
+    if (m.button == Qt::LeftButton && m.modifiers != Qt::NoModifier) {
         // Intersection with a side of another object.
-        TGeoObj *obj = FindObjectAt(x, y, htSegment, false, false);
+        TGeoObj *obj = FindObjectAt(m.x, m.y, htSegment, false, false);
         if (!obj || d.HitIndex < 0 || d.HitIndex >= obj->Count())
             return;
         const int row = d.HitIndex;
@@ -322,41 +343,40 @@ void TGeoForm::InputToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, in
         const TGeoPoint *B = obj->Point(nextRow);
         if (!A || !B)
             return; // an empty row: no side to cut
-        TGeoObj *alsoInto = CBInsert->isChecked() ? obj : nullptr;
+        TGeoObj *alsoInto = form_.CBInsert->isChecked() ? obj : nullptr;
         SaveUndo();
         active->BrowserEditorOff();
         TGeoPoint *secondLast = nullptr, *last = nullptr;
         LastTwo(*active, secondLast, last);
-        if (CB180->isChecked() && secondLast) {
+        if (form_.CB180->isChecked() && secondLast) {
             // Continue the last side: a guide point 100 m beyond the last point.
-            const double a = Rad(DirAngle(last->X - secondLast->X, last->Y - secondLast->Y));
-            const double qX = last->X + 100.0 * std::cos(a);
-            const double qY = last->Y + 100.0 * std::sin(a);
-            AddIntersectionPoint(alsoInto, false, qX, qY, A->X, A->Y, B->X, B->Y);
+            const GroundXY q =
+                PolarPoint(last->X, last->Y, DirAngle(last->X - secondLast->X, last->Y - secondLast->Y), 100.0);
+            AddIntersectionPoint(alsoInto, false, q.X, q.Y, A->X, A->Y, B->X, B->Y);
         } else {
-            AddIntersectionPoint(alsoInto, CBPerpend->isChecked(), X, Y, A->X, A->Y, B->X, B->Y);
+            AddIntersectionPoint(alsoInto, form_.CBPerpend->isChecked(), X, Y, A->X, A->Y, B->X, B->Y);
         }
         if (d.ActiveObj)
             d.ActiveObj->BrowserRefresh();
         return;
     }
 
-    if (button == Qt::RightButton && m == Qt::NoModifier) {
+    if (m.button == Qt::RightButton && m.modifiers == Qt::NoModifier) {
         // Snap to the point under the cursor.
-        const TGeoPoint *P = PointUnderCursor(x, y);
+        const TGeoPoint *P = PointUnderCursor(m.x, m.y);
         if (!P)
             return;
         const TNomer name = P->Nomer;
         double nX = P->X, nY = P->Y;
-        if (Locked(Edit4)) {
+        if (TEntryBar::Locked(entry.Edit4)) {
             TGeoPoint *secondLast = nullptr, *last = nullptr;
             LastTwo(*active, secondLast, last);
             if (last) {
                 // The locked length towards the point, from the last point.
-                const double a = Rad(DirAngle(P->X - last->X, P->Y - last->Y));
-                const double len = Number(Edit4);
-                nX = last->X + len * std::cos(a);
-                nY = last->Y + len * std::sin(a);
+                const GroundXY q = PolarPoint(last->X, last->Y, DirAngle(P->X - last->X, P->Y - last->Y),
+                                              TEntryBar::Number(entry.Edit4));
+                nX = q.X;
+                nY = q.Y;
             } else {
                 nX = X; // nothing to measure from: the point goes where the click is
                 nY = Y;
@@ -372,66 +392,88 @@ void TGeoForm::InputToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, in
         return;
     }
 
-    if (button == Qt::LeftButton && m == Qt::NoModifier) {
-        if (Locked(Edit1))
-            X = Number(Edit1);
-        if (Locked(Edit2))
-            Y = Number(Edit2);
+    if (m.button == Qt::LeftButton && m.modifiers == Qt::NoModifier) {
+        if (TEntryBar::Locked(entry.Edit1))
+            X = TEntryBar::Number(entry.Edit1);
+        if (TEntryBar::Locked(entry.Edit2))
+            Y = TEntryBar::Number(entry.Edit2);
         TGeoPoint *secondLast = nullptr, *last = nullptr;
         LastTwo(*active, secondLast, last);
-        if ((Locked(Edit3) || Locked(Edit4)) && last) {
-            const double b = StrToAngle(Edit3->text().toStdString());
+        if ((TEntryBar::Locked(entry.Edit3) || TEntryBar::Locked(entry.Edit4)) && last) {
+            const double b = StrToAngle(entry.Edit3->text().toStdString());
             double dir = b;
-            if (secondLast) {
-                const double a = DirAngle(last->X - secondLast->X, last->Y - secondLast->Y);
-                dir = Params().RightAngles ? a + 540.0 - b : a + 180.0 + b;
-            }
+            if (secondLast)
+                dir = NextSideDirection(DirAngle(last->X - secondLast->X, last->Y - secondLast->Y), b,
+                                        Params().RightAngles);
             while (dir >= 360.0)
                 dir -= 360.0;
-            const double len = Number(Edit4);
-            X = plat::CheckedFinite(last->X + len * std::cos(Rad(dir)));
-            Y = plat::CheckedFinite(last->Y + len * std::sin(Rad(dir)));
+            const GroundXY q = PolarPoint(last->X, last->Y, dir, TEntryBar::Number(entry.Edit4));
+            X = plat::CheckedFinite(q.X);
+            Y = plat::CheckedFinite(q.Y);
         }
         active->AppendPoint(X, Y);
     }
 }
 
-void TGeoForm::SelectToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y)
+// The rubber line follows the mouse, and the entry bar shows the side to it.
+static bool RubberLineMove(TGeoForm &form, const PlanMouse &m)
+{
+    TGeoObj *a = Drawing().ActiveObj;
+    if (!a || a->Count() == 0)
+        return false;
+    form.DrawRubberLine();
+    const int n = a->Count();
+    TGeoPoint cursor = ZeroPoint();
+    cursor.X = m.X;
+    cursor.Y = m.Y;
+    form.Entry().ShowEntryValues(n >= 2 ? a->Point(n - 2) : nullptr, a->Point(n - 1), false, &cursor);
+    return true;
+}
+
+bool TInputTool::Move(const PlanMouse &m)
+{
+    return RubberLineMove(form_, m);
+}
+
+// ------------------------------------------------------------------ select
+
+bool TSelectTool::Down(const PlanMouse &m)
+{
+    SelectToolDown(m);
+    return true;
+}
+
+void TSelectTool::SelectToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
-    Panning = false;
-    if (m != Qt::NoModifier) {
-        if (button == Qt::LeftButton) {
+    view_.Panning = false;
+    if (m.modifiers != Qt::NoModifier) {
+        if (m.button == Qt::LeftButton) {
             if (d.ActiveObj)
                 d.ActiveObj->SetPassive();
-            d.ActiveObj = FindObjectAt(x, y, HitType(m), true, true);
-            RedrawObject(d.ActiveObj);
+            d.ActiveObj = FindObjectAt(m.x, m.y, HitType(m.modifiers), true, true);
+            form_.RedrawObject(d.ActiveObj);
             if (d.ToolMode == tmSelect) {
                 const TGeoObj *a = d.ActiveObj;
                 if (a && a->Kind == okCircle) {
-                    KeepPanelInside(PNCircle);
-                    PNCircle->show();
+                    form_.KeepPanelInside(form_.PNCircle);
+                    form_.PNCircle->show();
                     const TGeoPoint *c = a->Records().empty() ? nullptr : a->Records().front();
                     const double r = c ? std::hypot(a->Fx - c->X, a->Fy - c->Y) : 0.0;
-                    EDCircle->setText(Fixed(r, 3));
-                } else if (PNCircle->isVisible()) {
-                    PNCircle->hide();
+                    form_.EDCircle->setText(Fixed(r, 3));
+                } else if (form_.PNCircle->isVisible()) {
+                    form_.PNCircle->hide();
                 }
             }
-        } else if (button == Qt::RightButton && d.ActiveObj) {
+        } else if (m.button == Qt::RightButton && d.ActiveObj) {
             // The fixed form of the selection: 1, 2, 3 <-> 4, 8, 12.
             TGeoObj *a = d.ActiveObj;
             a->State = a->State > 3 ? uint8_t(a->State / 4) : uint8_t(a->State * 4);
-            RedrawObject(a);
+            form_.RedrawObject(a);
             d.ActiveObj = nullptr;
         }
-    } else if (button == Qt::LeftButton) {
-        Panning = true;
-        panButton_ = Qt::LeftButton;
-        PanStartX = x;
-        PanStartY = y;
-    } else if (button == Qt::RightButton) {
-        RBScale->MouseDown(x, y);
+    } else {
+        view_.Down(m);
     }
 
     TGeoObj *a = d.ActiveObj;
@@ -442,7 +484,7 @@ void TGeoForm::SelectToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, i
             const TGeoPoint *previous = h > 0 ? a->Point(h - 1) : (h == 0 && a->Closed ? a->Point(n - 1) : nullptr);
             const TGeoPoint *next = h + 1 < n ? a->Point(h + 1) : (a->Closed ? a->Point(0) : nullptr);
             const TGeoPoint *current = a->Point(h);
-            ShowEntryValues(previous, current, true, next);
+            form_.Entry().ShowEntryValues(previous, current, true, next);
             const bool inRows = h >= 0 && h < n;
             if (!inRows || (a->Browser && !a->Browser->SelectRecordRow(h)))
                 d.HitIndex = 0;
@@ -450,38 +492,43 @@ void TGeoForm::SelectToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, i
             d.HitIndex = 0; // the entry bar could not be filled: the first row
         }
     } else {
-        for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
-            e->setReadOnly(false); // the colours stay
-        Edit3->clear();
-        Edit4->clear();
+        form_.Entry().FreeAll();
     }
 }
 
-void TGeoForm::InsertToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y)
+// ------------------------------------------------------------------ insert
+
+bool TInsertTool::Down(const PlanMouse &m)
+{
+    const TGeoObj *a = Drawing().ActiveObj;
+    if (a && a->Count() > 1)
+        InsertToolDown(m);
+    return true;
+}
+
+void TInsertTool::InsertToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
     TGeoObj *active = d.ActiveObj;
     const int n = active->Count();
     if (d.HitIndex + 1 >= n || d.HitIndex < 0)
         d.HitIndex = n - 2; // into the last side
-    double X = 0, Y = 0;
-    d.ToGround(x, y, X, Y);
 
-    if (button == Qt::LeftButton && m == Qt::NoModifier) {
-        active->InsertActive(d.HitIndex, X, Y);
-    } else if (button == Qt::RightButton && m == Qt::NoModifier) {
+    if (m.button == Qt::LeftButton && m.modifiers == Qt::NoModifier) {
+        active->InsertActive(d.HitIndex, m.X, m.Y);
+    } else if (m.button == Qt::RightButton && m.modifiers == Qt::NoModifier) {
         const int k = d.HitIndex;
         TGeoObj *owner = nullptr;
-        const TGeoPoint *P = PointUnderCursor(x, y, &owner);
+        const TGeoPoint *P = PointUnderCursor(m.x, m.y, &owner);
         if (P && owner != active)
             active->InsertActive(k, P->X, P->Y);
         d.HitIndex = k;
-    } else if (button == Qt::LeftButton) {
+    } else if (m.button == Qt::LeftButton) {
         // The intersection of the active object's side k with another object's side.
         const int k = d.HitIndex;
         const TGeoPoint *A = active->Point(k);
         const TGeoPoint *B = active->Point(k + 1);
-        TGeoObj *obj = FindObjectAt(x, y, htSegment, false, false);
+        TGeoObj *obj = FindObjectAt(m.x, m.y, htSegment, false, false);
         const int row = d.HitIndex;
         if (obj && obj != active && A && B && row >= 0 && row < obj->Count()) {
             const TGeoPoint *C = obj->Point(row);
@@ -496,12 +543,12 @@ void TGeoForm::InsertToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, i
                 if (active->Count() > before)
                     if (TGeoPoint *p = active->Point(k + 1))
                         p->Selected = 1;
-                if (CBInsert->isChecked()) {
+                if (form_.CBInsert->isChecked()) {
                     obj->BrowserEditorOff();
                     TGeoPoint *p = obj->InsertPoint(row + 1);
                     p->X = iX;
                     p->Y = iY;
-                    RedrawObject(obj);
+                    form_.RedrawObject(obj);
                     obj->BrowserRefresh();
                 }
             }
@@ -510,21 +557,27 @@ void TGeoForm::InsertToolDown(Qt::MouseButton button, Qt::KeyboardModifiers m, i
     }
 }
 
-void TGeoForm::RulerDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y)
+// ------------------------------------------------------------------ ruler
+
+bool TRulerTool::Down(const PlanMouse &m)
 {
-    DrawingState &d = Drawing();
-    TGeoObj *ruler = d.ActiveObj;
-    if (m != Qt::NoModifier)
+    if (Drawing().ActiveObj)
+        RulerDown(m);
+    return true;
+}
+
+void TRulerTool::RulerDown(const PlanMouse &m)
+{
+    TGeoObj *ruler = Drawing().ActiveObj;
+    if (m.modifiers != Qt::NoModifier)
         return;
-    if (button == Qt::RightButton) {
-        const TGeoPoint *P = PointUnderCursor(x, y);
+    if (m.button == Qt::RightButton) {
+        const TGeoPoint *P = PointUnderCursor(m.x, m.y);
         if (!P)
             return;
         ruler->AppendPoint(P->X, P->Y);
-    } else if (button == Qt::LeftButton) {
-        double X = 0, Y = 0;
-        d.ToGround(x, y, X, Y);
-        ruler->AppendPoint(X, Y);
+    } else if (m.button == Qt::LeftButton) {
+        ruler->AppendPoint(m.X, m.Y);
     } else {
         return;
     }
@@ -536,19 +589,34 @@ void TGeoForm::RulerDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x,
         last = std::hypot(pts[i]->X - pts[i - 1]->X, pts[i]->Y - pts[i - 1]->Y);
         sum += last;
     }
-    EDChangeX->setText(Fixed(last, 3));
-    EDChangeY->setText(Fixed(sum, 3));
+    form_.EDChangeX->setText(Fixed(last, 3));
+    form_.EDChangeY->setText(Fixed(sum, 3));
 }
 
-void TGeoForm::CirclesDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int x, int y)
+bool TRulerTool::Move(const PlanMouse &m)
 {
-    DrawingState &d = Drawing();
-    TGeoObj *active = d.ActiveObj;
-    double X = 0, Y = 0;
-    d.ToGround(x, y, X, Y);
-    if (m == Qt::NoModifier) {
-        if (button == Qt::RightButton) {
-            const TGeoPoint *P = PointUnderCursor(x, y);
+    return RubberLineMove(form_, m);
+}
+
+// ------------------------------------------------------------------ circles
+
+bool TCirclesTool::Down(const PlanMouse &m)
+{
+    if (!Drawing().ActiveObj)
+        return true;
+    if (m.modifiers == Qt::NoModifier && m.button == Qt::RightButton && !PointUnderCursor(m.x, m.y))
+        return false; // nothing to centre on: no caption update
+    CirclesDown(m);
+    return true;
+}
+
+void TCirclesTool::CirclesDown(const PlanMouse &m)
+{
+    TGeoObj *active = Drawing().ActiveObj;
+    double X = m.X, Y = m.Y;
+    if (m.modifiers == Qt::NoModifier) {
+        if (m.button == Qt::RightButton) {
+            const TGeoPoint *P = PointUnderCursor(m.x, m.y);
             X = P->X; // found: the caller checked
             Y = P->Y;
         }
@@ -557,7 +625,7 @@ void TGeoForm::CirclesDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int 
         c->Y = Y;
         active->Fx = X; // radius 0 until the mouse moves
         active->Fy = Y;
-        InvalidatePoint(active, c);
+        form_.InvalidatePoint(active, c);
         return;
     }
     // The common point of the circles drawn so far becomes a point object of
@@ -570,102 +638,112 @@ void TGeoForm::CirclesDown(Qt::MouseButton button, Qt::KeyboardModifiers m, int 
         active->Kind = okPlain;
         FinishActiveObj();
         NewActiveObj();
-        InvalidatePoint(nullptr, nullptr);
+        form_.InvalidatePoint(nullptr, nullptr);
     } catch (const plat::GeoError &) {
     }
 }
 
-// ------------------------------------------------------------------ movement
+bool TCirclesTool::Move(const PlanMouse &m)
+{
+    DrawingState &d = Drawing();
+    TGeoObj *a = d.ActiveObj;
+    if (!a || a->Count() != 1 || !a->Point(0))
+        return false;
+    // The radius follows the cursor.
+    const TGeoPoint &c = *a->Point(0);
+    const double r0 = std::hypot(c.X - a->Fx, c.Y - a->Fy) / d.ViewScale;
+    a->Fx = m.X;
+    a->Fy = m.Y;
+    const double r1 = std::hypot(c.X - a->Fx, c.Y - a->Fy) / d.ViewScale;
+    form_.EDCircle->setText(Fixed(r1 * d.ViewScale, 3));
+    const double half = std::max(r0, r1) + 1.0;
+    const double cx = (c.Y - d.ViewLeft) / d.ViewScale, cy = (d.ViewTop - c.X) / d.ViewScale;
+    const int side = ScreenPx(2.0 * half);
+    form_.RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
+    return true;
+}
 
-QRect TGeoForm::PanLineRect() const
+bool TCirclesTool::Up(const PlanMouse &)
+{
+    const TGeoObj *a = Drawing().ActiveObj;
+    if (view_.Panning || !a || a->Count() != 1)
+        return false;
+    FinishActiveObj();
+    NewActiveObj(); // the next circle
+    view_.EndPress();
+    return true;
+}
+
+// ------------------------------------------------------------------ plan drag and band
+
+bool TViewTool::Down(const PlanMouse &m)
+{
+    if (m.button == Qt::LeftButton) {
+        Panning = true;
+        panButton_ = Qt::LeftButton;
+        PanStartX = m.x;
+        PanStartY = m.y;
+    } else if (m.button == Qt::RightButton) {
+        form_.RBScale->MouseDown(m.x, m.y);
+    }
+    return true;
+}
+
+QRect TViewTool::PanLineRect() const
 {
     if (!panLine_)
         return {};
-    return QRect(QPoint(PanStartX, PanStartY), QPoint(CursorPos.x, CursorPos.y)).normalized().adjusted(-2, -2, 2, 2);
+    const ScreenPoint c = form_.CursorPos;
+    return QRect(QPoint(PanStartX, PanStartY), QPoint(c.x, c.y)).normalized().adjusted(-2, -2, 2, 2);
 }
 
-void TGeoForm::FormMouseMove(QMouseEvent *event)
+bool TViewTool::Move(const PlanMouse &m)
 {
-    DrawingState &d = Drawing();
-    const QPoint pos = event->position().toPoint();
-    const int x = pos.x(), y = pos.y();
-    if (y > 25 && ControlFocused())
-        QApplication::focusWidget()->clearFocus();
-    double X = 0, Y = 0;
-    d.ToGround(x, y, X, Y);
-    const int decimals = Params().GeoDecimals;
-    if (!Locked(Edit1))
-        Edit1->setText(Fixed(X, decimals));
-    if (!Locked(Edit2))
-        Edit2->setText(Fixed(Y, decimals));
-
-    TGeoObj *a = d.ActiveObj;
-    if (d.ToolMode == tmCircles && a && a->Count() == 1 && a->Point(0)) {
-        // The radius follows the cursor.
-        const TGeoPoint &c = *a->Point(0);
-        const double r0 = std::hypot(c.X - a->Fx, c.Y - a->Fy) / d.ViewScale;
-        a->Fx = X;
-        a->Fy = Y;
-        const double r1 = std::hypot(c.X - a->Fx, c.Y - a->Fy) / d.ViewScale;
-        EDCircle->setText(Fixed(r1 * d.ViewScale, 3));
-        const double half = std::max(r0, r1) + 1.0;
-        const double cx = (c.Y - d.ViewLeft) / d.ViewScale, cy = (d.ViewTop - c.X) / d.ViewScale;
-        const int side = ScreenPx(2.0 * half);
-        RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
-    } else if ((d.ToolMode == tmInput || d.ToolMode == tmRuler) && a && a->Count() > 0) {
-        DrawRubberLine();
-        const int n = a->Count();
-        TGeoPoint cursor = ZeroPoint();
-        cursor.X = X;
-        cursor.Y = Y;
-        ShowEntryValues(n >= 2 ? a->Point(n - 2) : nullptr, a->Point(n - 1), false, &cursor);
-    } else if (Panning && panButton_ == Qt::LeftButton) {
+    if (Panning && panButton_ == Qt::LeftButton) {
         // The drag line from the start to the cursor.
         const QRect old = PanLineRect();
         if (!old.isNull())
-            Canvas()->InvalidateOverlay(old);
+            form_.Canvas()->InvalidateOverlay(old);
         panLine_ = true;
-        CursorPos = {x, y};
-        Canvas()->InvalidateOverlay(PanLineRect());
+        form_.CursorPos = {m.x, m.y};
+        form_.Canvas()->InvalidateOverlay(PanLineRect());
     } else {
-        RBScale->MouseMove(x, y);
+        form_.RBScale->MouseMove(m.x, m.y);
     }
-    CursorPos = {x, y};
-    DrawRubberLine();
+    return true;
 }
 
-// ------------------------------------------------------------------ release
-
-void TGeoForm::FormMouseUp(QMouseEvent *event)
+bool TViewTool::Up(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
-    const QPoint pos = event->position().toPoint();
-    const int x = pos.x(), y = pos.y();
     if (Panning) {
-        if (event->button() == Qt::LeftButton) {
+        if (m.button == Qt::LeftButton) {
             if (panLine_) {
-                Canvas()->InvalidateOverlay(PanLineRect());
+                form_.Canvas()->InvalidateOverlay(PanLineRect());
                 panLine_ = false;
             }
-            d.ViewTop -= (PanStartY - y) * d.ViewScale;
-            d.ViewLeft += (PanStartX - x) * d.ViewScale;
-            if (x != PanStartX || y != PanStartY)
-                InvalidatePoint(nullptr, nullptr);
+            d.ViewTop -= (PanStartY - m.y) * d.ViewScale;
+            d.ViewLeft += (PanStartX - m.x) * d.ViewScale;
+            if (m.x != PanStartX || m.y != PanStartY)
+                form_.InvalidatePoint(nullptr, nullptr);
         }
-    } else if (d.ToolMode == tmCircles && d.ActiveObj && d.ActiveObj->Count() == 1) {
-        FinishActiveObj();
-        NewActiveObj(); // the next circle
     } else {
         // Shift at the release turns the band into a selection.
-        if ((event->modifiers() & kHitKeys) == Qt::ShiftModifier)
+        if (m.modifiers == Qt::ShiftModifier)
             Panning = true;
-        RBScale->MouseUp(x, y);
+        form_.RBScale->MouseUp(m.x, m.y);
     }
+    EndPress();
+    return true;
+}
+
+void TViewTool::EndPress()
+{
     Panning = false;
     panButton_ = Qt::NoButton;
 }
 
-void TGeoForm::RBScaleRubberband(const ScreenRect &r)
+void TViewTool::RBScaleRubberband(const ScreenRect &r)
 {
     DrawingState &d = Drawing();
     if (Panning) {
@@ -676,9 +754,9 @@ void TGeoForm::RBScaleRubberband(const ScreenRect &r)
             if (o->Number != 0) {
                 const bool isNew = o->Number > 0;
                 const bool point = o->Count() == 1;
-                const QCheckBox *box = point       ? (isNew ? CBPoint_ : CBPoint)
-                                       : o->Closed ? (isNew ? CBArea_ : CBArea)
-                                                   : (isNew ? CBLine_ : CBLine);
+                const QCheckBox *box = point       ? (isNew ? form_.CBPoint_ : form_.CBPoint)
+                                       : o->Closed ? (isNew ? form_.CBArea_ : form_.CBArea)
+                                                   : (isNew ? form_.CBLine_ : form_.CBLine);
                 if (box->isChecked())
                     continue;
             }
@@ -693,22 +771,22 @@ void TGeoForm::RBScaleRubberband(const ScreenRect &r)
             o->SelectAll(1);
             o->State = 12;
         }
-        InvalidatePoint(nullptr, nullptr);
+        form_.InvalidatePoint(nullptr, nullptr);
         return;
     }
     // Zoom to the band: its start corner becomes the top left of the window.
     const double w = r.Right - r.Left, h = r.Bottom - r.Top;
     double k = 0;
     if (w > h && w > 0)
-        k = ClientWidth() / w;
+        k = form_.ClientWidth() / w;
     else if (h >= w && h > 0)
-        k = ClientHeight() / h;
+        k = form_.ClientHeight() / h;
     else
         k = w > h ? w : h;
     if (k > 1 && d.ViewScale / k > 0.001) {
         d.ViewTop -= r.Top * d.ViewScale;
         d.ViewLeft += r.Left * d.ViewScale;
         d.ViewScale /= k;
-        InvalidatePoint(nullptr, nullptr);
+        form_.InvalidatePoint(nullptr, nullptr);
     }
 }

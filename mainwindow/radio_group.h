@@ -30,6 +30,10 @@ public:
         if (QAbstractButton *b = group_->button(index))
             b->setChecked(true);
     }
+    // The group never shrinks below its items' full texts (a layout would
+    // otherwise cut them: the radio buttons give no minimum of their own).
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
     int Count() const { return int(group_->buttons().size()); }
     QString Item(int i) const { return group_->button(i) ? group_->button(i)->text() : QString(); }
 

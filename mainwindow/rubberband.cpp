@@ -149,22 +149,35 @@ int FrameToggles(const QWidget *w)
     return o ? o->Toggles() : 0;
 }
 
-// ------------------------------------------------------------------ TRubberBand
+// ------------------------------------------------------------------ TRubberFrame
 
-TRubberBand::TRubberBand(QObject *owner) : QObject(owner) {}
+TRubberFrame::TRubberFrame(QObject *owner) : QObject(owner) {}
 
-TRubberBand::~TRubberBand() = default;
+TRubberFrame::~TRubberFrame() = default;
 
-QWidget *TRubberBand::FindControl()
+QWidget *TRubberFrame::FindControl(QPointer<QWidget> &control)
 {
-    if (!control_) {
+    if (!control) {
         auto *w = qobject_cast<QWidget *>(parent());
         if (!w || !w->isWindow())
             throw plat::GeoError(kNoControl);
-        control_ = w;
+        control = w;
     }
-    return control_;
+    return control;
 }
+
+void TRubberFrame::StartCanvas(QWidget *control)
+{
+    canvas_ = std::make_unique<TScreenCanvas>(control);
+    if (FormOnly)
+        canvas_->ClipControl = control->window();
+}
+
+// ------------------------------------------------------------------ TRubberBand
+
+TRubberBand::TRubberBand(QObject *owner) : TRubberFrame(owner) {}
+
+TRubberBand::~TRubberBand() = default;
 
 void TRubberBand::Frame(int x2, int y2)
 {
@@ -185,13 +198,11 @@ void TRubberBand::SetControl(QWidget *control)
 
 void TRubberBand::MouseDown(int x, int y)
 {
-    QWidget *control = FindControl();
+    QWidget *control = FindControl(control_);
     if (active_ && canvas_)
         Frame(endX_, endY_); // a band left open by a lost release
     active_ = true;
-    canvas_ = std::make_unique<TScreenCanvas>(control);
-    if (FormOnly)
-        canvas_->ClipControl = control->window();
+    StartCanvas(control);
     startX_ = endX_ = x;
     startY_ = endY_ = y;
 }
@@ -200,7 +211,7 @@ void TRubberBand::MouseMove(int x, int y)
 {
     if (!active_)
         return;
-    FindControl();
+    FindControl(control_);
     Frame(endX_, endY_);
     Frame(x, y);
     endX_ = x;
@@ -211,7 +222,7 @@ void TRubberBand::MouseUp(int x, int y)
 {
     if (!active_)
         return;
-    FindControl();
+    FindControl(control_);
     Frame(endX_, endY_);
     active_ = false;
     canvas_.reset();
@@ -221,20 +232,9 @@ void TRubberBand::MouseUp(int x, int y)
 
 // ------------------------------------------------------------------ TRBandComponent
 
-TRBandComponent::TRBandComponent(QObject *owner) : QObject(owner) {}
+TRBandComponent::TRBandComponent(QObject *owner) : TRubberFrame(owner) {}
 
 TRBandComponent::~TRBandComponent() = default;
-
-QWidget *TRBandComponent::FindControl()
-{
-    if (!Control) {
-        auto *w = qobject_cast<QWidget *>(parent());
-        if (!w || !w->isWindow())
-            throw plat::GeoError(kNoControl);
-        Control = w;
-    }
-    return Control;
-}
 
 ScreenRect TRBandComponent::Converted(QWidget *control, const ScreenRect &r) const
 {
@@ -253,14 +253,12 @@ void TRBandComponent::Outline(int dx, int dy)
 
 void TRBandComponent::MouseDown(int x, int y)
 {
-    QWidget *control = FindControl();
+    QWidget *control = FindControl(Control);
     if (active_ && canvas_)
         Outline(offsetX_, offsetY_); // a drag left open by a lost release
     grabX_ = x;
     grabY_ = y;
-    canvas_ = std::make_unique<TScreenCanvas>(control);
-    if (FormOnly)
-        canvas_->ClipControl = control->window();
+    StartCanvas(control);
     width_ = control->width();
     height_ = control->height();
     if (BeforeDrag)
@@ -274,7 +272,7 @@ void TRBandComponent::MouseMove(int x, int y)
 {
     if (!active_)
         return;
-    QWidget *control = FindControl();
+    QWidget *control = FindControl(Control);
     if (Constraint == rbHorizontal)
         y = grabY_;
     else if (Constraint == rbVertical)
@@ -295,7 +293,7 @@ void TRBandComponent::MouseUp(int x, int y)
 {
     if (!active_)
         return;
-    QWidget *control = FindControl();
+    QWidget *control = FindControl(Control);
     Outline(offsetX_, offsetY_);
     active_ = false;
     canvas_.reset();

@@ -57,10 +57,41 @@ using TBeforeMove = std::function<void(QObject *sender, const ScreenRect &rect, 
 enum TRBConstraint { rbVertical, rbHorizontal, rbNone };
 enum TCoordSpace { rbControl, rbParent };
 
-// A free rectangle from a start corner to the mouse. The owner's mouse
-// handlers call MouseDown, MouseMove and MouseUp with client coordinates of
-// Control; MouseUp reports (StartX, StartY, X, Y) as drawn, corners not ordered.
-class TRubberBand : public QObject {
+// What both kinds of frame share: the control they work on (the owner when
+// that is a window and no control is set), the canvas of the frame being
+// shown, its thickness and whether it stays inside the control's window.
+// The owner's mouse handlers call MouseDown, MouseMove and MouseUp with
+// client coordinates of the control.
+class TRubberFrame : public QObject {
+    Q_OBJECT
+public:
+    ~TRubberFrame() override;
+
+    int Thickness = 1;
+    bool FormOnly = true;
+
+    // Each fails with "Unable to match rubberband to a control." when there
+    // is no control and the owner is not a window.
+    virtual void MouseDown(int x, int y) = 0;
+    virtual void MouseMove(int x, int y) = 0;
+    virtual void MouseUp(int x, int y) = 0;
+
+    bool Active() const { return active_; }
+
+protected:
+    explicit TRubberFrame(QObject *owner);
+    // `control`, set to the owner window when it is unset.
+    QWidget *FindControl(QPointer<QWidget> &control);
+    // A new canvas over `control` for the frame about to be shown.
+    void StartCanvas(QWidget *control);
+
+    std::unique_ptr<TScreenCanvas> canvas_;
+    bool active_ = false;
+};
+
+// A free rectangle from a start corner to the mouse, reported by MouseUp as
+// (StartX, StartY, X, Y) as drawn, corners not ordered.
+class TRubberBand : public TRubberFrame {
     Q_OBJECT
 public:
     explicit TRubberBand(QObject *owner = nullptr);
@@ -69,33 +100,23 @@ public:
     QWidget *Control() const { return control_; }
     // A new control ends a band being shown (its frame is erased).
     void SetControl(QWidget *control);
-    int Thickness = 1;
     TRBandEvent OnRubberband;
-    bool FormOnly = true;
 
-    // Each fails with "Unable to match rubberband to a control." when there
-    // is no Control and the owner is not a window.
-    void MouseDown(int x, int y);
-    void MouseMove(int x, int y);
-    void MouseUp(int x, int y);
-
-    bool Active() const { return active_; }
+    void MouseDown(int x, int y) override;
+    void MouseMove(int x, int y) override;
+    void MouseUp(int x, int y) override;
 
 private:
-    QWidget *FindControl();
     void Frame(int x2, int y2);
 
     QPointer<QWidget> control_;
-    std::unique_ptr<TScreenCanvas> canvas_;
-    bool active_ = false;
     int startX_ = 0, startY_ = 0, endX_ = 0, endY_ = 0;
 };
 
-// The dragged outline of a control. The control's own mouse handlers call
-// MouseDown, MouseMove and MouseUp with its client coordinates. The events
-// get rectangles in the control's coordinates (rbControl) or its parent's
-// (rbParent).
-class TRBandComponent : public QObject {
+// The dragged outline of a control; the control's own mouse handlers drive
+// it. The events get rectangles in the control's coordinates (rbControl) or
+// its parent's (rbParent).
+class TRBandComponent : public TRubberFrame {
     Q_OBJECT
 public:
     explicit TRBandComponent(QObject *owner = nullptr);
@@ -107,21 +128,14 @@ public:
     TRBandEvent BeforeDrag;
     TRBandEvent AfterDrag;
     TCoordSpace CoordSpace = rbParent;
-    int Thickness = 1;
-    bool FormOnly = true;
 
-    void MouseDown(int x, int y);
-    void MouseMove(int x, int y);
-    void MouseUp(int x, int y);
-
-    bool Active() const { return active_; }
+    void MouseDown(int x, int y) override;
+    void MouseMove(int x, int y) override;
+    void MouseUp(int x, int y) override;
 
 private:
-    QWidget *FindControl();
     ScreenRect Converted(QWidget *control, const ScreenRect &r) const;
     void Outline(int dx, int dy);
 
-    std::unique_ptr<TScreenCanvas> canvas_;
-    bool active_ = false;
     int grabX_ = 0, grabY_ = 0, offsetX_ = 0, offsetY_ = 0, width_ = 0, height_ = 0;
 };

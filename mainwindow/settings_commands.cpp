@@ -1,5 +1,6 @@
 #include "settings_commands.h"
 
+#include "entry_bar.h"
 #include "geo_form.h"
 #include "survey/fields.h"
 #include "survey/geo_object.h"
@@ -16,17 +17,17 @@ void MNParamCalcClick(TGeoForm &form)
     DrawingState &d = Drawing();
     if (d.ActiveObj)
         d.ActiveObj->BrowserRefresh();
-    for (QLineEdit *edit : {form.Edit1, form.Edit2, form.Edit3, form.Edit4})
-        if (edit)
-            edit->update();
+    const TEntryBar &bar = form.Entry();
+    for (QLineEdit *edit : {bar.Edit1, bar.Edit2, bar.Edit3, bar.Edit4})
+        edit->update();
     form.InvalidatePoint(nullptr);
 }
 
 void MNParamFieldsClick(TGeoForm &form)
 {
-    if (!FieldsForm)
+    if (!form.FieldsForm)
         CreateFieldsForm(form);
-    if (FieldsForm->exec() != QDialog::Accepted)
+    if (form.FieldsForm->exec() != QDialog::Accepted)
         return;
     for (const auto &obj : Drawing().ObjList)
         obj->BrowserRefresh();
@@ -39,18 +40,10 @@ void MNCyrcleClick(TGeoForm &form)
 
 void CreateFieldsForm(TGeoForm &form)
 {
-    delete FieldsForm;
+    delete form.FieldsForm.data();
     Columns() = CatalogueColumns();
-    FieldsForm = new TFieldsForm(&form);
-    FieldsForm->hide();
+    form.FieldsForm = new TFieldsForm(&form);
+    form.FieldsForm->hide();
     Columns().SetDefaultFields();
-    FieldsForm->RefreshLists();
-}
-
-void ReleaseFieldsForm(TGeoForm &form)
-{
-    if (FieldsForm && FieldsForm->parentWidget() == &form) {
-        delete FieldsForm;
-        FieldsForm = nullptr;
-    }
+    form.FieldsForm->RefreshLists();
 }

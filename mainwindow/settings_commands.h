@@ -17,8 +17,6 @@ void MNParamFieldsClick(TGeoForm &form);
 // active object has points).
 void MNCyrcleClick(TGeoForm &form);
 
-// Creates the hidden window "Поля каталога" (FieldsForm) over fresh catalogue
-// columns and chooses the default columns. The window belongs to `form`.
+// Creates the hidden window "Поля каталога" (the window's FieldsForm) over
+// fresh catalogue columns and chooses the default columns.
 void CreateFieldsForm(TGeoForm &form);
-// Forgets FieldsForm when the main window that owns it goes.
-void ReleaseFieldsForm(TGeoForm &form);

@@ -9,16 +9,6 @@
 
 namespace hooks {
 
-void ZoomToAll(DrawingState &, int width, int height, int margin)
-{
-    ::ZoomToAll(width, height, margin);
-}
-
-void ZoomToActive(DrawingState &, int width, int height, int margin)
-{
-    ::ZoomToActive(width, height, margin);
-}
-
 void FinishActiveObj(DrawingState &)
 {
     ::FinishActiveObj();

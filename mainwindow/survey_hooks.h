@@ -1,8 +1,9 @@
 #pragma once
 // The plan operations of the survey library as the main window calls them:
-// fitting the view, ending the edit of the active object, deleting the ruler
-// line, drawing one object, and the modal panel. Each is the one place that
-// binds the window to the survey routine.
+// ending the edit of the active object, deleting the ruler line, drawing one
+// object, and the modal panel. Each is the one place that binds the window to
+// the survey routine. (The view is fitted by ZoomToAll and ZoomToActive of
+// survey/geo_edit.h, which ask the window for its size.)
 #include "survey/geo_object.h"
 
 class QPainter;
@@ -10,13 +11,6 @@ class QString;
 class QWidget;
 
 namespace hooks {
-
-// Fits the view to every point of ObjList (or to ActiveObj when it has
-// points), leaving `margin` pixels free at the top (survey ZoomToAll and
-// ZoomToActive on the program's drawing state). A window with no room below
-// the margin keeps its view.
-void ZoomToAll(DrawingState &d, int width, int height, int margin);
-void ZoomToActive(DrawingState &d, int width, int height, int margin);
 
 // Ends the edit of ActiveObj (survey FinishActiveObj).
 void FinishActiveObj(DrawingState &d);

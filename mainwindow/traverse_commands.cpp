@@ -11,21 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-// The word processor of the last print command: kept so that its document
-// stays open for the user.
-std::unique_ptr<plat::WordBasic> &WordApp()
-{
-    static std::unique_ptr<plat::WordBasic> word;
-    return word;
-}
-
-} // namespace
-
 void SBBrowserClick(TGeoForm &form)
 {
-    SBBrowserClick(static_cast<QWidget *>(&form));
+    if (TBrowser *table = SBBrowserClick(static_cast<QWidget *>(&form)))
+        form.BrowserForm = table;
 }
 
 void MNPoligonClick(TGeoForm &)
@@ -80,5 +69,5 @@ void MNChangeXYClick(TGeoForm &form)
 
 void MNPrintClick(TGeoForm &form)
 {
-    PrintSelected(WordApp(), [&form] { ShowCataloguePreview(&form); });
+    PrintSelected(form.WordApp, [&form] { ShowCataloguePreview(&form); });
 }

@@ -3,6 +3,7 @@
 #include "angles.h"
 #include "params.h"
 #include "platform/cp1251.h"
+#include "platform/geo_error.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -32,21 +33,33 @@ std::string Trimmed(std::string s)
 
 double *NumberField(TGeoPoint *p, int index)
 {
-    switch (index) {
-    case 1: return &p->Ugol;
-    case 2: return &p->IsprUgol;
-    case 3:
-    case 4: return &p->DirUgol;
-    case 5: return &p->Line;
-    case 6: return &p->DX;
-    case 7: return &p->DY;
-    case 8: return &p->IsprDX;
-    case 9: return &p->IsprDY;
-    case 10: return &p->X;
-    case 11: return &p->Y;
-    case 12: return &p->VertUgol;
+    using enum CatalogueField;
+    switch (CatalogueField(index)) {
+    case Ugol: return &p->Ugol;
+    case IsprUgol: return &p->IsprUgol;
+    case DirUgol:
+    case Rumb: return &p->DirUgol;
+    case Line: return &p->Line;
+    case DX: return &p->DX;
+    case DY: return &p->DY;
+    case IsprDX: return &p->IsprDX;
+    case IsprDY: return &p->IsprDY;
+    case X: return &p->X;
+    case Y: return &p->Y;
+    case VertUgol: return &p->VertUgol;
     default: return nullptr;
     }
+}
+
+// The first `count` characters of UTF-8 text.
+std::string_view FirstChars(std::string_view text, int count)
+{
+    size_t end = 0;
+    for (int n = 0; end < text.size(); ++end) {
+        if ((uint8_t(text[end]) & 0xC0) != 0x80 && n++ == count)
+            break;
+    }
+    return text.substr(0, end);
 }
 
 } // namespace
@@ -91,16 +104,17 @@ std::string GField::DataToString(const TGeoPoint *p, int index) const
     if (!p || index < 0 || index >= FieldCount)
         return {};
     const CalcParams &prm = Params();
-    switch (index) {
-    case 0:
+    using enum CatalogueField;
+    switch (CatalogueField(index)) {
+    case Nomer:
         return Trimmed(p->Nomer.utf8());
-    case 1: return AngleToStr(p->Ugol);
-    case 2: return AngleToStr(p->IsprUgol);
-    case 3: return AngleToStr(p->DirUgol);
-    case 4: return Rumb(p->DirUgol);
-    case 12: return AngleToStr(p->VertUgol);
-    case 13: return FormatFieldNumber(double(p->DeltaH), Width, prm.GeoDecimals, prm.FillEmpty);
-    case 14: return FormatFieldNumber(double(p->Otmetka), Width, prm.GeoDecimals, prm.FillEmpty);
+    case Ugol: return AngleToStr(p->Ugol);
+    case IsprUgol: return AngleToStr(p->IsprUgol);
+    case DirUgol: return AngleToStr(p->DirUgol);
+    case Rumb: return GField::Rumb(p->DirUgol);
+    case VertUgol: return AngleToStr(p->VertUgol);
+    case DeltaH: return FormatFieldNumber(double(p->DeltaH), Width, prm.GeoDecimals, prm.FillEmpty);
+    case Otmetka: return FormatFieldNumber(double(p->Otmetka), Width, prm.GeoDecimals, prm.FillEmpty);
     default: {
         double *v = NumberField(const_cast<TGeoPoint *>(p), index);
         return FormatFieldNumber(*v, Width, prm.GeoDecimals, prm.FillEmpty);
@@ -121,12 +135,32 @@ void GField::ChangeData(TGeoPoint *p, int index, char op, double value)
         default: return v;
         }
     };
-    if (index == 13)
+    if (CatalogueField(index) == CatalogueField::DeltaH)
         p->DeltaH = float(apply(double(p->DeltaH)));
-    else if (index == 14)
+    else if (CatalogueField(index) == CatalogueField::Otmetka)
         p->Otmetka = float(apply(double(p->Otmetka)));
     else
         *NumberField(p, index) = apply(*NumberField(p, index));
+}
+
+void SetFieldFromText(TGeoPoint &p, CatalogueField field, std::string_view text)
+{
+    auto number = [text] { return plat::CheckedFinite(plat::ReadNumber(text).value); };
+    using enum CatalogueField;
+    switch (field) {
+    case Nomer: p.Nomer.setUtf8(FirstChars(text, 12)); break;
+    case Ugol: p.Ugol = StrToAngle(text); break;
+    case IsprUgol: p.IsprUgol = StrToAngle(text); break;
+    case DirUgol: p.DirUgol = StrToAngle(text); break; // the rhumb follows from it
+    case Rumb: break;
+    case DeltaH: p.DeltaH = float(number()); break;
+    case Otmetka: p.Otmetka = float(number()); break;
+    case VertUgol: p.VertUgol = StrToAngle(text); break;
+    default:
+        if (double *v = NumberField(&p, int(field)))
+            *v = number();
+        break;
+    }
 }
 
 std::string GField::Rumb(double a)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int FieldCount = 15;
@@ -15,6 +16,32 @@ inline constexpr int FieldCount = 15;
 extern const std::array<const char *, FieldCount> FieldCaptions;
 
 enum : uint8_t { fsAvailable = 1, fsChosen = 2 };
+
+// The columns in their fixed order: the value of GField::Index.
+enum class CatalogueField : uint8_t {
+    Nomer,    // point name
+    Ugol,     // measured angle
+    IsprUgol, // corrected angle
+    DirUgol,  // directional angle
+    Rumb,     // rhumb of the directional angle (shown, never edited)
+    Line,
+    DX,
+    DY,
+    IsprDX,
+    IsprDY,
+    X,
+    Y,
+    VertUgol,
+    DeltaH,
+    Otmetka,
+};
+
+// Stores the text of a cell of column `field` into the record: the name cut
+// to 12 characters, angles read in the current form, numbers read with "."
+// (a text that does not read gives 0). The rhumb column changes nothing.
+// Throws plat::GeoError for a number that is not finite and for a name with
+// a character Windows-1251 lacks; the record is then unchanged.
+void SetFieldFromText(TGeoPoint &point, CatalogueField field, std::string_view text);
 
 struct GField {
     uint8_t Index = 0;  // which value of the point record (0..14)

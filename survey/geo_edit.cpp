@@ -9,8 +9,6 @@
 
 namespace {
 
-SaveUndoFn g_saveUndo = SaveUndo;
-
 bool Same(const TGeoPoint &p, double X, double Y)
 {
     return p.X == X && p.Y == Y;
@@ -41,13 +39,15 @@ int RecordCount(const TGeoObj &o)
 
 void SetSaveUndoHook(SaveUndoFn fn)
 {
-    g_saveUndo = fn;
+    Drawing().SaveUndoHook = fn;
 }
 
 void TakeUndoSnapshot()
 {
-    if (g_saveUndo)
-        g_saveUndo();
+    if (SaveUndoFn hook = Drawing().SaveUndoHook)
+        hook();
+    else
+        SaveUndo();
 }
 
 // ---------------------------------------------------------------- selection
@@ -441,6 +441,18 @@ void ZoomToAll(int width, int height, int margin)
     for (const auto &o : Drawing().ObjList)
         b.Add(*o);
     Fit(b, width, height, margin);
+}
+
+void ZoomToAll()
+{
+    GeoView &view = Drawing().view();
+    ZoomToAll(view.ClientWidth(), view.ClientHeight(), view.InfoPanelHeight());
+}
+
+void ZoomToActive()
+{
+    GeoView &view = Drawing().view();
+    ZoomToActive(view.ClientWidth(), view.ClientHeight(), view.InfoPanelHeight());
 }
 
 void ZoomToActive(int width, int height, int margin)

@@ -43,10 +43,15 @@ void AddIntersectionPoint(TGeoObj *segObj, bool perpendicular, double X2, double
 // below the margin leaves the view as it is.
 void ZoomToAll(int width, int height, int margin);
 void ZoomToActive(int width, int height, int margin);
+// The same for the drawing's window: its client size, with its tool bar's
+// height as the margin (GeoView).
+void ZoomToAll();
+void ZoomToActive();
 
 // Undo snapshots of the edited object are kept by the geometry routines; the
-// editing operations take one through this hook before they change points.
-// It is SaveUndo (survey/undo.h) unless replaced; nullptr takes none.
+// editing operations take one through the drawing state's SaveUndoHook before
+// they change points: SaveUndo (survey/undo.h) unless a hook is set (nullptr
+// sets SaveUndo back). A new drawing state has no hook.
 using SaveUndoFn = void (*)();
 void SetSaveUndoHook(SaveUndoFn fn);
 void TakeUndoSnapshot();

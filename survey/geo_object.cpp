@@ -177,6 +177,7 @@ DrawingState &DrawingState::operator=(DrawingState &&other) noexcept
         InvalidRect = other.InvalidRect;
         View = other.View;
         Form = other.Form;
+        SaveUndoHook = other.SaveUndoHook;
         other.ActiveObj = other.HeldObj = nullptr;
     }
     return *this;

@@ -206,6 +206,9 @@ struct DrawingState {
     ScreenRect InvalidRect;
     GeoView *View = nullptr; // the main window; nullptr: nothing to call back
     ObjectModelForm Form = ObjectModelForm::Main;
+    // Taken by the editing operations before they change points instead of
+    // SaveUndo (tests count snapshots with it); nullptr: SaveUndo.
+    void (*SaveUndoHook)() = nullptr;
 
     DrawingState();
     ~DrawingState();

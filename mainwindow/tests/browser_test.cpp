@@ -78,8 +78,8 @@ protected:
 
 TEST_F(BrowserTest, TypingIntoTheEmptyRowOfANewObject)
 {
-    SBBrowserClick(nullptr); // no active object: a new one with one grey row
-    QPointer<TBrowser> t = BrowserForm;
+    // No active object: a new one with one grey row.
+    QPointer<TBrowser> t = SBBrowserClick(nullptr);
     ASSERT_TRUE(t);
     TGeoObj *o = t->BrowsedObj();
     ASSERT_EQ(Drawing().ActiveObj, o);

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -285,6 +286,26 @@ TEST_F(ExchangeTest, ExchangeDialogLayers)
     AnswerDialog(false);
     Trigger("MNChange");
     EXPECT_EQ(gis.log, (QStringList{"SetLink", "GetInfoLayers"}));
+}
+
+TEST_F(ExchangeTest, ExchangeDialogShowsItsTextsWhole)
+{
+    OpenLinked();
+    gis.replies.insert("GetInfoLayers", "Tдома");
+    int checked = 0;
+    AnswerDialog(false, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        for (QWidget *w : form->PNExportImport->findChildren<QWidget *>()) {
+            if (!qobject_cast<QRadioButton *>(w) && !qobject_cast<QComboBox *>(w) && w != form->RGExport)
+                continue;
+            ++checked;
+            EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+            const QRect inDialog(w->mapTo(dialog, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(dialog->rect().contains(inDialog)) << w->metaObject()->className();
+        }
+    });
+    Trigger("MNChange");
+    EXPECT_EQ(checked, 6) << "the group, its four items and the layers";
 }
 
 TEST_F(ExchangeTest, OnlyARegularFileIsReadAndDeleted)

@@ -5,7 +5,15 @@
 #include "survey/geo_file.h"
 #include "survey/ui/geo_file_dialogs.h"
 
+#include "survey/ui/tests/ui_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
 #include <QTemporaryDir>
 
 namespace {
@@ -141,6 +149,57 @@ TEST_F(GeoFilesTest, EditingTheActiveObjectLeavesThePlanImageAlone)
     canvas->repaint();
     EXPECT_EQ(form->PlanBuilds(), built + 1);
     EXPECT_EQ(PixelAt(6000070.0, 7400045.0), QColor(0, 255, 255));
+}
+
+// A key as the window system delivers it: to the window that has the
+// keyboard, then to the popup or focus widget that window gives it to.
+void KeyFromTheWindowSystem(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow *target = QGuiApplication::focusWindow();
+    ASSERT_NE(target, nullptr) << "no window has the keyboard";
+    QTest::keyClick(target, key, modifiers);
+}
+
+TEST_F(GeoFilesTest, ThePlanHasTheKeyboardAfterTheOpenDialogClosesOnATypedName)
+{
+    SampleFile(QStringLiteral("plan.geo"));
+    SampleFile(QStringLiteral("plan2.geo")); // the completion list offers both
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+    form->OpenDialog1()->setDirectory(dir.path());
+    form->OpenDialog1()->setOption(QFileDialog::DontUseNativeDialog);
+    WhenModal([](QWidget *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        for (int i = 0; i < 100 && QGuiApplication::focusWindow() != dialog->windowHandle(); ++i)
+            QTest::qWait(10);
+        name->setFocus();
+        for (QChar c : QStringLiteral("plan"))
+            KeyFromTheWindowSystem(Qt::Key(c.toUpper().unicode()));
+        for (int i = 0; i < 100 && !QApplication::activePopupWidget(); ++i)
+            QTest::qWait(10); // the completion list opens
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the completion list is open";
+        for (QChar c : QStringLiteral(".geo"))
+            KeyFromTheWindowSystem(c == '.' ? Qt::Key_Period : Qt::Key(c.toUpper().unicode()));
+        KeyFromTheWindowSystem(Qt::Key_Return);
+        if (QApplication::activeModalWidget() == dialog) // Enter closed only the list
+            KeyFromTheWindowSystem(Qt::Key_Return);
+        if (QApplication::activeModalWidget() == dialog) {
+            ADD_FAILURE() << "the dialog did not take " << name->text().toStdString();
+            static_cast<QDialog *>(dialog)->reject();
+        }
+    });
+    form->Action(QStringLiteral("MNReadGeo"))->trigger();
+    Settle();
+    DrawingState &d = Drawing();
+    ASSERT_EQ(d.ObjList.size(), 2u) << messages.join('\n').toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no completion list left open";
+
+    // The arrows move the view, keypad + zooms in.
+    const double top = d.ViewTop, scale = d.ViewScale;
+    KeyFromTheWindowSystem(Qt::Key_Up);
+    EXPECT_GT(d.ViewTop, top);
+    KeyFromTheWindowSystem(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(d.ViewScale, scale / 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "mainwindow/entry_bar.h"
 #include "mainwindow/geo_form.h"
 #include "mainwindow/plan_canvas.h"
 #include "survey/params.h"
@@ -142,8 +143,8 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 
     // Tool bar: hints, the pressed select tool; every tool is bound by now,
     // while menu items whose commands do not exist yet stay disabled.
-    EXPECT_EQ(form->Edit1->toolTip(), "геодезическа кордината X");
-    EXPECT_EQ(form->Edit4->text(), "0");
+    EXPECT_EQ(form->Entry().Edit1->toolTip(), "геодезическа кордината X");
+    EXPECT_EQ(form->Entry().Edit4->text(), "0");
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
     EXPECT_TRUE(form->SBBrowser->isEnabled());

@@ -57,6 +57,14 @@ TEST(GisLinkBroken, ABrokenFrameKeepsTheWindowAndTheDrawingAndSaysSo)
     EXPECT_EQ(gis.requests, (QStringList{"SetLink", "GetAppDir", "GetWnd", "SetLink"}));
     EXPECT_EQ(gis.Open(), 0);
 
+    // Unlinked from now on: the export asks nothing and says so, and closing
+    // the window sends no "CloseGeo".
+    EXPECT_FALSE(form->Linked());
+    messages.clear();
+    form->Action("MNToMapInfo")->trigger();
+    EXPECT_EQ(messages, QStringList{"I:Нет объектов для импорта"});
+    EXPECT_EQ(gis.requests.size(), 4);
+
     delete form.data();
     plat::SetMessagePresenter(nullptr);
 }

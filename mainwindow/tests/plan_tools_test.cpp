@@ -2,6 +2,7 @@
 // on the window; the assertions look at the drawing state.
 #include "form_fixture.h"
 #include "mainwindow/browser.h"
+#include "mainwindow/entry_bar.h"
 #include "mainwindow/geo_form.h"
 #include "mainwindow/plan_canvas.h"
 #include "mainwindow/radio_group.h"
@@ -142,6 +143,8 @@ TEST_F(PlanTest, DrawsATriangleAndClosesItOnTheFirstPoint)
     EXPECT_TRUE(tri->Closed);
     EXPECT_EQ(tri->State, stPassive);
     EXPECT_EQ(d.ToolMode, tmSelect);
+    EXPECT_TRUE(form->SBSelect->isChecked()) << "the select tool's button is shown pressed";
+    EXPECT_FALSE(form->SBDigit->isChecked());
     EXPECT_EQ(d.ActiveObj, nullptr);
     EXPECT_POINT(tri->Point(2), 300, 150, 0);
 }
@@ -296,16 +299,16 @@ TEST_F(PlanTest, EntryValuesLockedReproduceTheCursorPoint)
         Tool(form->SBSelect);
         Params().RightAngles = right;
         Tool(form->SBDigit);
-        for (QLineEdit *e : {form->Edit1, form->Edit2, form->Edit3, form->Edit4})
-            form->SetLocked(e, false);
+        for (QLineEdit *e : {form->Entry().Edit1, form->Entry().Edit2, form->Entry().Edit3, form->Entry().Edit4})
+            form->Entry().SetLocked(e, false);
         Click(At(400, 100));
         Click(At(430, 140));
         const QPoint cursor = At(380, 210);
         Move(cursor);
-        ASSERT_FALSE(form->Edit3->text().isEmpty());
-        ASSERT_FALSE(form->Edit4->text().isEmpty());
-        form->SetLocked(form->Edit3, true);
-        form->SetLocked(form->Edit4, true);
+        ASSERT_FALSE(form->Entry().Edit3->text().isEmpty());
+        ASSERT_FALSE(form->Entry().Edit4->text().isEmpty());
+        form->Entry().SetLocked(form->Entry().Edit3, true);
+        form->Entry().SetLocked(form->Entry().Edit4, true);
         Click({10, 500}); // anywhere: the locked angle and line decide
         TGeoObj *a = Drawing().ActiveObj;
         ASSERT_EQ(a->Count(), 3);
@@ -318,26 +321,26 @@ TEST_F(PlanTest, LineAndAngleAfterTwoPointsDueNorth)
     Tool(form->SBDigit);
     Click(At(100, 200));
     Click(At(110, 200));
-    form->Edit3->setText("90");
-    form->Edit4->setText("10");
-    form->SetLocked(form->Edit3, true);
-    form->SetLocked(form->Edit4, true);
-    EXPECT_EQ(form->Edit3->palette().color(QPalette::Text), QColor(255, 0, 0));
+    form->Entry().Edit3->setText("90");
+    form->Entry().Edit4->setText("10");
+    form->Entry().SetLocked(form->Entry().Edit3, true);
+    form->Entry().SetLocked(form->Entry().Edit4, true);
+    EXPECT_EQ(form->Entry().Edit3->palette().color(QPalette::Text), QColor(255, 0, 0));
     Click({10, 500});
     TGeoObj *a = Drawing().ActiveObj;
     ASSERT_EQ(a->Count(), 3);
     EXPECT_POINT(a->Point(2), 110, 190, 1e-9); // 10 m due west
 
     // The same by Enter in the line field.
-    form->SetLocked(form->Edit3, false);
-    form->SetLocked(form->Edit4, false);
+    form->Entry().SetLocked(form->Entry().Edit3, false);
+    form->Entry().SetLocked(form->Entry().Edit4, false);
     form->activateWindow();
-    form->Edit4->setFocus();
+    form->Entry().Edit4->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), form->Edit4);
-    form->Edit3->setText("90");
-    form->Edit4->setText("10");
-    QTest::keyClick(form->Edit4, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), form->Entry().Edit4);
+    form->Entry().Edit3->setText("90");
+    form->Entry().Edit4->setText("10");
+    QTest::keyClick(form->Entry().Edit4, Qt::Key_Return);
     ASSERT_EQ(a->Count(), 4);
     EXPECT_POINT(a->Point(3), 100, 190, 1e-9); // 90 once more from the westward side: south
     EXPECT_EQ(a->Point(3)->Line, 10);
@@ -454,10 +457,10 @@ TEST_F(PlanTest, PolarMoveWithCoincidentNeighboursFailsBeforeAnyPointMoves)
     Click(At(400, 150), Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(d.HitIndex, 1);
     form->activateWindow();
-    form->Edit4->setFocus();
+    form->Entry().Edit4->setFocus();
     QApplication::processEvents();
-    form->Edit3->setText("30");
-    form->Edit4->setText("10");
+    form->Entry().Edit3->setText("30");
+    form->Entry().Edit4->setText("10");
     form->PNInfoOk->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_POINT(o->Point(1), 400, 150, 0);
@@ -471,8 +474,8 @@ TEST_F(PlanTest, SnapWithLockedLineAndNoLastPointGoesToTheClick)
 {
     Object({{400, 100}});
     Tool(form->SBDigit);
-    form->Edit4->setText("7");
-    form->SetLocked(form->Edit4, true);
+    form->Entry().Edit4->setText("7");
+    form->Entry().SetLocked(form->Entry().Edit4, true);
     Click(At(400, 102), Qt::RightButton); // within the hit tolerance of the point
     TGeoObj *a = Drawing().ActiveObj;
     ASSERT_EQ(a->Count(), 1);
@@ -509,9 +512,9 @@ TEST_F(PlanTest, Keys)
 
     // Keys other than B do nothing while an entry field has the focus.
     form->activateWindow();
-    form->Edit1->setFocus();
+    form->Entry().Edit1->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
+    ASSERT_EQ(QApplication::focusWidget(), form->Entry().Edit1);
     Key(Qt::Key_Up);
     EXPECT_DOUBLE_EQ(d.ViewTop, top + form->ClientHeight() * 0.25 * 0.004);
     Key(Qt::Key_B);
@@ -658,50 +661,50 @@ TEST_F(PlanTest, EntryFieldLocksAndTheValuesOfAHitPoint)
     const QColor red(255, 0, 0), black(0, 0, 0);
     auto colour = [](QLineEdit *e) { return e->palette().color(QPalette::Text); };
     form->activateWindow();
-    form->Edit1->setText("5");
-    form->SetLocked(form->Edit1, true);
-    form->Edit3->setFocus();
+    form->Entry().Edit1->setText("5");
+    form->Entry().SetLocked(form->Entry().Edit1, true);
+    form->Entry().Edit3->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(form->Edit3->hasFocus());
-    EXPECT_TRUE(form->Edit3->text().isEmpty()) << "entering a field empties it";
+    ASSERT_TRUE(form->Entry().Edit3->hasFocus());
+    EXPECT_TRUE(form->Entry().Edit3->text().isEmpty()) << "entering a field empties it";
     EXPECT_FALSE(form->RubberLineOn);
-    form->Edit3->setText("45");
-    QTest::mouseDClick(form->Edit3, Qt::LeftButton);
-    EXPECT_TRUE(TGeoForm::Locked(form->Edit3));
-    EXPECT_EQ(colour(form->Edit3), red);
-    EXPECT_FALSE(TGeoForm::Locked(form->Edit1)) << "locking the angle frees the coordinates";
-    EXPECT_EQ(colour(form->Edit1), black);
-    QTest::mouseDClick(form->Edit3, Qt::LeftButton);
-    EXPECT_FALSE(TGeoForm::Locked(form->Edit3));
-    EXPECT_EQ(colour(form->Edit3), black);
-    form->Edit3->clear();
-    QTest::mouseDClick(form->Edit3, Qt::LeftButton);
-    EXPECT_FALSE(TGeoForm::Locked(form->Edit3)) << "an empty field is not locked";
-    form->Edit3->setText("1,5");
-    form->Edit4->setFocus(); // leaving a field turns its commas into points
+    form->Entry().Edit3->setText("45");
+    QTest::mouseDClick(form->Entry().Edit3, Qt::LeftButton);
+    EXPECT_TRUE(TEntryBar::Locked(form->Entry().Edit3));
+    EXPECT_EQ(colour(form->Entry().Edit3), red);
+    EXPECT_FALSE(TEntryBar::Locked(form->Entry().Edit1)) << "locking the angle frees the coordinates";
+    EXPECT_EQ(colour(form->Entry().Edit1), black);
+    QTest::mouseDClick(form->Entry().Edit3, Qt::LeftButton);
+    EXPECT_FALSE(TEntryBar::Locked(form->Entry().Edit3));
+    EXPECT_EQ(colour(form->Entry().Edit3), black);
+    form->Entry().Edit3->clear();
+    QTest::mouseDClick(form->Entry().Edit3, Qt::LeftButton);
+    EXPECT_FALSE(TEntryBar::Locked(form->Entry().Edit3)) << "an empty field is not locked";
+    form->Entry().Edit3->setText("1,5");
+    form->Entry().Edit4->setFocus(); // leaving a field turns its commas into points
     QApplication::processEvents();
-    EXPECT_EQ(form->Edit3->text(), "1.5");
+    EXPECT_EQ(form->Entry().Edit3->text(), "1.5");
 
     // The first point of an open object: no angle, the first side's length;
     // the last point: neither.
     Move({300, 300}); // the plan takes the focus from the fields
-    EXPECT_FALSE(form->Edit4->hasFocus());
+    EXPECT_FALSE(form->Entry().Edit4->hasFocus());
     Click({300, 300}); // brings the rubber line back
     Object({{300, 100}, {400, 100}, {400, 200}});
     Click(At(300, 100), Qt::LeftButton, Qt::AltModifier);
-    EXPECT_EQ(form->Edit1->text(), "300.00");
-    EXPECT_EQ(form->Edit2->text(), "100.00");
-    EXPECT_TRUE(form->Edit3->text().isEmpty());
-    EXPECT_EQ(form->Edit4->text(), "100.000");
+    EXPECT_EQ(form->Entry().Edit1->text(), "300.00");
+    EXPECT_EQ(form->Entry().Edit2->text(), "100.00");
+    EXPECT_TRUE(form->Entry().Edit3->text().isEmpty());
+    EXPECT_EQ(form->Entry().Edit4->text(), "100.000");
     Drawing().HitIndex = 0;
     Click(At(400, 200), Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(Drawing().HitIndex, 2);
-    EXPECT_TRUE(form->Edit3->text().isEmpty());
-    EXPECT_TRUE(form->Edit4->text().isEmpty());
+    EXPECT_TRUE(form->Entry().Edit3->text().isEmpty());
+    EXPECT_TRUE(form->Entry().Edit4->text().isEmpty());
     Drawing().HitIndex = 0; // the search goes on after the row hit last
     Click(At(400, 100), Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(Drawing().HitIndex, 1);
-    EXPECT_FALSE(form->Edit3->text().isEmpty()) << "between two points the angle shows";
+    EXPECT_FALSE(form->Entry().Edit3->text().isEmpty()) << "between two points the angle shows";
 }
 
 TEST_F(PlanTest, SearchSelectsThePointAndOpensThePointTableAtItsRow)

@@ -51,13 +51,14 @@ TEST_F(SettingsCommandsTest, FieldsFormIsCreatedHiddenWithTheDefaultColumns)
 {
     Columns().MoveToChosen({2, 4});
     Open(QString());
-    ASSERT_NE(FieldsForm, nullptr);
-    EXPECT_EQ(FieldsForm->parentWidget(), form.data());
-    EXPECT_FALSE(FieldsForm->isVisible());
+    const QPointer<TFieldsForm> fields = form->FieldsForm;
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->parentWidget(), form.data());
+    EXPECT_FALSE(fields->isVisible());
     EXPECT_EQ(Columns().Chosen, (std::vector<int>{0, 1, 3, 5, 10, 11}));
-    EXPECT_EQ(FieldsForm->LBFields2->count(), 6);
+    EXPECT_EQ(fields->LBFields2->count(), 6);
     delete form.data();
-    EXPECT_EQ(FieldsForm, nullptr);
+    EXPECT_EQ(fields, nullptr);
 }
 
 TEST_F(SettingsCommandsTest, ParamsAppliedOnOkAndShownAgain)

@@ -7,6 +7,8 @@
 #include "survey/params.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 
 namespace {
 
@@ -21,7 +23,8 @@ protected:
     }
     void TearDown() override
     {
-        delete BrowserForm.data();
+        if (form)
+            delete form->BrowserForm.data();
         FormTest::TearDown();
         Drawing() = DrawingState{};
         Settle();
@@ -96,18 +99,40 @@ TEST_F(TraverseFormTest, TableButtonOpensTheActiveObjectsTable)
 {
     Open(QString());
     form->Button("SBBrowser")->click();
-    ASSERT_TRUE(BrowserForm);
+    ASSERT_TRUE(form->BrowserForm);
     TGeoObj *o = Drawing().ActiveObj;
     ASSERT_NE(o, nullptr); // the input tool made a new object
-    EXPECT_EQ(o->Browser, BrowserForm.data());
+    EXPECT_EQ(o->Browser, form->BrowserForm.data());
     EXPECT_EQ(o->Count(), 1);
     EXPECT_FALSE(Columns().Chosen.empty());
 
     // A second click brings up the same table.
-    TBrowser *first = BrowserForm;
+    TBrowser *first = form->BrowserForm;
     form->Button("SBBrowser")->click();
-    EXPECT_EQ(BrowserForm.data(), first);
+    EXPECT_EQ(form->BrowserForm.data(), first);
     EXPECT_EQ(o->Browser, first);
+}
+
+TEST_F(TraverseFormTest, ThePointTableIsAsWideAsItsClosureCaption)
+{
+    Open(QString());
+    Params().RightAngles = true;
+    TGeoObj *o = Drawing().NewObject(true);
+    const double angles[] = {90.01, 89.99, 90.02, 89.97};
+    for (double a : angles) {
+        TGeoPoint *p = o->AddPoint();
+        p->Ugol = a;
+        p->Line = 100.013;
+    }
+    o->Alfan = 270;
+    o->State = stObject;
+    Drawing().ActiveObj = o;
+    form->Button("SBBrowser")->click();
+    ASSERT_TRUE(form->BrowserForm);
+    form->Action("MNPoligon")->trigger();
+    const QString caption = form->BrowserForm->windowTitle();
+    ASSERT_TRUE(caption.contains("Oтн=")) << caption.toStdString();
+    EXPECT_GT(form->BrowserForm->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
 }
 
 } // namespace

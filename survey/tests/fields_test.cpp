@@ -1,6 +1,8 @@
 #include "survey/fields.h"
 #include "survey/params.h"
 
+#include "platform/geo_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,34 @@ TEST_F(FieldsTest, DataToStringOfTheFifteenColumns)
         EXPECT_EQ(cols.Field(i).DataToString(&p, i), expected[i]) << i;
     EXPECT_EQ(cols.Field(0).DataToString(nullptr, 0), "");
     EXPECT_EQ(cols.Field(0).DataToString(&p, 15), "");
+}
+
+TEST_F(FieldsTest, SetFieldFromTextIsTheInverseOfDataToString)
+{
+    // Each column's text, stored and shown again, gives the same text.
+    CatalogueColumns cols;
+    const char *texts[FieldCount] = {
+        "12а", "045.30.29", "090.00.00", "135.00.00", "", "100.00", "-70.71", "70.71",
+        "-70.70", "70.72", "6664862.51", "7221267.77", "-001.30.00", "1.25", "150.10"};
+    for (int i = 0; i < FieldCount; ++i) {
+        if (CatalogueField(i) == CatalogueField::Rumb)
+            continue;
+        SetFieldFromText(p, CatalogueField(i), texts[i]);
+        EXPECT_EQ(cols.Field(i).DataToString(&p, i), texts[i]) << i;
+    }
+    // The rhumb is never edited; it follows the directional angle.
+    SetFieldFromText(p, CatalogueField::Rumb, " СВ:010.00.00");
+    EXPECT_EQ(p.DirUgol, 135.0);
+}
+
+TEST_F(FieldsTest, SetFieldFromTextLimitsAndErrors)
+{
+    SetFieldFromText(p, CatalogueField::Nomer, "абвгдежзийклмн"); // 14 letters: 12 are kept
+    EXPECT_EQ(p.Nomer.utf8(), "абвгдежзийкл");
+    EXPECT_THROW(SetFieldFromText(p, CatalogueField::Nomer, "a\u2603"), plat::GeoError);
+    EXPECT_EQ(p.Nomer.utf8(), "абвгдежзийкл") << "a name that cannot be stored leaves the old one";
+    SetFieldFromText(p, CatalogueField::Line, "abc"); // unreadable text reads as 0
+    EXPECT_EQ(p.Line, 0.0);
 }
 
 TEST_F(FieldsTest, ZeroIsEmptyUnlessFillEmpty)

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 
-TFieldsForm *FieldsForm = nullptr;
-
 namespace {
 constexpr int kIndexRole = Qt::UserRole;
 }

@@ -48,7 +48,3 @@ private:
     std::vector<int> SelectedIndexes(const QListWidget *list) const;
     CatalogueColumns *model_;
 };
-
-// The program's catalogue-columns window, created hidden by the main window at
-// start-up; nullptr before that.
-extern TFieldsForm *FieldsForm;

@@ -39,9 +39,12 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
     QDialog dialog(owner, flags);
     dialog.setWindowTitle(caption);
     dialog.setSizeGripEnabled(false);
+    // The panel keeps the font it has in its window; it is measured in it.
+    dialog.setFont(panel->font());
 
-    // A panel laid out but never shown may still be smaller than its contents.
-    const QSize ps = panel->size().expandedTo(panel->minimumSizeHint());
+    // The panel is sized to its contents: a panel laid out but never shown
+    // may still be smaller than they are. A larger size it was given stays.
+    const QSize ps = panel->size().expandedTo(panel->sizeHint()).expandedTo(panel->minimumSizeHint());
     const int strip = buttons == PanelButtons::Glyph ? kGlyphStrip : buttons == PanelButtons::Plain ? kPlainStrip : 0;
     const int cw = ps.width();
     const int ch = ps.height() + strip;

@@ -1,0 +1,32 @@
+#pragma once
+// Points of the plane found from directions and distances, as the plan's
+// tools and the entry bar place them. Ground coordinates: X north, Y east;
+// directions are directional angles in degrees, clockwise from north.
+
+// A ground point.
+struct GroundXY {
+    double X = 0.0;
+    double Y = 0.0;
+};
+
+// The point `dist` from (X, Y) in the direction `direction`. Not checked:
+// callers that store the point check it for NaN and infinity.
+GroundXY PolarPoint(double X, double Y, double direction, double dist);
+
+// The direction of the side that leaves a traverse point, from the direction
+// `previous` of the side that arrives there and the angle at the point:
+// measured to the right (previous + 540 - angle) or to the left
+// (previous + 180 + angle), whole turns taken off, so in [0, 360) for
+// angles in [0, 360].
+double NextSideDirection(double previous, double angle, bool rightAngles);
+
+// The point that lies `dist` from `next` and sees the side from `previous`
+// to `next` under `angle` (degrees), on the side that the angle's sense
+// gives. An arcsine beyond 1 is first brought back by whole quarter turns,
+// as the system does. Throws plat::GeoError (division by zero when the two
+// ends coincide, invalid operation, overflow) before anything is stored.
+GroundXY PointSeeingSide(const GroundXY &previous, const GroundXY &next, double angle, double dist);
+
+// (X, Y) turned about (cX, cY) by `alpha` degrees, clockwise as directions
+// grow. Throws plat::GeoError for a result that is not finite.
+GroundXY RotatePoint(double X, double Y, double cX, double cY, double alpha);
