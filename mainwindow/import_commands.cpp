@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "shared_windows/read_txt_form.h"
 #include "shared_windows/wait_cursor.h"
+#include "shared_windows/whole_file.h"
 #include "survey/geo_edit.h"
 #include "survey/instrument_import.h"
 #include "survey/survey_file_import.h"
@@ -31,20 +32,6 @@ std::string LocalPath(const QString &name)
     return QFile::encodeName(name).toStdString();
 }
 
-bool ReadWholeFile(const QString &name, QByteArray &data)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
-
-std::string_view View(const QByteArray &data)
-{
-    return std::string_view(data.constData(), size_t(data.size()));
-}
-
 // The file of that name in the same folder, its case aside: files made on
 // Windows meet their companions in any case. Empty when there is none.
 QString FindIgnoringCase(const QString &path)
@@ -59,23 +46,42 @@ QString FindIgnoringCase(const QString &path)
     return {};
 }
 
+// What an import does with a file it cannot open.
+enum class OpenFailure {
+    Silent,   // nothing
+    InOut,    // the input/output error ends the command
+    Message,  // "Ошибка при открытии файла " in a plain message box
+};
+
+// The chosen file, read whole; false when cancelled or it cannot be opened.
+bool ChooseAndRead(QFileDialog &dialog, const QString &fileName, OpenFailure failure, QByteArray &data,
+                   QString *chosen = nullptr)
+{
+    const QString name = ChooseImportFile(dialog, fileName);
+    if (name.isEmpty())
+        return false;
+    if (chosen)
+        *chosen = name;
+    if (ReadWholeFile(name, data))
+        return true;
+    if (failure == OpenFailure::InOut)
+        plat::ThrowInOut(LocalPath(name));
+    if (failure == OpenFailure::Message)
+        plat::ShowMessage(QString::fromUtf8(OpenErrorText), dialog.parentWidget());
+    return false;
+}
+
 // The frame of the field-book imports: one point set from one file.
-void ImportPointSet(TGeoForm &form, const QString &fileName, bool openFailureRaises,
+void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
                     const std::function<std::vector<TGeoPoint>(std::string_view)> &parse)
 {
-    const QString name = ChooseImportFile(*form.OpenDialog1(), fileName);
-    if (name.isEmpty())
-        return;
     QByteArray data;
-    if (!ReadWholeFile(name, data)) {
-        if (openFailureRaises)
-            plat::ThrowInOut(LocalPath(name));
+    if (!ChooseAndRead(*form.OpenDialog1(), fileName, failure, data))
         return;
-    }
     WaitCursor wait;
     TGeoObj *obj = BeginImportObj(Drawing());
     form.SBSelect->setChecked(true);
-    AppendRecords(*obj, parse(View(data)));
+    AppendRecords(*obj, parse(Bytes(data)));
     EndImportObj(Drawing());
 }
 
@@ -138,50 +144,49 @@ void SetImportFileChooser(ImportFileChooser chooser)
 
 void MNTC600Click(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), false, ParseTC600);
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, ParseTC600);
 }
 
 void MNTa3MClick(TGeoForm &form)
 {
     // The one field-book import that reports a file it cannot open.
-    ImportPointSet(form, QStringLiteral("*.*"), true, ParseTa3M);
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::InOut, ParseTa3M);
 }
 
 void MN3Ta5Click(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), false, Parse3Ta5);
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, Parse3Ta5);
 }
 
 void MN2Ta5OldClick(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), false, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Old); });
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Old); });
 }
 
 void MN2Ta5NewClick(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), false, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::New); });
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::New); });
 }
 
 void MN2Ta5Click(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), false, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Five); });
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Five); });
 }
 
 void MNSerselClick(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.KIN"), false, ParseSerselKin);
+    ImportPointSet(form, QStringLiteral("*.KIN"), OpenFailure::Silent, ParseSerselKin);
 }
 
 void MNCredoClick(TGeoForm &form)
 {
-    const QString name = ChooseImportFile(*form.OpenDialog1(), QStringLiteral("*.TOP"));
-    if (name.isEmpty())
-        return;
     QByteArray top;
-    if (!ReadWholeFile(name, top))
-        return; // a point file that cannot be opened ends the command silently
+    QString name;
+    // A point file that cannot be opened ends the command silently.
+    if (!ChooseAndRead(*form.OpenDialog1(), QStringLiteral("*.TOP"), OpenFailure::Silent, top, &name))
+        return;
     WaitCursor wait;
-    const std::vector<CredoPoint> points = ParseCredoPoints(View(top));
+    const std::vector<CredoPoint> points = ParseCredoPoints(Bytes(top));
     const QString abrName = FindIgnoringCase(QFile::decodeName(CredoOutlineName(LocalPath(name)).c_str()));
     if (abrName.isEmpty())
         return;
@@ -189,7 +194,7 @@ void MNCredoClick(TGeoForm &form)
     if (!ReadWholeFile(abrName, abr))
         plat::ThrowInOut(LocalPath(abrName));
     DrawingState &d = Drawing();
-    for (const ImportedObject &o : ParseCredoOutlines(points, View(abr))) {
+    for (const ImportedObject &o : ParseCredoOutlines(points, Bytes(abr))) {
         TGeoObj *obj = d.NewObject(false);
         obj->Closed = o.Closed;
         AppendRecords(*obj, o.Points);
@@ -206,18 +211,14 @@ void TrimbleRec500Click(TGeoForm &form)
     const QStringList filters = dialog.nameFilters();
     const QString selected = dialog.selectedNameFilter();
     dialog.setNameFilter(QStringLiteral("*.DAT"));
-    const QString name = ChooseImportFile(dialog, QStringLiteral("*.DAT"));
+    QByteArray data;
+    const bool read = ChooseAndRead(dialog, QStringLiteral("*.DAT"), OpenFailure::Message, data);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(selected);
-    if (name.isEmpty())
+    if (!read)
         return;
-    QByteArray data;
-    if (!ReadWholeFile(name, data)) {
-        plat::ShowMessage(QString::fromUtf8(OpenErrorText), &form);
-        return;
-    }
     DrawingState &d = Drawing();
-    for (const ImportedObject &o : ParseTrimbleRec500(View(data))) {
+    for (const ImportedObject &o : ParseTrimbleRec500(Bytes(data))) {
         TGeoObj *obj = BeginImportObj(d);
         AppendRecords(*obj, o.Points);
     }
@@ -229,19 +230,7 @@ void TrimbleRec500Click(TGeoForm &form)
 void TopconUserClick(TGeoForm &form)
 {
     // The dialog offers no Topcon filter: whatever filter was chosen last stays.
-    const QString name = ChooseImportFile(*form.OpenDialog1(), QString());
-    if (name.isEmpty())
-        return;
-    QByteArray data;
-    if (!ReadWholeFile(name, data)) {
-        plat::ShowMessage(QString::fromUtf8(OpenErrorText), &form);
-        return;
-    }
-    WaitCursor wait;
-    TGeoObj *obj = BeginImportObj(Drawing());
-    form.SBSelect->setChecked(true);
-    AppendRecords(*obj, ParseTopconUser(View(data)));
-    EndImportObj(Drawing());
+    ImportPointSet(form, QString(), OpenFailure::Message, ParseTopconUser);
 }
 
 void MNTextClick(TGeoForm &form)

@@ -1,6 +1,7 @@
 #include "read_txt_form.h"
 
 #include "wait_cursor.h"
+#include "whole_file.h"
 #include "survey/text_lines.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
@@ -50,16 +51,6 @@ const QString SaveFilter = QStringLiteral("шаблоны (*.TPL);;все фай
 std::string LocalPath(const QString &name)
 {
     return QFile::encodeName(name).toStdString();
-}
-
-// The whole file, or false when it cannot be read.
-bool ReadWholeFile(const QString &name, QByteArray &data)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError;
 }
 
 QString ChooseOpen(QWidget *parent, const QString &name, int filter, bool several)
@@ -391,7 +382,7 @@ void TReadTxt::LoadSamples(const QString &fileName)
         plat::ShowMessage(QStringLiteral("Загружено %1 строк").arg(ComboBox1->Count()), this);
         return;
     }
-    ForEachLine(std::string_view(data.constData(), size_t(data.size())), [this](std::string_view line) {
+    ForEachLine(Bytes(data), [this](std::string_view line) {
         if (line.empty()) {
             ComboBox1->AddSample(QString());
             return;
@@ -551,7 +542,7 @@ void TReadTxt::BitBtn1Click()
     QByteArray data;
     if (!ReadWholeFile(name, data))
         throw plat::GeoError("Ошибка открытия файла");
-    SetTemplate(ReadTemplateFile(std::string_view(data.constData(), size_t(data.size()))));
+    SetTemplate(ReadTemplateFile(Bytes(data)));
     SG->setCurrentCell(0, 0);
     FormResize();
 }
@@ -598,7 +589,7 @@ void TReadTxt::BitBtn4Click()
             if (!ReadWholeFile(ListBox2->item(i)->text(), data))
                 continue; // a file that cannot be read is skipped
             const bool xyAsAngles = host_.BeginFile();
-            ScanTextFile(std::string_view(data.constData(), size_t(data.size())), tpl, xyAsAngles, host_);
+            ScanTextFile(Bytes(data), tpl, xyAsAngles, host_);
             host_.EndFile();
         }
     }
