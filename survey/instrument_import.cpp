@@ -6,12 +6,11 @@
 #include "platform/numbers.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
 namespace {
-
-constexpr char Ta3MMark = char(0x8B); // the tacheometer's station mark byte
 
 // A record that cannot be read any further.
 struct BadRecord {};
@@ -126,6 +125,7 @@ void SetFromSlope(TGeoPoint &p, double slopeMm)
 
 std::vector<TGeoPoint> ParseTa3M(std::string_view data)
 {
+    // Marks: "N" a point, "Z" or the byte 8B a station.
     static constexpr std::string_view pointMarks{"NZ\x8B", 3};
     std::vector<TGeoPoint> out;
     ZnStream s(data);
@@ -364,6 +364,15 @@ double StrictReal(std::string_view text)
     return r.value;
 }
 
+// A whole number for a 4-byte real field.
+float StrictFloat(std::string_view text)
+{
+    const double v = StrictReal(text);
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        throw BadRecord{};
+    return float(v);
+}
+
 int StrictInt(std::string_view text)
 {
     ZnStream s(text);
@@ -391,12 +400,12 @@ std::vector<TGeoPoint> Parse3Ta5(std::string_view data)
                 p.Line = StrictReal(Ta5Field(line, 4));
                 p.Ugol = PackedDmsToDeg(StrictInt(Ta5Field(line, 5)));
                 p.VertUgol = PackedDmsToDeg(StrictInt(Ta5Field(line, 6)));
-                p.DeltaH = float(StrictReal(Ta5Field(line, 7)));
+                p.DeltaH = StrictFloat(Ta5Field(line, 7));
             } else if (code == "2111") {
                 TGeoPoint &p = out.emplace_back(Named(Ta5Field(line, 2)));
                 p.X = StrictReal(Ta5Field(line, 4));
                 p.Y = StrictReal(Ta5Field(line, 5));
-                p.Otmetka = float(StrictReal(Ta5Field(line, 6)));
+                p.Otmetka = StrictFloat(Ta5Field(line, 6));
             }
         } catch (const BadRecord &) {
             // the line is abandoned; a record already placed keeps what it got
@@ -427,10 +436,7 @@ std::vector<TGeoPoint> ParseSerselKin(std::string_view data)
             TGeoPoint p = ZeroPoint();
             p.X = StrictReal(between(4, n));
             p.Y = StrictReal(between(n + 3, e));
-            const double h = StrictReal(between(e + 3, m));
-            if (std::fabs(h) > 3.4e38)
-                throw BadRecord{};
-            p.Otmetka = float(h);
+            p.Otmetka = StrictFloat(between(e + 3, m));
             out.push_back(p);
         } catch (const BadRecord &) {
             failed = true; // an error ends the import; the points read stay

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -53,7 +54,7 @@ double Lenient(std::string_view text)
 
 float ToFloat(double v)
 {
-    return std::fabs(v) <= 3.4e38 ? float(v) : 0.0f;
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? float(v) : 0.0f;
 }
 
 TGeoPoint Named(std::string_view name)

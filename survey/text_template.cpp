@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -35,7 +36,7 @@ long long StrictInt(std::string_view text)
 float StoredFloat(double v)
 {
     plat::CheckedFinite(v);
-    if (std::fabs(v) > 3.4028234663852886e38)
+    if (std::fabs(v) > std::numeric_limits<float>::max())
         plat::ThrowOverflow();
     return float(v);
 }

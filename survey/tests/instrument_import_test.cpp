@@ -110,6 +110,9 @@ TEST(InstrumentImport, ThreeTa5FixedWidthLines)
                   });
     // A measurement before any record has nothing to go before.
     ExpectRecords(Parse3Ta5(ReadFixture("3ta5_lead.txt")), {{"ST1"}});
+    // An elevation beyond a 4-byte real stops its line like any unreadable value.
+    ExpectRecords(Parse3Ta5("2111        H1          0           1.5         2.5         1e300"),
+                  {{"H1", 0, 0, 0, 0, 1.5, 2.5, 0}});
 }
 
 TEST(InstrumentImport, SerselPositionLines)
