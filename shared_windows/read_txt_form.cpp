@@ -311,7 +311,8 @@ void TReadTxt::FormResize()
 {
     ComboBox1->setFixedWidth(std::max(0, Panel1->width() - 2));
     SG->setColumnWidth(0, std::max(40, SG->viewport()->width() - 4));
-    BitBtn1->setEnabled(ComboBox1->Count() >= 2);
+    // A template is read only right after samples were loaded ("&Файл").
+    BitBtn1->setEnabled(false);
 }
 
 QString TReadTxt::Cell(int row, int column) const

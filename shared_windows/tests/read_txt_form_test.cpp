@@ -172,6 +172,9 @@ TEST_F(ReadTxtTest, TemplateFilesReadAndWriteByteForByte)
     EXPECT_EQ(copy.readAll(), original);
     EXPECT_TRUE(messages.isEmpty());
 
+    // Reading disables "Чтение" until samples are loaded again.
+    EXPECT_FALSE(form->BitBtn1->isEnabled());
+    Click(form->BitBtn6);
     // An angle format out of range is refused and the grid is kept.
     tplIn = Write("bad.tpl", "\r\n7\r\nmask\r\n");
     Click(form->BitBtn1);
@@ -189,16 +192,21 @@ TEST_F(ReadTxtTest, CommandsThatCannotGoOnSaySo)
         {[&] { Menu("N300"); }, "Нет выделенного текста"},
         {[&] { Click(form->BitBtn2); }, "Нет шаблона для записей"},
         {[&] { Click(form->BitBtn4); }, "Список файлов пуст"},
-        {[&] { tplIn = dir.filePath("missing.tpl"); Click(form->BitBtn1); }, "Ошибка открытия файла"},
-        {[&] { files = {dir.filePath("missing.txt")}; Click(form->BitBtn6); }, "Загружено 0 строк"},
+        {[&] {
+             files = {Write("two.txt", "a\nb\n")};
+             Click(form->BitBtn6);
+             tplIn = dir.filePath("missing.tpl");
+             Click(form->BitBtn1);
+         },
+         "Ошибка открытия файла"},
+        // The samples loaded before are counted.
+        {[&] { files = {dir.filePath("missing.txt")}; Click(form->BitBtn6); }, "Загружено 2 строк"},
     };
-    form->BitBtn1->setEnabled(true); // as after loading samples
     for (const auto &c : cases) {
         messages.clear();
         c.act();
         ASSERT_EQ(messages.size(), 1) << c.message.toStdString();
         EXPECT_TRUE(messages[0].contains(c.message)) << messages[0].toStdString();
-        form->BitBtn1->setEnabled(true);
     }
 }
 
