@@ -284,18 +284,27 @@ std::vector<TGeoPoint> ParseTC600(std::string_view data)
     // point code, the prism height and the station's numbers are not stored.
     double rth = 0.0, rtv = 0.0, rtd = 0.0;
     size_t i = 0;
+    // The next line of a block when it carries the expected code; otherwise
+    // the block ends and that line is taken again as the start of the next.
+    auto next = [&](std::string_view expected) -> std::optional<Tc600Line> {
+        if (i >= lines.size())
+            return std::nullopt;
+        const Tc600Line l = ReadTc600Line(lines[i]);
+        if (l.code != expected)
+            return std::nullopt;
+        ++i;
+        return l;
+    };
     while (i < lines.size()) {
         const Tc600Line head = ReadTc600Line(lines[i++]);
         if (head.code == "STA") {
             static constexpr std::string_view order[] = {"STS", "STC", "INH", "TMP", "PRS", "PPM", "PSM"};
             std::string stationName;
             for (std::string_view expected : order) {
-                if (i >= lines.size())
+                const std::optional<Tc600Line> line = next(expected);
+                if (!line)
                     break;
-                const Tc600Line l = ReadTc600Line(lines[i]);
-                if (l.code != expected)
-                    break; // taken again as the start of the next block
-                ++i;
+                const Tc600Line &l = *line;
                 if (!l.value) {
                     if (expected == "STC")
                         continue; // the previous orientation name stays
@@ -314,12 +323,10 @@ std::vector<TGeoPoint> ParseTC600(std::string_view data)
             static constexpr std::string_view order[] = {"PPD", "PPC", "PPH", "RTH", "RTV", "RTD"};
             std::string name;
             for (std::string_view expected : order) {
-                if (i >= lines.size())
+                const std::optional<Tc600Line> line = next(expected);
+                if (!line)
                     break;
-                const Tc600Line l = ReadTc600Line(lines[i]);
-                if (l.code != expected)
-                    break;
-                ++i;
+                const Tc600Line &l = *line;
                 if (expected == "PPD") {
                     name = l.value ? std::string(*l.value) : std::string();
                     continue;

@@ -2,6 +2,8 @@
 // sample, right-click, pick the menu item; the buttons; the formula panel.
 #include "shared_windows/read_txt_form.h"
 
+#include "survey/tests/import_test_support.h"
+
 #include "platform/messages.h"
 #include "platform/testing/recording_presenter.h"
 
@@ -24,24 +26,14 @@ namespace {
 const QString Data = QStringLiteral(IMPORT_TEST_DATA);
 
 // Keeps the objects the window imports.
-struct RecordingHost : TextImportHost {
+struct RecordingHost : CollectObjects<TextImportHost> {
     int files = 0;
     bool angles = false;
-    std::vector<std::vector<TGeoPoint>> objects;
-    bool open = false;
     bool BeginFile() override
     {
         ++files;
         return angles;
     }
-    TGeoPoint &AddPoint() override
-    {
-        if (!open)
-            objects.emplace_back();
-        open = true;
-        return objects.back().emplace_back(ZeroPoint());
-    }
-    void EndObject() override { open = false; }
 };
 
 class ReadTxtTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -43,3 +44,27 @@ inline void ExpectRecords(const std::vector<TGeoPoint> &got, const std::vector<E
         EXPECT_EQ(p.Selected, 0);
     }
 }
+
+// Collects the objects a text scan hands over; Base is the target interface
+// (TextImportTarget or a window's host built on it).
+template <class Base>
+struct CollectObjects : Base {
+    std::vector<std::vector<TGeoPoint>> objects;
+    bool open = false;
+    TGeoPoint &AddPoint() override
+    {
+        if (!open)
+            objects.emplace_back();
+        open = true;
+        return objects.back().emplace_back(ZeroPoint());
+    }
+    void EndObject() override { open = false; }
+
+    std::vector<std::string> Names(size_t object) const
+    {
+        std::vector<std::string> n;
+        for (const TGeoPoint &p : objects.at(object))
+            n.emplace_back(p.Nomer.bytes());
+        return n;
+    }
+};

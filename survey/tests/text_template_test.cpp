@@ -7,27 +7,7 @@
 
 namespace {
 
-// Collects the objects of a scan.
-struct Collect : TextImportTarget {
-    std::vector<std::vector<TGeoPoint>> objects;
-    bool open = false;
-    TGeoPoint &AddPoint() override
-    {
-        if (!open)
-            objects.emplace_back();
-        open = true;
-        return objects.back().emplace_back(ZeroPoint());
-    }
-    void EndObject() override { open = false; }
-
-    std::vector<std::string> Names(size_t object) const
-    {
-        std::vector<std::string> n;
-        for (const TGeoPoint &p : objects.at(object))
-            n.emplace_back(p.Nomer.bytes());
-        return n;
-    }
-};
+using Collect = CollectObjects<TextImportTarget>;
 
 // A mask of a leading fixed text and wildcards up to `length`.
 std::string Mask(const std::string &fixed, size_t length)
