@@ -5,6 +5,7 @@
 #include "geo_files.h"
 #include "geo_form.h"
 #include "gis_exchange.h"
+#include "import_commands.h"
 #include "object_list.h"
 #include "traverse_commands.h"
 #include "settings_commands.h"
@@ -30,6 +31,18 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNObjects", MNObjectsClick},
         {"MNReadGeo", MNReadGeoClick},
         {"MNWriteGeo", MNWriteGeoClick},
+        // Imports
+        {"MNTC600", MNTC600Click},
+        {"MNTa3M", MNTa3MClick},
+        {"MN3Ta5", MN3Ta5Click},
+        {"MN2Ta5Old", MN2Ta5OldClick},
+        {"MN2Ta5New", MN2Ta5NewClick},
+        {"MN2Ta5", MN2Ta5Click},
+        {"MNSersel", MNSerselClick},
+        {"MNCredo", MNCredoClick},
+        {"TrimbleRec500", TrimbleRec500Click},
+        {"TopconUser", TopconUserClick},
+        {"MNText", MNTextClick},
         // Exchange with the GIS
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},

@@ -1,0 +1,248 @@
+#include "import_commands.h"
+
+#include "geo_form.h"
+
+#include "platform/command.h"
+#include "platform/geo_error.h"
+#include "platform/messages.h"
+#include "shared_windows/read_txt_form.h"
+#include "shared_windows/wait_cursor.h"
+#include "shared_windows/whole_file.h"
+#include "survey/geo_edit.h"
+#include "survey/instrument_import.h"
+#include "survey/survey_file_import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QToolButton>
+
+#include <string_view>
+
+namespace {
+
+ImportFileChooser g_chooser;
+
+const char *const OpenErrorText = "Ошибка при открытии файла ";
+
+std::string LocalPath(const QString &name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+// The file of that name in the same folder, its case aside: files made on
+// Windows meet their companions in any case. Empty when there is none.
+QString FindIgnoringCase(const QString &path)
+{
+    const QFileInfo wanted(path);
+    if (wanted.exists())
+        return path;
+    const QDir dir = wanted.dir();
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+        if (entry.compare(wanted.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
+// What an import does with a file it cannot open.
+enum class OpenFailure {
+    Silent,   // nothing
+    InOut,    // the input/output error ends the command
+    Message,  // "Ошибка при открытии файла " in a plain message box
+};
+
+// The chosen file, read whole; false when cancelled or it cannot be opened.
+bool ChooseAndRead(QFileDialog &dialog, const QString &fileName, OpenFailure failure, QByteArray &data,
+                   QString *chosen = nullptr)
+{
+    const QString name = ChooseImportFile(dialog, fileName);
+    if (name.isEmpty())
+        return false;
+    if (chosen)
+        *chosen = name;
+    if (ReadWholeFile(name, data))
+        return true;
+    if (failure == OpenFailure::InOut)
+        plat::ThrowInOut(LocalPath(name));
+    if (failure == OpenFailure::Message)
+        plat::ShowMessage(QString::fromUtf8(OpenErrorText), dialog.parentWidget());
+    return false;
+}
+
+// The frame of the field-book imports: one point set from one file.
+void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
+                    const std::function<std::vector<TGeoPoint>(std::string_view)> &parse)
+{
+    QByteArray data;
+    if (!ChooseAndRead(*form.OpenDialog1(), fileName, failure, data))
+        return;
+    WaitCursor wait;
+    TGeoObj *obj = BeginImportObj(Drawing());
+    form.SBSelect->setChecked(true);
+    AppendRecords(*obj, parse(Bytes(data)));
+    EndImportObj(Drawing());
+}
+
+// Where the text import window puts its objects: new objects of the drawing,
+// numbered as read from a file.
+class DrawingTextImport : public TextImportHost {
+public:
+    QPointer<TGeoForm> form;
+
+    bool BeginFile() override
+    {
+        if (form)
+            form->SBSelectButtonClick();
+        current_ = nullptr;
+        return false;
+    }
+    TGeoPoint &AddPoint() override
+    {
+        if (!current_)
+            current_ = Drawing().NewObject(false);
+        return *current_->AddPoint();
+    }
+    void EndObject() override { current_ = nullptr; }
+    void EndFile() override
+    {
+        current_ = nullptr;
+        Drawing().view().InvalidatePoint(nullptr);
+    }
+
+private:
+    TGeoObj *current_ = nullptr;
+};
+
+DrawingTextImport &TextImport()
+{
+    static DrawingTextImport host;
+    return host;
+}
+
+QPointer<TReadTxt> g_readTxt;
+
+} // namespace
+
+QString ChooseImportFile(QFileDialog &dialog, const QString &fileName)
+{
+    if (g_chooser)
+        return g_chooser(fileName);
+    const QFileDialog::FileMode mode = dialog.fileMode();
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectFile(fileName);
+    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    dialog.setFileMode(mode);
+    return ok ? dialog.selectedFiles().constFirst() : QString();
+}
+
+void SetImportFileChooser(ImportFileChooser chooser)
+{
+    g_chooser = std::move(chooser);
+}
+
+void MNTC600Click(TGeoForm &form)
+{
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, ParseTC600);
+}
+
+void MNTa3MClick(TGeoForm &form)
+{
+    // The one field-book import that reports a file it cannot open.
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::InOut, ParseTa3M);
+}
+
+void MN3Ta5Click(TGeoForm &form)
+{
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, Parse3Ta5);
+}
+
+void MN2Ta5OldClick(TGeoForm &form)
+{
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Old); });
+}
+
+void MN2Ta5NewClick(TGeoForm &form)
+{
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::New); });
+}
+
+void MN2Ta5Click(TGeoForm &form)
+{
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Five); });
+}
+
+void MNSerselClick(TGeoForm &form)
+{
+    ImportPointSet(form, QStringLiteral("*.KIN"), OpenFailure::Silent, ParseSerselKin);
+}
+
+void MNCredoClick(TGeoForm &form)
+{
+    QByteArray top;
+    QString name;
+    // A point file that cannot be opened ends the command silently.
+    if (!ChooseAndRead(*form.OpenDialog1(), QStringLiteral("*.TOP"), OpenFailure::Silent, top, &name))
+        return;
+    WaitCursor wait;
+    const std::vector<CredoPoint> points = ParseCredoPoints(Bytes(top));
+    const QString abrName = FindIgnoringCase(QFile::decodeName(CredoOutlineName(LocalPath(name)).c_str()));
+    if (abrName.isEmpty())
+        return;
+    QByteArray abr;
+    if (!ReadWholeFile(abrName, abr))
+        plat::ThrowInOut(LocalPath(abrName));
+    DrawingState &d = Drawing();
+    for (const ImportedObject &o : ParseCredoOutlines(points, Bytes(abr))) {
+        TGeoObj *obj = d.NewObject(false);
+        obj->Closed = o.Closed;
+        AppendRecords(*obj, o.Points);
+    }
+    ZoomToActive(form.ClientWidth(), form.ClientHeight(), form.InfoPanelHeight());
+    form.InvalidatePoint(nullptr, nullptr);
+}
+
+void TrimbleRec500Click(TGeoForm &form)
+{
+    QFileDialog &dialog = *form.OpenDialog1();
+    // The recorder's filter is shown for this import only: the next
+    // "&Чтение" still offers GEO files.
+    const QStringList filters = dialog.nameFilters();
+    const QString selected = dialog.selectedNameFilter();
+    dialog.setNameFilter(QStringLiteral("*.DAT"));
+    QByteArray data;
+    const bool read = ChooseAndRead(dialog, QStringLiteral("*.DAT"), OpenFailure::Message, data);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(selected);
+    if (!read)
+        return;
+    DrawingState &d = Drawing();
+    for (const ImportedObject &o : ParseTrimbleRec500(Bytes(data))) {
+        TGeoObj *obj = BeginImportObj(d);
+        AppendRecords(*obj, o.Points);
+    }
+    form.SBSelect->setChecked(true);
+    form.UpdateCaption();
+    form.InvalidatePoint(nullptr, nullptr);
+}
+
+void TopconUserClick(TGeoForm &form)
+{
+    // The dialog offers no Topcon filter: whatever filter was chosen last stays.
+    ImportPointSet(form, QString(), OpenFailure::Message, ParseTopconUser);
+}
+
+void MNTextClick(TGeoForm &form)
+{
+    if (g_readTxt)
+        plat::CloseWhenIdle(g_readTxt);
+    TextImport().form = &form;
+    g_readTxt = new TReadTxt(TextImport(), &form);
+    g_readTxt->show();
+}
+
+TReadTxt *ReadTxtForm()
+{
+    return g_readTxt;
+}

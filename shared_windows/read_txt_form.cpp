@@ -1,0 +1,598 @@
+#include "read_txt_form.h"
+
+#include "wait_cursor.h"
+#include "whole_file.h"
+#include "survey/text_lines.h"
+#include "platform/command.h"
+#include "platform/cp1251.h"
+#include "platform/geo_error.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/qt_text.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTimer>
+#include <QFocusEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+TReadTxt::FilesChooser g_textFiles;
+TReadTxt::FileChooser g_templateToRead;
+TReadTxt::FileChooser g_templateToWrite;
+
+constexpr int SampleLength = 1000; // a longer line is shown in pieces of this many bytes
+
+// The captions of the quantities, in menu and grid-column order (columns 1..9).
+const char *const QuantityCaptions[9] = {
+    "N точки",       "горизонтальный угол", "дирекционный угол", "линия",   "координата X",
+    "координата Y",  "вертикальный угол",   "превышение",        "отметка",
+};
+
+const QString OpenFilter = QStringLiteral("шаблоны (*.TPL);;GPS(*.LOG);;текст(*.TXT);;все файлы(*)");
+const QString SaveFilter = QStringLiteral("шаблоны (*.TPL);;все файлы(*)");
+
+std::string LocalPath(const QString &name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+QString ChooseOpen(QWidget *parent, const QString &name, int filter, bool several)
+{
+    QFileDialog dialog(parent, QStringLiteral("Открыть файл"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("TPL"));
+    dialog.setOption(QFileDialog::ReadOnly);
+    const QStringList filters = OpenFilter.split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[filter]);
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString BytesToText(std::string_view bytes)
+{
+    QString s;
+    s.reserve(qsizetype(bytes.size()));
+    for (char b : bytes)
+        s.append(QChar(char16_t(plat::Cp1251ToUnicode(static_cast<unsigned char>(b)))));
+    return s;
+}
+
+std::string TextToBytes(const QString &text)
+{
+    const QByteArray b = plat::ToCp1251(text);
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+// ---------------------------------------------------------------- SampleCombo
+
+SampleCombo::SampleCombo(QWidget *parent) : QWidget(parent)
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    Edit = new QLineEdit(this);
+    Edit->setObjectName(QStringLiteral("ComboBox1Edit"));
+    List = new QListWidget(this);
+    List->setObjectName(QStringLiteral("ComboBox1List"));
+    // The list always shows 12 lines.
+    List->setFixedHeight(List->fontMetrics().height() * 12 + 2 * List->frameWidth() + 4);
+    v->addWidget(Edit);
+    v->addWidget(List);
+    connect(List, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            Edit->setText(List->item(row)->text());
+    });
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    Edit->setFont(mono);
+    List->setFont(mono);
+}
+
+void SampleCombo::AddSample(const QString &text)
+{
+    List->addItem(text);
+}
+
+int SampleCombo::Count() const
+{
+    return List->count();
+}
+
+void SampleCombo::Select(int index)
+{
+    List->setCurrentRow(index);
+    if (index >= 0 && index < List->count())
+        Edit->setText(List->item(index)->text());
+}
+
+// ---------------------------------------------------------------- TReadTxt
+
+void TReadTxt::SetChoosers(FilesChooser textFiles, FileChooser templateToRead, FileChooser templateToWrite)
+{
+    g_textFiles = std::move(textFiles);
+    g_templateToRead = std::move(templateToRead);
+    g_templateToWrite = std::move(templateToWrite);
+}
+
+TReadTxt::TReadTxt(TextImportHost &host, QWidget *owner) : QDialog(owner), host_(host)
+{
+    setObjectName(QStringLiteral("ReadTxt"));
+    setWindowTitle(QStringLiteral("Импорт из текстового файла"));
+    setModal(false);
+    BuildLayout();
+    resize(640, 520);
+}
+
+void TReadTxt::BuildLayout()
+{
+    auto *main = new QVBoxLayout(this);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(1, 1, 1, 1);
+    ComboBox1 = new SampleCombo(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    p1->addWidget(ComboBox1);
+    main->addWidget(Panel1);
+
+    SG = new QTableWidget(1, TemplateColumns, this);
+    SG->setObjectName(QStringLiteral("SG"));
+    SG->horizontalHeader()->hide();
+    SG->verticalHeader()->hide();
+    SG->horizontalHeader()->setDefaultSectionSize(40);
+    SG->verticalHeader()->setDefaultSectionSize(18);
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG->setSelectionMode(QAbstractItemView::SingleSelection);
+    SG->setCurrentCell(0, 0);
+    main->addWidget(SG, 1);
+
+    auto *bottom = new QHBoxLayout;
+    GroupBox1 = new QGroupBox(QStringLiteral("Шаблон"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto *g = new QHBoxLayout(GroupBox1);
+    auto *buttons = new QVBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Чтение"), GroupBox1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setEnabled(false);
+    BitBtn2 = new QPushButton(QStringLiteral("Запись"), GroupBox1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    g->addLayout(buttons);
+    RGUgol = new QGroupBox(QStringLiteral("Угол"), GroupBox1);
+    RGUgol->setObjectName(QStringLiteral("RGUgol"));
+    RGUgolItems = new QButtonGroup(RGUgol);
+    auto *rg = new QVBoxLayout(RGUgol);
+    rg->setSpacing(0);
+    const QString angleItems[] = {QStringLiteral("г.м.с."), QStringLiteral("г.десятые гр"), QStringLiteral("3г2м2с")};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(angleItems[i], RGUgol);
+        RGUgolItems->addButton(b, i);
+        rg->addWidget(b);
+    }
+    RGUgolItems->button(0)->setChecked(true);
+    g->addWidget(RGUgol);
+    auto *sep = new QVBoxLayout;
+    sep->addWidget(new QLabel(QStringLiteral("Строка разделитель объектов"), GroupBox1));
+    Edit2 = new QLineEdit(GroupBox1);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    sep->addWidget(Edit2);
+    sep->addStretch();
+    g->addLayout(sep);
+    bottom->addWidget(GroupBox1, 1);
+
+    auto *actions = new QVBoxLayout;
+    BitBtn6 = new QPushButton(QStringLiteral("&Файл"), this);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn4 = new QPushButton(QStringLiteral("&Импорт"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    actions->addWidget(BitBtn6);
+    actions->addWidget(BitBtn4);
+    actions->addStretch();
+    bottom->addLayout(actions);
+    main->addLayout(bottom);
+
+    // The formula panel, hidden until "формула".
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::Panel);
+    auto *p2 = new QHBoxLayout(Panel2);
+    ListBox1 = new QListWidget(Panel2);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    p2->addWidget(ListBox1);
+    auto *f = new QVBoxLayout;
+    f->addWidget(new QLabel(QStringLiteral("Формула"), Panel2));
+    Edit1 = new QLineEdit(Panel2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    f->addWidget(Edit1);
+    BitBtn5 = new QPushButton(QStringLiteral("OK"), Panel2);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    f->addWidget(BitBtn5);
+    f->addStretch();
+    p2->addLayout(f);
+    Panel2->hide();
+    main->addWidget(Panel2);
+
+    ListBox2 = new QListWidget(this);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->hide();
+
+    // Pop-up menus.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { Run(handler); });
+    };
+    item(PopupMenu1, "N10", QStringLiteral("новый шаблон"), [this] { N10Click(); });
+    static const char *const quantityNames[9] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"};
+    for (int i = 0; i < 9; ++i)
+        item(PopupMenu1, quantityNames[i], QString::fromUtf8(QuantityCaptions[i]), [this, i] { OnMenuClick(i + 1); });
+    item(PopupMenu1, "N0", QStringLiteral("маска строки"), [this] { N0Click(); });
+    item(PopupMenu1, "N200", QStringLiteral("формула"), [this] { N200Click(); });
+    item(PopupMenu1, "N300", QStringLiteral("Строка разделитель объектов"), [this] { N300Click(); });
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    item(PopupMenu2, "N101", QStringLiteral("Удалить шаблон"), [this] { N101Click(); });
+
+    ComboBox1->Edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ComboBox1->Edit, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(ComboBox1->Edit->mapToGlobal(pos)); });
+    SG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SG, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu2->popup(SG->viewport()->mapToGlobal(pos));
+    });
+
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { Run([this] { BitBtn6Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { Run([this] { BitBtn4Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Run([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Run([this] { BitBtn2Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { Run([this] { BitBtn5Click(); }); });
+    // Choosing a quantity or "OK" leaves the formula field first, as moving
+    // the focus would; the field keeps the focus, so it is checked once.
+    ListBox1->setFocusPolicy(Qt::NoFocus);
+    BitBtn5->setFocusPolicy(Qt::NoFocus);
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
+        Run([this, it] {
+            Edit1Exit();
+            ListBox1Click(ListBox1->row(it));
+        });
+    });
+    Edit1->installEventFilter(this);
+}
+
+bool TReadTxt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && Panel2->isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            Run([this] { Edit1Exit(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TReadTxt::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TReadTxt::Run(const std::function<void()> &handler)
+{
+    plat::RunCommand(handler, this);
+}
+
+void TReadTxt::FormResize()
+{
+    ComboBox1->setFixedWidth(std::max(0, Panel1->width() - 2));
+    SG->setColumnWidth(0, std::max(40, SG->viewport()->width() - 4));
+    // A template is read only right after samples were loaded ("&Файл").
+    BitBtn1->setEnabled(false);
+}
+
+QString TReadTxt::Cell(int row, int column) const
+{
+    const QTableWidgetItem *it = SG->item(row, column);
+    return it ? it->text() : QString();
+}
+
+void TReadTxt::SetCell(int row, int column, const QString &text)
+{
+    if (column >= SG->columnCount())
+        SG->setColumnCount(TemplateColumns);
+    if (QTableWidgetItem *it = SG->item(row, column))
+        it->setText(text);
+    else
+        SG->setItem(row, column, new QTableWidgetItem(text));
+}
+
+int TReadTxt::CurrentRow() const
+{
+    return std::max(0, SG->currentRow());
+}
+
+std::pair<int, int> TReadTxt::Selection() const
+{
+    const QLineEdit *e = ComboBox1->Edit;
+    if (e->hasSelectedText())
+        return {e->selectionStart(), int(e->selectedText().size())};
+    return {e->cursorPosition(), 0};
+}
+
+void TReadTxt::RequireSelection() const
+{
+    if (!ComboBox1->Edit->hasSelectedText())
+        throw plat::GeoError("Нет выделенного текста");
+}
+
+QString TReadTxt::SelectedText() const
+{
+    return ComboBox1->Edit->selectedText();
+}
+
+// "&Файл": the files to import; the first gives the samples.
+void TReadTxt::BitBtn6Click()
+{
+    QStringList files;
+    if (g_textFiles) {
+        files = g_textFiles();
+    } else {
+        const QString chosen = ChooseOpen(this, QStringLiteral("*.txt"), 2, true);
+        if (!chosen.isEmpty())
+            files = chosen.split(QLatin1Char('\n'));
+    }
+    if (!files.isEmpty()) {
+        ListBox2->clear();
+        ListBox2->addItems(files);
+        LoadSamples(files.constFirst());
+        ComboBox1->Select(0);
+        SG->setColumnCount(TemplateColumns);
+    }
+    BitBtn1->setEnabled(ComboBox1->Count() >= 2);
+}
+
+void TReadTxt::LoadSamples(const QString &fileName)
+{
+    QByteArray data;
+    if (!ReadWholeFile(fileName, data)) {
+        plat::ShowMessage(QStringLiteral("Загружено %1 строк").arg(ComboBox1->Count()), this);
+        return;
+    }
+    ForEachLine(Bytes(data), [this](std::string_view line) {
+        if (line.empty()) {
+            ComboBox1->AddSample(QString());
+            return;
+        }
+        for (size_t start = 0; start < line.size(); start += SampleLength)
+            ComboBox1->AddSample(BytesToText(line.substr(start, SampleLength)));
+    });
+}
+
+// "новый шаблон": the selection becomes the sample record and a new mask of
+// wildcards as long as it.
+void TReadTxt::N10Click()
+{
+    RequireSelection();
+    const QString record = SelectedText();
+    ComboBox1->Edit->setText(record);
+    const QString mask(record.size(), QChar(char16_t(MaskFillChar)));
+    int row = CurrentRow();
+    if (!Cell(row, tcMask).isEmpty()) {
+        row = SG->rowCount();
+        SG->setRowCount(row + 1);
+        SG->setCurrentCell(row, 0);
+    }
+    SetCell(row, tcMask, mask);
+    FormResize();
+}
+
+// "маска строки": the selected characters must match exactly.
+void TReadTxt::N0Click()
+{
+    const auto [start, length] = Selection();
+    const QString sample = ComboBox1->Edit->text();
+    const int row = CurrentRow();
+    QString mask = Cell(row, tcMask);
+    for (int k = start; k < start + length && k < mask.size() && k < sample.size(); ++k)
+        mask[k] = sample[k];
+    SetCell(row, tcMask, mask);
+}
+
+void TReadTxt::OnMenuClick(int column)
+{
+    const auto [start, length] = Selection();
+    SetCell(CurrentRow(), column, QStringLiteral("%1 %2").arg(start + 1).arg(length));
+}
+
+void TReadTxt::N300Click()
+{
+    RequireSelection();
+    Edit2->setText(SelectedText());
+}
+
+void TReadTxt::N200Click()
+{
+    ListBox1->clear();
+    for (const char *c : QuantityCaptions)
+        ListBox1->addItem(QString::fromUtf8(c));
+    ListBox1->addItem(QStringLiteral("маска строки"));
+    ListBox1->setCurrentRow(0);
+    FormulaIndex = 0;
+    ListBox1Click(0);
+    Panel2->show();
+}
+
+void TReadTxt::ListBox1Click(int index)
+{
+    const int row = CurrentRow();
+    const int column = index + 1;
+    Edit1->setEnabled(!Cell(row, column).isEmpty());
+    if (!Edit1->text().isEmpty())
+        SetCell(row, FormulaIndex + 1, Cell(row, FormulaIndex + 1) + QLatin1Char('~') + Edit1->text());
+    const QString cell = Cell(row, column);
+    const qsizetype tilde = cell.indexOf(QLatin1Char('~'));
+    if (tilde >= 0) {
+        Edit1->setText(cell.mid(tilde + 1));
+        SetCell(row, column, cell.left(tilde));
+    } else {
+        Edit1->setText(QString());
+    }
+    FormulaIndex = index;
+}
+
+void TReadTxt::Edit1Exit()
+{
+    QString text = Edit1->text();
+    if (text.isEmpty())
+        return;
+    if (!QStringLiteral("*+-/").contains(text[0]))
+        text.prepend(QLatin1Char('+'));
+    const std::string number = plat::S(text.mid(1));
+    const plat::NumberReading r = plat::ReadNumber(number);
+    if (number.empty() || !r.ok()) {
+        ListBox1->setCurrentRow(FormulaIndex);
+        // Back into the field once the focus change that left it is over.
+        QTimer::singleShot(0, Edit1, [this] { Edit1->setFocus(); });
+        throw plat::GeoError("Ошибка в формуле");
+    }
+    const int row = CurrentRow();
+    SetCell(row, FormulaIndex + 1, Cell(row, FormulaIndex + 1) + QLatin1Char('~') + text);
+    Edit1->clear();
+}
+
+void TReadTxt::BitBtn5Click()
+{
+    Edit1Exit();
+    Panel2->hide();
+}
+
+void TReadTxt::N101Click()
+{
+    if (SG->rowCount() == 1) {
+        for (int c = 0; c < SG->columnCount(); ++c)
+            SetCell(0, c, QString());
+        return;
+    }
+    SG->removeRow(CurrentRow());
+}
+
+TextTemplate TReadTxt::Template() const
+{
+    TextTemplate tpl;
+    tpl.Separator = TextToBytes(Edit2->text());
+    tpl.Angle = TemplateAngle(std::max(0, RGUgolItems->checkedId()));
+    for (int r = 0; r < SG->rowCount(); ++r) {
+        TemplateRow &row = tpl.Rows.emplace_back();
+        for (int c = 0; c < TemplateColumns; ++c)
+            row[size_t(c)] = TextToBytes(Cell(r, c));
+    }
+    return tpl;
+}
+
+void TReadTxt::SetTemplate(const TextTemplate &tpl)
+{
+    SG->setRowCount(std::max<int>(1, int(tpl.Rows.size())));
+    SG->setColumnCount(TemplateColumns);
+    for (int r = 0; r < SG->rowCount(); ++r)
+        for (int c = 0; c < TemplateColumns; ++c)
+            SetCell(r, c, r < int(tpl.Rows.size()) ? BytesToText(tpl.Rows[size_t(r)][size_t(c)]) : QString());
+    Edit2->setText(BytesToText(tpl.Separator));
+    RGUgolItems->button(int(tpl.Angle))->setChecked(true);
+}
+
+void TReadTxt::SortTemplates()
+{
+    TextTemplate tpl = Template();
+    ::SortTemplates(tpl.Rows);
+    const int current = SG->currentRow();
+    SetTemplate(tpl);
+    SG->setCurrentCell(std::max(0, current), 0);
+}
+
+// "Чтение": a template file replaces the grid.
+void TReadTxt::BitBtn1Click()
+{
+    const QString name = g_templateToRead ? g_templateToRead() : ChooseOpen(this, QStringLiteral("*.TPL"), 0, false);
+    if (name.isEmpty())
+        return;
+    QByteArray data;
+    if (!ReadWholeFile(name, data))
+        throw plat::GeoError("Ошибка открытия файла");
+    SetTemplate(ReadTemplateFile(Bytes(data)));
+    SG->setCurrentCell(0, 0);
+    FormResize();
+}
+
+// "Запись": the grid into a template file.
+void TReadTxt::BitBtn2Click()
+{
+    SortTemplates();
+    if (SG->rowCount() == 1 && Cell(0, tcMask).isEmpty())
+        throw plat::GeoError("Нет шаблона для записей");
+    QString name;
+    if (g_templateToWrite) {
+        name = g_templateToWrite();
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Сохранить файл"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
+        dialog.setDefaultSuffix(QStringLiteral("TPL"));
+        dialog.setNameFilters(SaveFilter.split(QStringLiteral(";;")));
+        dialog.selectFile(QStringLiteral("*.TPL"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            name = dialog.selectedFiles().constFirst();
+    }
+    if (name.isEmpty())
+        return;
+    const std::string bytes = WriteTemplateFile(Template());
+    const QFileInfo info(name);
+    QSaveFile file(name);
+    if ((info.exists() && !info.isWritable()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
+        plat::ThrowInOut(LocalPath(name));
+}
+
+// "&Импорт": every chosen file through the template.
+void TReadTxt::BitBtn4Click()
+{
+    SortTemplates();
+    if (ListBox2->count() == 0)
+        throw plat::GeoError("Список файлов пуст");
+    const TextTemplate tpl = Template();
+    {
+        WaitCursor wait;
+        for (int i = 0; i < ListBox2->count(); ++i) {
+            QByteArray data;
+            if (!ReadWholeFile(ListBox2->item(i)->text(), data))
+                continue; // a file that cannot be read is skipped
+            const bool xyAsAngles = host_.BeginFile();
+            ScanTextFile(Bytes(data), tpl, xyAsAngles, host_);
+            host_.EndFile();
+        }
+    }
+    ListBox2->clear();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Field books of total stations and of a satellite receiver, read into one
+// new point set. The parsers take the file's bytes and give the point records
+// in object order; they never raise. Angles come out in degrees, distances
+// and coordinates in metres; names are Windows-1251 bytes, 12 at most.
+//
+// BeginImportObj and EndImportObj frame an import in the drawing: the first
+// makes the new point set the active object, the second fits the view to it
+// or removes it when it stayed empty.
+#include "geo_object.h"
+
+#include <string_view>
+#include <vector>
+
+// Leica TC600 coded lines ("STA" station blocks, "PPT" point blocks).
+std::vector<TGeoPoint> ParseTC600(std::string_view data);
+
+// The tacheometer stream of "Z" (or byte 8B) station marks and "N" points.
+std::vector<TGeoPoint> ParseTa3M(std::string_view data);
+
+// Fixed-width 3Ta5 lines of 12-character fields with record codes.
+std::vector<TGeoPoint> Parse3Ta5(std::string_view data);
+
+// The three forms of "Z" station and "N" point records of the 2Ta5.
+enum class Ta5Form {
+    Old, // ignored, direction, distance
+    New, // slope distance, ignored, direction, vertical angle
+    Five // ignored, slope distance, ignored, direction, vertical angle
+};
+std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form);
+
+// Sersel "*.KIN" position lines: "GLL," ... ",N," ... ",E," ... ",M".
+std::vector<TGeoPoint> ParseSerselKin(std::string_view data);
+
+// A new point set (kind 4, numbered as read from a file) that becomes the
+// active object, with the select tool chosen.
+TGeoObj *BeginImportObj(DrawingState &drawing);
+// Appends copies of the records to the object.
+void AppendRecords(TGeoObj &obj, const std::vector<TGeoPoint> &records);
+// Fits the view to the active object when it has points, otherwise removes
+// it and refreshes the caption; repaints the whole plan.
+void EndImportObj(DrawingState &drawing);

@@ -1,0 +1,29 @@
+#include "text_lines.h"
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&lines](std::string_view l) { lines.push_back(l); });
+    return lines;
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view CopyText(std::string_view s, long long start, long long count)
+{
+    if (start < 1)
+        start = 1;
+    const long long n = static_cast<long long>(s.size());
+    if (count < 1 || start > n)
+        return {};
+    if (count > n - (start - 1))
+        count = n - (start - 1);
+    return s.substr(size_t(start - 1), size_t(count));
+}

@@ -1,0 +1,317 @@
+#include "text_template.h"
+
+#include "angles.h"
+#include "text_lines.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A whole text read as a 32-bit integer (blanks around it allowed), or the
+// conversion error.
+long long StrictInt(std::string_view text)
+{
+    std::string_view t = TrimBlanks(text);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    int v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+        plat::ThrowConvert(std::string(text));
+    return v;
+}
+
+// A value that may be stored in a 4-byte real.
+float StoredFloat(double v)
+{
+    plat::CheckedFinite(v);
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        plat::ThrowOverflow();
+    return float(v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- template files
+
+TextTemplate ReadTemplateFile(std::string_view data)
+{
+    const std::vector<std::string_view> lines = SplitLines(data);
+    TextTemplate tpl;
+    if (!lines.empty())
+        tpl.Separator = std::string(lines[0]);
+    const std::string_view format = lines.size() > 1 ? lines[1] : std::string_view{};
+    const long long angle = StrictInt(format);
+    if (angle < 0 || angle > 2)
+        plat::ThrowConvert(std::string(format));
+    tpl.Angle = TemplateAngle(angle);
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const size_t cell = (i - 2) % TemplateColumns;
+        if (cell == 0)
+            tpl.Rows.emplace_back();
+        tpl.Rows.back()[cell] = std::string(lines[i]);
+    }
+    return tpl;
+}
+
+std::string WriteTemplateFile(const TextTemplate &tpl)
+{
+    std::string out;
+    out += tpl.Separator;
+    out += "\r\n";
+    out += std::to_string(int(tpl.Angle));
+    out += "\r\n";
+    for (const TemplateRow &row : tpl.Rows)
+        for (const std::string &cell : row) {
+            out += cell;
+            out += "\r\n";
+        }
+    return out;
+}
+
+void SortTemplates(std::vector<TemplateRow> &rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = i + 1; j < rows.size(); ++j)
+            if (rows[j][tcMask].size() < rows[i][tcMask].size())
+                std::swap(rows[i], rows[j]);
+}
+
+// ---------------------------------------------------------------- fields
+
+bool MaskMatches(std::string_view mask, std::string_view data, size_t pos)
+{
+    if (mask.empty() || pos > data.size() || mask.size() > data.size() - pos)
+        return false;
+    for (size_t k = 0; k < mask.size(); ++k)
+        if (mask[k] != MaskFillChar && mask[k] != data[pos + k])
+            return false;
+    return true;
+}
+
+std::string_view TakeNumberToken(std::string_view record, long long s)
+{
+    if (s < 1 || s > static_cast<long long>(record.size()))
+        return {};
+    auto inside = [](char c) { return IsDigit(c) || c == '.' || c == '\'' || c == '"' || c == '\xB0'; };
+    size_t first = size_t(s - 1);
+    size_t last = first + 1;
+    while (last < record.size() && inside(record[last]))
+        ++last;
+    while (first > 0 && (inside(record[first - 1]) || record[first - 1] == '-'))
+        --first;
+    return record.substr(first, last - first);
+}
+
+FieldSpec ParseFieldSpec(std::string_view cell)
+{
+    FieldSpec spec;
+    const size_t tilde = cell.find('~');
+    const std::string_view range = TrimBlanks(cell.substr(0, tilde));
+    const size_t blank = range.find(' ');
+    if (blank == std::string_view::npos)
+        plat::ThrowConvert(std::string(cell));
+    spec.Start = StrictInt(range.substr(0, blank));
+    spec.Length = StrictInt(range.substr(blank + 1));
+    if (tilde != std::string_view::npos) {
+        std::string_view f = TrimBlanks(cell.substr(tilde + 1));
+        if (!f.empty()) {
+            spec.Op = '+';
+            if (f.front() == '*' || f.front() == '+' || f.front() == '-' || f.front() == '/') {
+                spec.Op = f.front();
+                f.remove_prefix(1);
+            }
+            const plat::NumberReading r = plat::ReadNumber(f);
+            if (f.empty() || !r.ok() || !std::isfinite(r.value))
+                plat::ThrowConvert(std::string(f));
+            spec.Operand = r.value;
+        }
+    }
+    return spec;
+}
+
+std::string_view FieldText(std::string_view record, const FieldSpec &spec)
+{
+    if (spec.Length == 0)
+        return TrimBlanks(TakeNumberToken(record, spec.Start));
+    return TrimBlanks(CopyText(record, spec.Start, spec.Length));
+}
+
+double ReadAngleField(std::string_view text, TemplateAngle format)
+{
+    switch (format) {
+    case TemplateAngle::Decimal:
+        return plat::ReadNumber(text).value;
+    case TemplateAngle::PackedDms:
+        return PackedDmsToDeg(int(StrictInt(text)));
+    case TemplateAngle::Dms:
+        break;
+    }
+    return StrToAngle(text);
+}
+
+double ApplyFormula(double value, const FieldSpec &spec)
+{
+    switch (spec.Op) {
+    case '*':
+        return value * spec.Operand;
+    case '+':
+        return value + spec.Operand;
+    case '-':
+        return value - spec.Operand;
+    case '/':
+        return plat::CheckedDiv(value, spec.Operand);
+    default:
+        return value;
+    }
+}
+
+double ReadNumberField(std::string_view text, const FieldSpec &spec)
+{
+    const plat::NumberReading r = plat::ReadNumber(text);
+    return r.ok() ? ApplyFormula(r.value, spec) : r.value;
+}
+
+// ---------------------------------------------------------------- the scan
+
+namespace {
+
+// A template row prepared for the scan: the specifications read once, and the
+// mask's fixed bytes listed so that most positions are refused at once. A
+// specification that does not read fails when its row first matches.
+struct PreparedRow {
+    std::string_view mask;
+    std::vector<std::pair<size_t, char>> fixed;
+    std::array<const std::string *, TemplateColumns> cells{};
+    std::array<FieldSpec, TemplateColumns> specs{};
+    std::array<std::string, TemplateColumns> errors{};
+
+    bool Matches(std::string_view data, size_t pos) const
+    {
+        if (mask.empty() || mask.size() > data.size() - pos)
+            return false;
+        for (const auto &[k, c] : fixed)
+            if (data[pos + k] != c)
+                return false;
+        return true;
+    }
+};
+
+void StoreField(TGeoPoint &p, int column, std::string_view text, const FieldSpec &spec, TemplateAngle angle,
+                bool xyAsAngles)
+{
+    auto number = [&] { return plat::CheckedFinite(ReadNumberField(text, spec)); };
+    auto angleValue = [&] { return plat::CheckedFinite(ReadAngleField(text, angle)); };
+    switch (column) {
+    case tcNomer:
+        p.Nomer.setBytes(text);
+        break;
+    case tcUgol:
+        p.Ugol = angleValue();
+        break;
+    case tcDirUgol:
+        p.DirUgol = angleValue();
+        break;
+    case tcLine:
+        p.Line = number();
+        break;
+    case tcX:
+        p.X = xyAsAngles ? angleValue() : number();
+        break;
+    case tcY:
+        p.Y = xyAsAngles ? angleValue() : number();
+        break;
+    case tcVertUgol:
+        p.VertUgol = angleValue();
+        break;
+    case tcDeltaH:
+        p.DeltaH = StoredFloat(number());
+        break;
+    case tcOtmetka:
+        p.Otmetka = StoredFloat(number());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool xyAsAngles, TextImportTarget &target)
+{
+    TextScanResult result;
+    std::vector<TemplateRow> rows = tpl.Rows;
+    SortTemplates(rows);
+    std::vector<PreparedRow> prepared;
+    prepared.reserve(rows.size());
+    for (const TemplateRow &row : rows) {
+        PreparedRow &p = prepared.emplace_back();
+        p.mask = row[tcMask];
+        for (size_t k = 0; k < p.mask.size(); ++k)
+            if (p.mask[k] != MaskFillChar)
+                p.fixed.emplace_back(k, p.mask[k]);
+        for (size_t c = tcNomer; c <= tcOtmetka; ++c) {
+            if (TrimBlanks(row[c]).empty())
+                continue;
+            p.cells[c] = &row[c];
+            try {
+                p.specs[c] = ParseFieldSpec(row[c]);
+            } catch (const plat::GeoError &e) {
+                p.errors[c] = e.what();
+            }
+        }
+    }
+    size_t inObject = 0; // points of the current object
+    auto endObject = [&] {
+        target.EndObject();
+        inObject = 0;
+    };
+    try {
+        const std::string_view separator = tpl.Separator;
+        size_t pos = 0;
+        while (pos < data.size()) {
+            if (data[pos] == '\x01' && inObject > 0)
+                endObject();
+            if (!separator.empty() && inObject > 0 && MaskMatches(separator, data, pos)) {
+                endObject();
+                pos += separator.size();
+            }
+            for (const PreparedRow &row : prepared) {
+                if (pos >= data.size() || !row.Matches(data, pos))
+                    continue;
+                const std::string_view record = data.substr(pos, row.mask.size());
+                pos += row.mask.size() - 1;
+                TGeoPoint &p = target.AddPoint();
+                ++inObject;
+                ++result.Points;
+                for (size_t c = tcNomer; c <= tcOtmetka; ++c) {
+                    if (!row.cells[c])
+                        continue;
+                    if (!row.errors[c].empty())
+                        throw plat::GeoError(row.errors[c]);
+                    const std::string_view text = FieldText(record, row.specs[c]);
+                    if (!text.empty())
+                        StoreField(p, int(c), text, row.specs[c], tpl.Angle, xyAsAngles);
+                }
+            }
+            ++pos;
+        }
+    } catch (const plat::GeoError &e) {
+        result.Failed = true;
+        result.Error = e.what();
+    }
+    if (inObject > 0)
+        endObject();
+    return result;
+}
