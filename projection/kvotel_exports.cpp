@@ -1,6 +1,7 @@
 // The two C entry points of libKvotel.so. Everything else in the library is
 // hidden (visibility and the version script kvotel.map). Nothing is checked,
 // as callers expect; a null result pointer is skipped.
+#include "Kvotel.h"
 #include "projection/kvotel.h"
 
 #define KVOTEL_EXPORT extern "C" __attribute__((visibility("default")))

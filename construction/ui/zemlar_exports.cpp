@@ -1,4 +1,5 @@
 #include "construction/ui/zemlar_exports.h"
+#include "zemlar.h"
 
 #include "construction/ui/builder_window.h"
 #include "platform/command.h"

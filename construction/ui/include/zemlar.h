@@ -1,0 +1,50 @@
+/* libzemlar.so: the construction window as the GIS's program drives it.
+ * OpenZemlar opens the window; the other eleven calls act on that window
+ * and do nothing (returning 0) while none is open. Strings are zero-
+ * terminated Windows-1251; folders end with "/". X is the northing
+ * (latitude) and Y the easting (longitude) of every pair; pointed-to reals
+ * are read and written in place, and null pointers are ignored. */
+#ifndef ZEMLAR_H
+#define ZEMLAR_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opens the construction window: 1 when it is open, 0 when the GIS link did
+ * not come up. ParentWnd is the GIS window that owns it. */
+int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir);
+/* One node or click of the GIS: Mode 1 fills the next node of the current
+ * object, 0 ends the transfer, 2 is a digitising click, 3 and 4 recalculate
+ * a table point. */
+void ApplayGeo(int32_t Mode, double *X, double *Y, int32_t Section, int32_t PointNo);
+/* Scale of the current key (1.0 without a key). */
+double GetMK(void);
+/* Directional angle, degrees, of dX = B, dY = A; for A = B = 0 minus the
+ * rotation of the current key. */
+double GetAngle(double A, double B);
+/* Point name of node Index (from 0) into Buf, which holds 13 characters. */
+void GetNomer(int32_t Index, char *Buf);
+/* Closes the current polygon and sends it to the GIS. */
+void CyrcleObj(void);
+/* Starts a new object. */
+void TerminateObj(void);
+/* Reconciles the raster tables of folder Dir. */
+void CheckRaster(const char *Dir);
+/* Re-registers one raster table. */
+int32_t Raster(const char *FileName, int32_t Mode);
+/* Takes the GIS's coordinate system, as the GIS writes it. */
+void SetCoordSys(const char *CoordSys);
+/* Intersection with a picked segment; the result is 0, 1 or 2. */
+int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
+                int32_t Kind);
+/* Next node of a transfer to the GIS; Flag is set at a section break. */
+void ApplayMap(double *X, double *Y, int32_t *Flag);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
