@@ -78,11 +78,19 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Waits for the GIS to have received `n` commands (a loaded machine may
+    // take long), then lets their answers run.
+    void WaitForCommands(qsizetype n)
+    {
+        plat::dde::WaitUntil([&] { return commands.size() >= n; }, 10000);
+        Settle(50);
+    }
+
     TBuilder *Open()
     {
         const int16_t r = OpenZemlar(0, "/nonexistent/", "/opt/zemlar/");
         EXPECT_EQ(r, 1);
-        Settle();
+        WaitForCommands(3); // "GetCoordSys", "ApplayGeo" and the step
         return BuilderWindow();
     }
 };
@@ -107,9 +115,9 @@ TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
     EXPECT_EQ(commands.size(), 3);
 
     w->close();
-    Settle(); // the window is freed
+    plat::dde::WaitUntil([&] { return BuilderWindow() == nullptr && commands.contains("CloseGeo"); }, 10000);
+    Settle(); // nothing more arrives
     EXPECT_EQ(BuilderWindow(), nullptr);
-    Settle(); // its last command arrives
     ASSERT_FALSE(commands.isEmpty());
     EXPECT_EQ(commands.last(), QStringLiteral("CloseGeo"));
     EXPECT_EQ(commands.count(QStringLiteral("CloseGeo")), 1);
@@ -132,8 +140,9 @@ TEST_F(WindowTest, MenuFollowsTheCurrentObject)
         EXPECT_TRUE(w->MenuItem(on)->isEnabled()) << on;
 
     object = {{1, 1}, {2, 2}};
+    const qsizetype sent = commands.size();
     w->SpeedButton2Click();
-    Settle();
+    WaitForCommands(sent + 1);
     w->PopupMenu1Popup();
     EXPECT_TRUE(w->MenuItem("MNRevers")->isEnabled());
     EXPECT_TRUE(w->MenuItem("MNProject")->isEnabled());
@@ -154,7 +163,7 @@ TEST_F(WindowTest, MenuFollowsTheCurrentObject)
     // "Корректировать Bounds" sends its command.
     commands.clear();
     w->MenuItem("CheckBounds")->trigger();
-    Settle();
+    WaitForCommands(1);
     EXPECT_EQ(commands, QStringList{"CheckBounds"});
 }
 
@@ -167,7 +176,7 @@ TEST_F(WindowTest, KeysZAndBWorkAnywhereInTheWindow)
     // "z" in the angle field closes the polygon; the letter is not typed.
     w->EDUgol->setFocus();
     QTest::keyClick(w->EDUgol, Qt::Key_Z);
-    Settle();
+    WaitForCommands(1);
     EXPECT_EQ(w->EDUgol->text(), QString());
     EXPECT_EQ(w->Model().SlotCount(), 4);
     EXPECT_EQ(commands, QStringList{"ApplayMap24"});
@@ -203,7 +212,7 @@ TEST_F(WindowTest, EditedNodesGoBackToTheGis)
     QTest::keyClicks(editor, QStringLiteral("150,5"));
     commands.clear();
     w->SpeedButton1->click();
-    Settle();
+    WaitForCommands(1);
     EXPECT_EQ(m.Obj().Point(2)->X, 150.5);
     EXPECT_EQ(commands, QStringList{"ApplayMap13"});
     const double expected[][2] = {{100, 200}, {110, 200}, {150.5, 210}};
