@@ -64,9 +64,12 @@ double CheckValue()
 
 BuilderModel::BuilderModel(BuilderHost *host) : host_(host ? host : &nullHost_) {}
 
-void BuilderModel::Send(const std::string &command)
+void BuilderModel::Send(const std::string &command, bool wait)
 {
-    host_->Send(command);
+    if (wait)
+        host_->SendAndProcess(command);
+    else
+        host_->Send(command);
 }
 
 void BuilderModel::Changed()
@@ -303,7 +306,7 @@ std::string BuilderModel::MapCommand() const
     return "ApplayMap" + std::to_string(type) + std::to_string(count);
 }
 
-void BuilderModel::SendObject()
+void BuilderModel::SendObject(bool wait)
 {
     // Leaving the cell takes over a text still being edited.
     if (Editing)
@@ -314,7 +317,7 @@ void BuilderModel::SendObject()
     TransferIndex = 0;
     const std::string cmd = MapCommand();
     if (!cmd.empty())
-        Send(cmd);
+        Send(cmd, wait);
 }
 
 void BuilderModel::Fetch()
@@ -646,7 +649,7 @@ void BuilderModel::Undo()
     SendObject();
 }
 
-void BuilderModel::NewObject()
+void BuilderModel::NewObject(bool wait)
 {
     Drawing().UndoObj.reset();
     RightAnglePending = false;
@@ -657,7 +660,34 @@ void BuilderModel::NewObject()
     RowCount = 2;
     EditorOn();
     host_->GridChanged();
-    Send("NewObject");
+    Send("NewObject", wait);
+}
+
+bool BuilderModel::BeginImport()
+{
+    NewObject(true);
+    return Dest == csLatLong;
+}
+
+void BuilderModel::SendImported(TGeoObj &obj)
+{
+    DrawingState &d = Drawing();
+    EditorOff();
+    if (d.ActiveObj != &obj) {
+        d.DeleteObject(d.ActiveObj);
+        d.ActiveObj = &obj;
+    }
+    obj.State = stObject;
+    int point = 0;
+    for (TGeoPoint *p : obj.Records())
+        p->Otmetka = MakeOtmetka(1, ++point);
+    if (obj.DimGeo.empty() || obj.DimGeo.back())
+        obj.DimGeo.emplace_back(); // the grid's trailing empty slot
+    RowCount = obj.Count() + 1;
+    Row = 1;
+    host_->GridChanged();
+    SendObject(true);
+    NewObject(true);
 }
 
 void BuilderModel::Reverse()

@@ -120,7 +120,9 @@ public:
 
     // ---- transfers
     int TransferIndex = 0;
-    void SendObject(); // "Переслать в MapInfo"
+    // "Переслать в MapInfo"; with `wait` pending messages run until the GIS
+    // has taken the nodes (its ApplayMap calls arrive meanwhile).
+    void SendObject(bool wait = false);
     // "ApplayMap" + type + count for the current object; empty when nothing is sent.
     std::string MapCommand() const;
     void Fetch();      // "Взять из MapInfo"
@@ -158,7 +160,18 @@ public:
     // ---- whole-list commands
     bool RightAnglePending = false;
     void Undo();      // "Откат"
-    void NewObject(); // "Новый объект", TerminateObj
+    void NewObject(bool wait = false); // "Новый объект", TerminateObj
+
+    // ---- text import: each imported object goes to the GIS as it ends
+    // A file's import starts with "Новый объект", answered before reading
+    // goes on. True when X and Y are to be read as angles (the destination
+    // system is latitude/longitude).
+    bool BeginImport();
+    // An imported object (in ObjList, numbered as read from a file) has ended:
+    // it replaces the current object, its nodes are numbered as one section
+    // (an imported elevation is no section number), it is sent and
+    // "Новый объект" follows, each answered before the import goes on.
+    void SendImported(TGeoObj &obj);
     void Reverse();   // "Реверс координат"
     void SwapXY();    // "Поменять местами X Y"
     void ToggleGrad();
@@ -182,7 +195,7 @@ public:
 
 private:
     void DestinationDisplay();
-    void Send(const std::string &command);
+    void Send(const std::string &command, bool wait = false);
     void Changed();
     std::string CoordText(double v) const;
     void ClampCursor();

@@ -12,6 +12,7 @@
 
 #include "survey/angles.h"
 #include "survey/circle_by_area.h"
+#include "survey/circle_intersection.h"
 #include "survey/geo_edit.h"
 #include "survey/geometry.h"
 #include "survey/params.h"
@@ -628,10 +629,18 @@ void TCirclesTool::CirclesDown(const PlanMouse &m)
         form_.InvalidatePoint(active, c);
         return;
     }
-    // The common point of the circles drawn so far becomes a point object of
-    // its own. The click stands for it: the circles' intersection is done by
-    // its own routine once it exists. A failure here is not reported.
+    // The common point of the circles drawn so far, on the side of the click,
+    // becomes a point object of its own; the circles are gone afterwards.
+    // Circles that give no point (fewer than two, one centre, no meeting)
+    // leave the plan as it was, silently.
     try {
+        if (!IntersectCircles(Drawing(), X, Y))
+            return;
+        // A circle still being drawn (its centre pressed, not yet released)
+        // was one of those intersected and is gone with them.
+        if (!Drawing().ActiveObj)
+            NewActiveObj();
+        active = Drawing().ActiveObj;
         TGeoPoint *p = active->AddPoint();
         p->X = X;
         p->Y = Y;

@@ -136,6 +136,59 @@ TEST_F(ModelTest, ApplayMapGivesNodesWithSectionEnds)
     EXPECT_EQ(flag, 1);
 }
 
+// An imported object replaces the current one and goes to the GIS as one
+// section, whatever its elevations; each command is answered before the
+// import goes on (the GIS takes the nodes while the model waits).
+TEST(BuilderImport, ImportedObjectsGoToTheGisOneByOne)
+{
+    Library() = LibraryState{};
+    struct WaitingHost : RecordingHost {
+        BuilderModel *model = nullptr;
+        std::vector<std::string> nodes; // "X Y flag" as the GIS took them
+        void SendAndProcess(const std::string &command) override
+        {
+            sent.push_back("wait " + command);
+            if (command.rfind("ApplayMap", 0) != 0)
+                return;
+            for (int i = std::stoi(command.substr(10)); i > 0; --i) {
+                double x = 0, y = 0;
+                int32_t flag = 0;
+                model->ApplayMap(x, y, flag);
+                nodes.push_back(FormatGeneral(x) + " " + FormatGeneral(y) + " " + std::to_string(flag));
+            }
+        }
+    } gis;
+    BuilderModel model(&gis);
+    gis.model = &model;
+    model.CreateState();
+    model.Dest = csLatLong;
+    EXPECT_TRUE(model.BeginImport()) << "X and Y are read as angles";
+    model.Dest = -1;
+    EXPECT_FALSE(model.BeginImport());
+
+    const size_t objects = Drawing().ObjList.size();
+    for (const auto &[x, elevations] : {std::pair{100.0, std::array{5.2f, 6.7f, 6.7f}}, {300.0, {1.0f, 2.0f, 9.5f}}}) {
+        TGeoObj *read = Drawing().NewObject(false);
+        double y = 0;
+        for (float h : elevations) {
+            TGeoPoint *p = read->AddPoint();
+            p->X = x;
+            p->Y = y += 10;
+            p->Otmetka = h;
+        }
+        model.SendImported(*read);
+        EXPECT_EQ(Drawing().ActiveObj, read);
+        EXPECT_EQ(Drawing().ObjList.size(), objects) << "the former current object is freed";
+        EXPECT_EQ(model.NodeCount(), 0) << "a new object follows";
+    }
+    const std::vector<std::string> sent = {"wait NewObject",   "wait NewObject",   "wait ApplayMap13", "wait NewObject",
+                                           "wait ApplayMap13", "wait NewObject"};
+    EXPECT_EQ(gis.sent, sent);
+    const std::vector<std::string> nodes = {"100 10 0", "100 20 0", "100 30 1", "300 10 0", "300 20 0", "300 30 1"};
+    EXPECT_EQ(gis.nodes, nodes);
+    model.FreeState();
+}
+
 TEST_F(ModelTest, TransferFromTheGisFillsTheSlots)
 {
     Transfer({{10, 20, 1, 1}, {30, 40, 2, 3}, {50, 60, 2, 4}});

@@ -9,10 +9,19 @@
 
 namespace {
 
-QStringList RunHost(const QString &scenario, const QString &steps)
+// Files to write into the run's folder first; "{dir}" in the steps is that folder.
+using Files = QList<QPair<QString, QByteArray>>;
+
+QStringList RunHost(const QString &scenario, QString steps, const Files &files = {})
 {
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
+    for (const auto &[name, bytes] : files) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    steps.replace(QStringLiteral("{dir}"), dir.path());
     QFile s(dir.filePath("scenario.txt"));
     EXPECT_TRUE(s.open(QIODevice::WriteOnly));
     s.write(scenario.toUtf8());
@@ -96,6 +105,44 @@ TEST(HostMode, StepsReachTheWindowsMenuItemsAndFieldsByName)
         "host\tApplayMap\t3\t4\t0",
         "host\tApplayMap\t1\t2\t1",
         "host\tobject\t1\t2",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+}
+
+TEST(HostMode, TemplateImportSendsEachObjectToTheGis)
+{
+    // Two objects parted by a byte 1; each record "P1 100.00 200.00 5.20"
+    // gives the number, X, Y and an elevation that differs from node to node.
+    const QByteArray data("P1 100.00 200.00 5.20\r\n"
+                          "P2 110.00 200.00 6.70\r\n"
+                          "\x01"
+                          "P3 300.00 400.00 5.20\r\n"
+                          "P4 300.00 410.00 7.90\r\n");
+    QByteArray tpl("\r\n0\r\n");
+    tpl += "P" + QByteArray(20, '\x01') + "\r\n";
+    for (const char *cell : {"1 2", "", "", "", "4 6", "11 6", "", "", "18 4", ""})
+        tpl += QByteArray(cell) + "\r\n";
+    const QStringList log = RunHost(QStringLiteral("GetCoordSys => NonEarth Units \"m\"\n"),
+                                    QStringLiteral("menu=MNText,click=BitBtn6:{dir}/points.txt,"
+                                                   "click=BitBtn1:{dir}/points.TPL,click=BitBtn4,close"),
+                                    {{"points.txt", data}, {"points.TPL", tpl}});
+    const QStringList tail = log.mid(log.indexOf("host\tstep\tclick=BitBtn4"));
+    // The elevations split nothing: each object goes as one section.
+    const QStringList expected = {
+        "host\tstep\tclick=BitBtn4",
+        "execute\tNewObject",
+        "execute\tApplayMap12",
+        "host\tApplayMap\t100\t200\t0",
+        "host\tApplayMap\t110\t200\t1",
+        "host\tobject\t1\t2",
+        "execute\tNewObject",
+        "execute\tApplayMap12",
+        "host\tApplayMap\t300\t400\t0",
+        "host\tApplayMap\t300\t410\t1",
+        "host\tobject\t1\t2",
+        "execute\tNewObject",
         "host\tstep\tclose",
         "execute\tCloseGeo",
     };

@@ -7,6 +7,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "shared_windows/read_txt_form.h"
 
 #include <QAction>
 #include <array>
@@ -36,6 +37,36 @@
 namespace construction {
 
 namespace {
+
+// Where the text import window puts its objects: each one, as it ends, to the
+// GIS through the model; the object being read lies in ObjList meanwhile.
+class BuilderTextImport : public TextImportHost {
+public:
+    explicit BuilderTextImport(BuilderModel &model) : model_(model) {}
+    bool BeginFile() override
+    {
+        reading_ = nullptr;
+        return model_.BeginImport();
+    }
+    TGeoPoint &AddPoint() override
+    {
+        if (!reading_)
+            reading_ = Drawing().NewObject(false);
+        return *reading_->AddPoint();
+    }
+    void EndObject() override
+    {
+        TGeoObj *obj = reading_;
+        reading_ = nullptr;
+        if (obj)
+            model_.SendImported(*obj);
+    }
+
+private:
+    BuilderModel &model_;
+    TGeoObj *reading_ = nullptr;
+};
+
 constexpr int kPanelSystemHeight = 50;
 constexpr int kPanelButtonHeight = 28;
 constexpr int kDesignedWidth = 230;
@@ -289,6 +320,7 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
 
 TBuilder::~TBuilder()
 {
+    delete readTxt_; // it imports into this window's objects
     if (!linked_)
         return;
     model_.ClauseList.clear();
@@ -544,7 +576,7 @@ void TBuilder::BuildMenu()
         {"MNTransfo", "Трансформация объектов", nullptr},
         {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
         {"MNTrap", "Трапеция 42 г", nullptr},
-        {"MNText", "Импорт из текста по шаблону", nullptr},
+        {"MNText", "Импорт из текста по шаблону", &TBuilder::MNTextClick},
         {"MNExport", "Экспорт в текст", &TBuilder::MNExportClick},
         {"MNStep", "Смещение", nullptr},
         {"MNCoordSys", "Система кординат", &TBuilder::MNCoordSysClick},
@@ -602,6 +634,16 @@ void TBuilder::FormShow()
     SpeedButton2Click();
     Send(model_.StepCommand());
     show();
+}
+
+void TBuilder::MNTextClick()
+{
+    if (!textImport_)
+        textImport_ = std::make_unique<BuilderTextImport>(model_);
+    if (readTxt_)
+        plat::CloseWhenIdle(readTxt_);
+    readTxt_ = new TReadTxt(*textImport_, this);
+    readTxt_->show();
 }
 
 void TBuilder::SpeedButton1Click()

@@ -21,6 +21,8 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QVBoxLayout;
+class TReadTxt;
+class TextImportHost;
 
 namespace plat::dde {
 class DdeClient;
@@ -136,6 +138,7 @@ public:
     void MNExportClick();
     void MNCoordSysClick();
     void MNGradClick();
+    void MNTextClick();       // "Импорт из текста по шаблону"
     void CopySelection();     // Ctrl+C
     void PasteClipboard();    // Ctrl+V
     void PickZone();          // double click or Enter in the zone list
@@ -190,6 +193,8 @@ private:
     int destTag_ = -1;
     bool refreshPending_ = false;
     std::vector<std::pair<const char *, QAction *>> items_;
+    std::unique_ptr<TextImportHost> textImport_; // where TReadTxt's objects go
+    QPointer<TReadTxt> readTxt_;
 };
 
 } // namespace construction

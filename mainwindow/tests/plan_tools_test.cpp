@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -633,6 +634,62 @@ TEST_F(PlanTest, CirclesFollowTheMouseAndTheRadiusField)
     form->EDCircle->setText("7");
     EXPECT_DOUBLE_EQ(circle->Fx, 307) << "the radius point lies due north";
     EXPECT_DOUBLE_EQ(circle->Fy, 300);
+}
+
+// A click with a modifier in the circles tool puts the common point of the
+// circles on the click's side into an object of its own; the circles go.
+TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)
+{
+    DrawingState &d = Drawing();
+    const auto circle = [this](QPoint centre, QPoint through) {
+        Press(centre);
+        Move(through, Qt::LeftButton);
+        Release(through);
+    };
+    const auto circleCount = [&d] {
+        return std::count_if(d.ObjList.begin(), d.ObjList.end(),
+                             [](const auto &o) { return o->Kind == okCircle && o->Count() == 1; });
+    };
+    // 1/32 m per pixel: the ground positions of the clicks are exact.
+    const struct {
+        double clickX, clickY, X, Y;
+    } sides[] = {{4, 10, 4, 3}, {4, -9, 4, -3}};
+    for (const auto &c : sides) {
+        Drawing().Clear();
+        Tool(form->SBSelect);
+        View(10, -10, 1.0 / 32);
+        Tool(form->SBCircle);
+        circle(At(0, 0), At(5, 0));
+        ASSERT_EQ(circleCount(), 1);
+        Click(At(c.clickX, c.clickY), Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(circleCount(), 1) << "one circle has no common point";
+        EXPECT_EQ(d.ObjList.size(), 2u);
+
+        circle(At(8, 0), At(8, 5));
+        ASSERT_EQ(circleCount(), 2);
+        Click(At(c.clickX, c.clickY), Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(circleCount(), 0);
+        ASSERT_EQ(d.ObjList.size(), 2u) << "the point and the next empty circle";
+        const TGeoObj *point = d.ObjList.front().get();
+        EXPECT_EQ(point->Kind, okPlain);
+        ASSERT_EQ(point->Count(), 1);
+        EXPECT_POINT(point->Point(0), c.X, c.Y, 1e-9);
+        EXPECT_EQ(d.ActiveObj, d.ObjList.back().get());
+        EXPECT_EQ(d.ActiveObj->Kind, okCircle);
+        EXPECT_EQ(d.ActiveObj->Count(), 0);
+    }
+
+    // Pressed with a modifier while a circle is still being drawn: that
+    // circle is intersected as well.
+    circle(At(0, 0), At(5, 0));
+    Press(At(8, 0));
+    Move(At(8, 5), Qt::LeftButton);
+    Press(At(4, 10), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(circleCount(), 0);
+    ASSERT_NE(d.ActiveObj, nullptr);
+    EXPECT_EQ(d.ActiveObj->Kind, okCircle);
+    ASSERT_EQ(d.ObjList.size(), 3u);
+    EXPECT_POINT(d.ObjList[1]->Point(0), 4, 3, 1e-9);
 }
 
 TEST_F(PlanTest, InsertToolPutsPointsIntoSides)

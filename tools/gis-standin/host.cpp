@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QWidget>
+#include <memory>
 
 namespace standin {
 namespace {
@@ -29,7 +31,33 @@ QWidget *BuilderWindow()
 
 // Steps that take no argument, and those of the form NAME=ARGUMENT.
 const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close"};
-const char *const kNamedSteps[] = {"text", "focus", "menu"};
+const char *const kNamedSteps[] = {"text", "focus", "menu", "click"};
+
+// Answers the next file dialog shown with a file, as the user picking it.
+class FileDialogAnswer : public QObject {
+public:
+    explicit FileDialogAnswer(QString file) : file_(std::move(file)) { qApp->installEventFilter(this); }
+    ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
+    bool Answered() const { return answered_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (!dialog || event->type() != QEvent::Show || answered_)
+            return false;
+        answered_ = true;
+        QTimer::singleShot(0, dialog, [dialog, file = file_] {
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+        });
+        return false;
+    }
+
+private:
+    QString file_;
+    bool answered_ = false;
+};
 
 } // namespace
 
@@ -230,7 +258,7 @@ void Host::RunStep(const QString &step)
     const QString kind = eq < 0 ? step : step.left(eq);
     QString name = eq < 0 ? QString() : step.mid(eq + 1);
     QString text;
-    if (kind == QLatin1String("text")) {
+    if (kind == QLatin1String("text") || (kind == QLatin1String("click") && name.contains(':'))) {
         const QString target = name;
         SplitAtColon(target, name, text);
     }
@@ -264,6 +292,19 @@ void Host::RunStep(const QString &step)
         }
         if (auto *button = qobject_cast<QAbstractButton *>(control); button && kind == QLatin1String("send")) {
             button->click();
+            return;
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(control); button && kind == QLatin1String("click")) {
+            if (!button->isEnabled()) {
+                log_(QStringLiteral("host\tdisabled\t") + name);
+                return;
+            }
+            std::unique_ptr<FileDialogAnswer> answer;
+            if (!text.isEmpty())
+                answer = std::make_unique<FileDialogAnswer>(text);
+            button->click();
+            if (answer && !answer->Answered())
+                log_(QStringLiteral("host\tno file dialog\t") + name);
             return;
         }
         if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("text")) {

@@ -17,7 +17,10 @@
 //   text=NAME:TEXT  sets the text of the window's entry field NAME
 //   focus=NAME      gives the focus to the window's control NAME
 //   menu=NAME       triggers the window's menu item NAME
-// (NAME is the control's or menu item's object name, such as EDUgol or MNRevers.)
+//   click=NAME      clicks the window's button NAME
+//   click=NAME:FILE clicks it and picks FILE in the file dialog it opens
+// (NAME is the control's or menu item's object name, such as EDUgol or MNRevers;
+// the windows the construction window owns are searched too.)
 #include <QLibrary>
 #include <QTimer>
 #include <QString>

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -197,9 +199,9 @@ TEST(Standin, OptionsFillTheirFields)
 TEST(HostSteps, OnlyKnownStepsAreTaken)
 {
     for (const char *good : {"send", "new", "cyrcle", "close", "text=EDUgol:90", "text=EDLine:", "focus=EDLine",
-                             "menu=MNRevers"})
+                             "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt"})
         EXPECT_TRUE(ValidStep(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=SpeedButton1", "=x"})
+    for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=", "press=SpeedButton1", "=x"})
         EXPECT_FALSE(ValidStep(QString::fromLatin1(bad))) << bad;
 }
 
@@ -231,6 +233,47 @@ TEST(HostSteps, FieldsFocusAndMenuItemsByName)
     EXPECT_EQ(window.focusWidget(), line);
     EXPECT_EQ(triggered, 1);
     EXPECT_EQ(log.last(), QStringLiteral("host\tno control\tEDNone"));
+}
+
+// A click step presses a button by name, in the window or in one it owns,
+// and picks its file in the file dialog the button opens.
+TEST(HostSteps, ClickAndTheFileDialogItOpens)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("points.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Землар"));
+    auto *owned = new QDialog(&window); // a window the construction window owns
+    auto *choose = new QPushButton(QStringLiteral("&Файл"), owned);
+    choose->setObjectName(QStringLiteral("BitBtn6"));
+    auto *off = new QPushButton(QStringLiteral("Чтение"), owned);
+    off->setObjectName(QStringLiteral("BitBtn1"));
+    off->setEnabled(false);
+    QStringList chosen;
+    int clicks = 0;
+    QObject::connect(choose, &QPushButton::clicked, [&] {
+        ++clicks;
+        QFileDialog d(owned, QStringLiteral("Открыть файл"));
+        d.setFileMode(QFileDialog::ExistingFiles);
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        if (d.exec() == QDialog::Accepted)
+            chosen = d.selectedFiles();
+    });
+    window.show();
+    owned->show();
+
+    QStringList log;
+    Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
+    host.RunSteps(SplitSteps(QStringLiteral("click=BitBtn6:") + file + QStringLiteral(",click=BitBtn1")), 1);
+    QTRY_COMPARE(log.size(), 3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(chosen, QStringList{file});
+    EXPECT_EQ(log.last(), QStringLiteral("host\tdisabled\tBitBtn1"));
 }
 
 int main(int argc, char **argv)
