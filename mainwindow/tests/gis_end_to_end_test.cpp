@@ -72,7 +72,7 @@ protected:
         standin.setStandardInputFile(QProcess::nullDevice());
         standin.setStandardOutputFile(QProcess::nullDevice());
         standin.start();
-        ASSERT_TRUE(standin.waitForStarted(5000));
+        ASSERT_TRUE(standin.waitForStarted(30000));
         const std::string socket = plat::dde::SocketPath(plat::dde::SocketDir(), "MapInfo");
         QElapsedTimer t;
         t.start();

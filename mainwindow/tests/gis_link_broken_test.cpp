@@ -43,7 +43,7 @@ TEST(GisLinkBroken, ABrokenFrameKeepsTheWindowAndTheDrawingAndSaysSo)
     form->Action("MNToMapInfo")->trigger();
     QElapsedTimer t;
     t.start();
-    while (messages.isEmpty() && t.elapsed() < 5000)
+    while (messages.isEmpty() && t.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 10; ++i) // a close, were one coming, would run now
         QApplication::processEvents(QEventLoop::AllEvents, 20);

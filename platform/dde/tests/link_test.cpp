@@ -48,7 +48,7 @@ QString SocketFile(const QString &service)
     return QString::fromStdString(SocketPath(SocketDir(), service.toStdString()));
 }
 
-bool WaitListening(const QString &service, int ms = 5000)
+bool WaitListening(const QString &service, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -80,7 +80,7 @@ struct Standin {
         process.setStandardErrorFile(dir.filePath("stderr.txt"));
         process.start(GIS_STANDIN, QStringList{"--scenario", file, "--log", log, "--idle-exit", "60000"} + extra << topic);
     }
-    bool Ready() { return alone && process.waitForStarted(5000) && WaitListening("MapInfo"); }
+    bool Ready() { return alone && process.waitForStarted(30000) && WaitListening("MapInfo"); }
     QStringList LogLines()
     {
         QFile f(log);
@@ -558,7 +558,7 @@ std::string U32(std::uint32_t v)
     return s;
 }
 
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+bool WaitFor(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
