@@ -37,13 +37,13 @@ run)
   ;;
 test)
   install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEODESY_SANITIZE=ON
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEODESY_SANITIZE=ON -DGEODESY_WERROR=ON
   cmake --build build/asan -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEODESY_FUZZ=ON
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEODESY_FUZZ=ON -DGEODESY_WERROR=ON
   cmake --build build/fuzz -j "$jobs"
   ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
   ;;

@@ -26,7 +26,7 @@ class BuilderHost {
 public:
     virtual ~BuilderHost() = default;
     // Hands a command to the GIS (an execute; nothing when the link is down).
-    virtual void Send(const std::string &command) {}
+    virtual void Send(const std::string & /*command*/) {}
     // Hands a command over and lets pending messages run until the GIS has
     // answered it (its export calls arrive meanwhile).
     virtual void SendAndProcess(const std::string &command) { Send(command); }

@@ -30,7 +30,7 @@ const char *const ZoomItems[] = {"200%", "175%", "150%", "125%", "100%", "50%", 
                                  "Whole Page"};
 const int ZoomValues[] = {200, 175, 150, 125, 100, 50};
 
-bool AskTitleDialog(QWidget *parent, QWidget *panel, QLineEdit *edit)
+bool AskTitleDialog(QWidget *parent, QWidget * /*panel*/, QLineEdit *edit)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Заголовок"));

@@ -74,7 +74,7 @@ public:
     virtual void CloseTable() = 0;     // close and free the window (deferred); clears Browser
     // Makes row `index` of DimGeo the table's current row; false when the
     // table refuses it.
-    virtual bool SelectRecordRow(int index) { return true; }
+    virtual bool SelectRecordRow(int /*index*/) { return true; }
 };
 
 // The main window, as the survey code sees it. The defaults do nothing, which
@@ -83,18 +83,18 @@ class GeoView {
 public:
     virtual ~GeoView() = default;
     // Repaint the area of a point; nullptr repaints the whole plan and recomputes the clip window.
-    virtual void InvalidatePoint(const TGeoPoint *point) {}
+    virtual void InvalidatePoint(const TGeoPoint * /*point*/) {}
     virtual ScreenRect ObjScreenRect(const TGeoObj &obj);
     virtual ScreenRect PointScreenRect(const TGeoPoint &point);
     // The same knowing the point's object, whose neighbouring rows widen the
     // area. With no point the object is not used (it may be gone already).
-    virtual void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) { InvalidatePoint(point); }
-    virtual ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point)
+    virtual void InvalidatePoint(const TGeoObj * /*obj*/, const TGeoPoint *point) { InvalidatePoint(point); }
+    virtual ScreenRect PointScreenRect(const TGeoObj * /*obj*/, const TGeoPoint *point)
     {
         return point ? PointScreenRect(*point) : ScreenRect{};
     }
     // Repaint a client rectangle with background erase (objects changed there).
-    virtual void InvalidateRect(const ScreenRect &rect) { InvalidatePoint(nullptr); }
+    virtual void InvalidateRect(const ScreenRect & /*rect*/) { InvalidatePoint(nullptr); }
     virtual void UpdateClipWindow() {}
     virtual void UpdateCaption() {}
     virtual void DrawRubberLine() {} // erase the rubber line

@@ -179,7 +179,7 @@ TEST_F(CommandsTest, CatalogueOfTwoObjectsIntoTheWordProcessor)
     a->Kind = okVis;
     Params().UseWord = true;
     auto log = std::make_shared<std::vector<std::string>>();
-    plat::SetAutomationFactory([log](const std::string &id) -> std::unique_ptr<plat::WordBasic> {
+    plat::SetAutomationFactory([log](const std::string & /*id*/) -> std::unique_ptr<plat::WordBasic> {
         return std::make_unique<plat::RecordingWordBasic>(log);
     });
     int previews = 0;
