@@ -115,7 +115,13 @@ TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
     EXPECT_EQ(commands.size(), 3);
 
     w->close();
-    plat::dde::WaitUntil([&] { return BuilderWindow() == nullptr && commands.contains("CloseGeo"); }, 10000);
+    plat::dde::WaitUntil(
+        [&] {
+            // A closed window is freed deferred; its destructor says goodbye.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return BuilderWindow() == nullptr && commands.contains("CloseGeo");
+        },
+        10000, 20);
     Settle(); // nothing more arrives
     EXPECT_EQ(BuilderWindow(), nullptr);
     ASSERT_FALSE(commands.isEmpty());

@@ -132,7 +132,7 @@ Qt::ItemFlags BuilderGridModel::flags(const QModelIndex &index) const
     return f;
 }
 
-bool BuilderGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool BuilderGridModel::setData(const QModelIndex &/*index*/, const QVariant &value, int role)
 {
     if (role != Qt::EditRole)
         return false;
@@ -155,7 +155,7 @@ namespace {
 class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(BuilderModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &/*option*/, const QModelIndex &/*index*/) const override
     {
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);

@@ -87,11 +87,11 @@ void TerminateObj(void)
 
 // Raster tables are reconciled and re-registered by the table recalculation,
 // which is not part of this library yet: both are valid calls that change nothing.
-void CheckRaster(const char *Dir)
+void CheckRaster(const char * /*Dir*/)
 {
 }
 
-int32_t Raster(const char *FileName, int32_t Mode)
+int32_t Raster(const char * /*FileName*/, int32_t /*Mode*/)
 {
     return 0;
 }
@@ -106,8 +106,8 @@ void SetCoordSys(const char *CoordSys)
 
 // The intersection with a picked segment belongs to digitising, which is not
 // part of this library yet: no intersection (0), nothing changed.
-int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
-                int32_t Kind)
+int32_t Peresec(double * /*X*/, double * /*Y*/, double * /*NX*/, double * /*NY*/, double * /*AX*/,
+                double * /*AY*/, double * /*BX*/, double * /*BY*/, int32_t /*Kind*/)
 {
     return 0;
 }
