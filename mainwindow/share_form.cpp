@@ -121,4 +121,5 @@ void MNDoliClick(TGeoForm &form)
         dialog.exec();
     }
     form.InvalidatePoint(nullptr);
+    form.UpdateCaption(); // the active object's area and perimeter may have changed
 }

@@ -44,5 +44,5 @@ private:
 };
 
 // "Разбить на участки": the dialog, modally, without an owner; then the plan
-// is repainted.
+// and the caption are repainted.
 void MNDoliClick(TGeoForm &form);

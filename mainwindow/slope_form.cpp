@@ -77,4 +77,5 @@ void MNOtkosClick(TGeoForm &form)
         dialog.exec();
     }
     form.InvalidatePoint(nullptr);
+    form.UpdateCaption(); // the active object's area and perimeter may have changed
 }

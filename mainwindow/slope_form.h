@@ -30,5 +30,5 @@ public:
 };
 
 // "Построить откосы": the dialog, modally, without an owner; then the plan
-// is repainted.
+// and the caption are repainted.
 void MNOtkosClick(TGeoForm &form);

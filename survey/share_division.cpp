@@ -225,30 +225,41 @@ bool Division::Trim(TGeoObj &part)
         hRec.Y = h.Y;
     };
 
-    // First estimate: the part taken as a trapezoid between the cut (L1) and
-    // the segment p1-p2 (L2) at height u; the cut moves outward by the t that
-    // leaves area S. The root is written in the form that stays exact when
-    // L1 = L2 (a rectangle: t = (T - S) / L1) and never takes the root of a
-    // negative number.
+    // First estimate: the strip the cut must travel to take off F - S is
+    // taken as a trapezoid whose width runs linearly from the cut (L1) to the
+    // segment p1-p2 (L2) at height u, so that it takes t L1 + (L2 - L1) t² / 2u.
+    // For a part of four points this is the part itself; for longer parts it
+    // follows the sides next to the cut. The root is written in the form that
+    // stays exact when L1 = L2 (a rectangle: t = (F - S) / L1) and never takes
+    // the root of a negative number; an estimate that does not bring the area
+    // closer to S is not taken.
+    double F = part.CalcArea();
     const double L1 = std::hypot(g.X - h.X, g.Y - h.Y);
     const double L2 = std::hypot(p2.X - p1.X, p2.Y - p1.Y);
     if (L2 > 0.0) {
         const double u = std::fabs((g.X - p1.X) * (p2.Y - p1.Y) - (g.Y - p1.Y) * (p2.X - p1.X)) / L2;
-        const double T = (L1 + L2) * u / 2.0;
-        const double A = L2 - L1, B = 2.0 * T + u * L1 - u * L2, C = -2.0 * u * (T - S_);
+        const double A = L2 - L1, B = 2.0 * u * L1, C = -2.0 * u * (F - S_);
         const double D = B * B - 4.0 * A * C;
         if (D >= 0.0 && std::sqrt(D) + B != 0.0) {
             const double t = -2.0 * C / (std::sqrt(D) + B);
+            const Point2 savedG = g, savedH = h;
             if (std::isfinite(t)) {
                 MoveCut(g, h, p1, p2, t);
                 store();
+                const double estimated = part.CalcArea();
+                if (std::fabs(estimated - S_) < std::fabs(F - S_)) {
+                    F = estimated;
+                } else {
+                    g = savedG;
+                    h = savedH;
+                    store();
+                }
             }
         }
     }
 
     // Refinement: the cut line walks towards the target in steps of w, each
     // pass turning back with a smaller step once the target is passed.
-    double F = part.CalcArea();
     double w = FirstStep;
     for (int pass = 0; std::fabs(F - S_) >= AreaTolerance; ++pass) {
         if (pass > 10000)
