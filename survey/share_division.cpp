@@ -21,6 +21,9 @@ constexpr double ReferenceOffset = 100000.0;
 constexpr double LastShareTolerance = 1.0;
 // The trimmed part's area is this close to the target, square metres.
 constexpr double AreaTolerance = 0.001;
+// The part and the remainder may differ from the parcel by this share of
+// its area (rounding only).
+constexpr double AreaBalanceTolerance = 1e-7;
 constexpr double FirstStep = 0.001;   // first step of the cut line, metres
 constexpr double SmallestStep = 1e-6; // below this the share cannot be fitted
 
@@ -382,7 +385,12 @@ DivisionEnd DivideParcel(const ShareTarget &target, const std::function<bool(int
                 break;
             division.Start();
             TGeoObj *part = division.Grow();
-            if (!part || !division.Trim(*part)) {
+            // A cut line that crosses the parcel's boundary more than twice
+            // (a concave parcel) can leave a part and a remainder that
+            // overlap or hold more than the parcel did: such a cut is not
+            // kept.
+            if (!part || !division.Trim(*part) ||
+                std::fabs(A - part->CalcArea() - parcel.CalcArea()) > AreaBalanceTolerance * (1.0 + A)) {
                 end = DivisionEnd::Failed;
                 break;
             }

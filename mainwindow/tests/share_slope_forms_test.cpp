@@ -30,12 +30,15 @@ protected:
         Drawing() = DrawingState{};
     }
 
-    // A 100 m square as the active object, its first side selected.
-    static TGeoObj *Parcel(bool closed = true)
+    // The active object through `outline` (a 100 m square by default), a
+    // side selected.
+    static TGeoObj *Parcel(bool closed = true,
+                           std::vector<std::pair<double, double>> outline = {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+                           int side = 0)
     {
         DrawingState &d = Drawing();
         TGeoObj *obj = d.NewObject(true);
-        for (auto [x, y] : {std::pair{0, 0}, {0, 100}, {100, 100}, {100, 0}}) {
+        for (auto [x, y] : outline) {
             TGeoPoint *p = obj->AddPoint();
             p->X = x;
             p->Y = y;
@@ -43,7 +46,7 @@ protected:
         obj->Closed = closed;
         obj->State = stSegments;
         d.ActiveObj = obj;
-        d.HitIndex = 0;
+        d.HitIndex = side;
         return obj;
     }
 
@@ -151,6 +154,28 @@ TEST_F(ShareSlopeFormsTest, AbortDuringTheRunRestoresTheParcel)
     EXPECT_TRUE(Params().AreaInHectares);
     Params().AreaInHectares = false;
     EXPECT_DOUBLE_EQ(parcel->CalcArea(), 10000.0);
+}
+
+TEST_F(ShareSlopeFormsTest, ShareThatCannotBeFittedIsNoticedAndUndone)
+{
+    // Concave: after some parts a cut would cross the remainder.
+    TGeoObj *parcel = Parcel(true,
+                             {{77, 0}, {81, 47}, {18, 31}, {0, 27}, {-11, 19}, {-84, 48}, {-60, 0}, {-75, -43},
+                              {-17, -30}, {0, -10}, {24, -42}, {21, -12}},
+                             2);
+    const double area = parcel->CalcArea();
+    WhenModal([](QWidget *w) {
+        auto *f = qobject_cast<TDoli *>(w);
+        ASSERT_NE(f, nullptr);
+        Type(f->Edit2, QStringLiteral("10"));
+        Click(f->BitBtn1);
+    });
+    Trigger("MNDoli");
+    EXPECT_EQ(messages, QStringList{QStringLiteral("I:Невозможно уменьшить долю")});
+    EXPECT_EQ(Drawing().ObjList.size(), 1u);
+    EXPECT_EQ(parcel->Count(), 12);
+    EXPECT_DOUBLE_EQ(parcel->CalcArea(), area);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ShareSlopeFormsTest, SlopesAreBuiltOnTheLeftAndRefusalsKeepTheDialog)

@@ -223,6 +223,25 @@ TEST_F(ShareDivisionTest, AbortAndFailureUndoEverything)
     }
 }
 
+// A concave parcel whose cut lines cross its boundary four times: after
+// eight parts the next cut would overlap the remainder. The run ends as a
+// failure and nothing of it is left.
+const std::vector<XY> kUncuttable = {{77, 0},   {81, 47},    {18, 31},  {0, 27},  {-11, 19}, {-84, 48},
+                                     {-60, 0},  {-75, -43},  {-17, -30}, {0, -10}, {24, -42}, {21, -12}};
+
+TEST_F(ShareDivisionTest, ParcelThatCannotBeCutIsLeftAsItWas)
+{
+    TGeoObj *parcel = Parcel(kUncuttable, 2);
+    const std::vector<XY> before = Points(*parcel);
+    int made = 0;
+    const ShareTarget t = DivisionTarget(*parcel, 0, 10, 0);
+    EXPECT_EQ(DivideParcel(t, [&made](int k) { return made = k, true; }), DivisionEnd::Failed);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(Drawing().ObjList.size(), 1u);
+    EXPECT_EQ(Points(*parcel), before);
+    EXPECT_EQ(Drawing().HitIndex, 2);
+}
+
 TEST_F(ShareDivisionTest, RefusalsComeBeforeAnyChange)
 {
     struct Case {
