@@ -1,3 +1,4 @@
+#include "outline_fixture.h"
 #include "survey/geo_object.h"
 #include "survey/params.h"
 #include "survey/share_division.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-using XY = std::pair<double, double>;
-
 const std::vector<XY> kSquare = {{0, 0}, {0, 100}, {100, 100}, {100, 0}}; // X north, Y east
 
 class ShareDivisionTest : public ::testing::Test {
@@ -31,17 +30,9 @@ protected:
     // The active closed parcel with side `side` selected.
     static TGeoObj *Parcel(const std::vector<XY> &xy, int side = 0)
     {
-        DrawingState &d = Drawing();
-        TGeoObj *obj = d.NewObject(true);
-        for (const XY &v : xy) {
-            TGeoPoint *p = obj->AddPoint();
-            p->X = v.first;
-            p->Y = v.second;
-        }
-        obj->Closed = true;
+        TGeoObj *obj = ActiveOutline(xy, true);
         obj->State = stSegments;
-        d.ActiveObj = obj;
-        d.HitIndex = side;
+        Drawing().HitIndex = side;
         return obj;
     }
 

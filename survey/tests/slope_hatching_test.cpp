@@ -1,3 +1,4 @@
+#include "outline_fixture.h"
 #include "survey/geo_object.h"
 #include "survey/params.h"
 #include "survey/slope_hatching.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-using XY = std::pair<double, double>;
-
 class SlopeHatchingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -23,19 +22,7 @@ protected:
     }
     void TearDown() override { Drawing() = DrawingState{}; }
 
-    static TGeoObj *Line(const std::vector<XY> &xy, bool closed = false)
-    {
-        DrawingState &d = Drawing();
-        TGeoObj *obj = d.NewObject(true);
-        for (const XY &v : xy) {
-            TGeoPoint *p = obj->AddPoint();
-            p->X = v.first;
-            p->Y = v.second;
-        }
-        obj->Closed = closed;
-        d.ActiveObj = obj;
-        return obj;
-    }
+    static TGeoObj *Line(const std::vector<XY> &xy, bool closed = false) { return ActiveOutline(xy, closed); }
 
     static SlopeStrokes Strokes(SlopeSide side = SlopeSide::Right) { return {1.0, 2.0, 0.5, side}; }
 
