@@ -9,6 +9,8 @@
 #include "object_list.h"
 #include "traverse_commands.h"
 #include "settings_commands.h"
+#include "share_form.h"
+#include "slope_form.h"
 
 const std::vector<CommandBinding> &CommandTable()
 {
@@ -67,6 +69,9 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNBuild", MNBuildClick},
         {"MNChangeXY", MNChangeXYClick},
         {"MNPrint", MNPrintClick},
+        // Division into shares and slopes
+        {"MNDoli", MNDoliClick},
+        {"MNOtkos", MNOtkosClick},
         // Settings
         {"MNParamCalc", MNParamCalcClick},
         {"MNParamFields", MNParamFieldsClick},
