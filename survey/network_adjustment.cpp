@@ -317,6 +317,9 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
 
     DrawingState &d = Drawing();
     auto &list = d.ObjList;
+    for (auto &o : list)
+        if (IsTraverse(*o))
+            o->BrowserEditorOff();
 
     // Order: the tie traverses at the head, then level by level every
     // traverse that starts where a placed one ends, turned round when it ends
@@ -429,6 +432,9 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
                     break;
                 }
         }
+    for (auto &o : list)
+        if (IsTraverse(*o))
+            o->BrowserRefresh(true);
     d.view().InvalidatePoint(nullptr);
 
     for (size_t k = 0; k < list.size(); ++k)
@@ -763,6 +769,8 @@ void NetworkTable::Adjust()
         return;
     RequireObjects();
     FindLeaders();
+    for (const NetworkRow &r : Rows)
+        r.Obj->BrowserEditorOff();
     Alfa.AddColumn("D alfa");
     X.AddColumn("dX");
     Y.AddColumn("dY");
@@ -790,9 +798,10 @@ void NetworkTable::Adjust()
         DistributeClosures(o);
     }
     DrawingState &d = Drawing();
+    // The point tables show the adjusted points and the misclosures.
     for (const auto &o : d.ObjList)
-        if (o->State != stPassive && o->Browser)
-            o->Browser->ShowClosure();
+        if (o->State != stPassive)
+            o->BrowserRefresh(true);
     d.view().InvalidatePoint(nullptr);
 }
 
