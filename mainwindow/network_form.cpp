@@ -30,6 +30,12 @@ constexpr int RowHeight = 18;
 
 QPointer<TForm1> Form1;
 
+// The grids show the table when a command ends, however it ends.
+struct RefreshAfter {
+    TForm1 *form;
+    ~RefreshAfter() { form->Refresh(); }
+};
+
 QTableWidget *MakeGrid(QWidget *parent, const char *name)
 {
     auto *g = new QTableWidget(parent);
@@ -160,10 +166,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 void TForm1::Run(void (TForm1::*command)())
 {
     plat::RunCommand([this, command] {
-        struct Show {
-            TForm1 *f;
-            ~Show() { f->Refresh(); }
-        } show{this};
+        const RefreshAfter refresh{this};
         (this->*command)();
     }, this);
 }
@@ -175,10 +178,7 @@ void TForm1::FormShow()
 
 void TForm1::BitBtn1Click()
 {
-    struct Show {
-        TForm1 *f;
-        ~Show() { f->Refresh(); }
-    } show{this};
+    const RefreshAfter refresh{this};
     Table.Reset([this](std::vector<MissingAngle> &rows) {
         SGError->clearContents();
         SGError->setRowCount(int(rows.size()));
@@ -309,8 +309,11 @@ void TForm1::RefreshGrid(QTableWidget *view, const NetworkGrid &grid, bool calc)
         if (c >= ncFirst && c < cols - 1)
             hidden = !approxShown;
         view->setColumnHidden(c, hidden);
-        if (!hidden)
-            view->setColumnWidth(c, ColumnWidth);
+        // Columns are 64 pixels wide, wider where a text needs it.
+        if (!hidden) {
+            view->resizeColumnToContents(c);
+            view->setColumnWidth(c, std::max(ColumnWidth, view->columnWidth(c)));
+        }
     }
 }
 

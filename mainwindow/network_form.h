@@ -52,12 +52,13 @@ public:
     void CheckBox1Click();
     void MNSeqwensedClick();
     void MNCalculationClick();
+    // The grids show the table again.
+    void Refresh();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void Refresh();
     void RefreshGrid(QTableWidget *view, const NetworkGrid &grid, bool calcShown);
     void Recolour();
     void SelectCell(int row, int col);

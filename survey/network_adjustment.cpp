@@ -121,6 +121,18 @@ std::vector<std::vector<int>> Group(const std::vector<NetworkRow> &rows, size_t 
     return g;
 }
 
+// The angular misclosure between the loaded junction directions, folded by
+// half turns and spread; the sides laid out and their increments summed.
+void LayOutBetweenJunctions(TGeoObj &o)
+{
+    o.Fb = HalfTurnFold(AngularMisclosure(o));
+    DistributeAngularMisclosure(o);
+    DirectionalAngles(o);
+    Increments(o);
+    RoundIncrements(o);
+    SumIncrements(o);
+}
+
 // The first and last records and Alfan of an object, put back on leaving.
 class SavedEnds {
 public:
@@ -252,7 +264,7 @@ void NetworkTable::RequireObjects() const
     // The drawing may have changed while the window was open.
     const DrawingState &d = Drawing();
     for (size_t r = 0; r < Rows.size(); ++r)
-        if (!d.Contains(Rows[r].Obj) || PointCount(*Rows[r].Obj) < 2)
+        if (!d.Contains(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
             plat::ThrowListIndex((long long)r);
 }
 
@@ -276,6 +288,7 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     obj.Alfak = 0.0;
     NetworkRow row;
     row.Obj = &obj;
+    row.Number = obj.Number;
     row.Tie = IsTie(obj);
     row.Start = JunctionId(FirstName(obj));
     row.End = JunctionId(LastName(obj));
@@ -656,12 +669,7 @@ void NetworkTable::SolveTraversesXYH()
         TGeoObj &o = *row.Obj;
         SavedEnds saved(o);
         LoadNodeDirections(o, p);
-        o.Fb = HalfTurnFold(AngularMisclosure(o));
-        DistributeAngularMisclosure(o);
-        DirectionalAngles(o);
-        Increments(o);
-        RoundIncrements(o);
-        SumIncrements(o);
+        LayOutBetweenJunctions(o);
         const TGeoPoint *f = FirstRec(o), *l = LastRec(o);
         if (row.Reverse) {
             X.At(p, last) = NumText(l->X - o.Fx);
@@ -784,13 +792,8 @@ void NetworkTable::Adjust()
         LoadNodeDirections(o, q);
         LoadNodeCoordinates(o, q);
         o.Kind = okHod;
-        o.Fb = HalfTurnFold(AngularMisclosure(o));
+        LayOutBetweenJunctions(o);
         Alfa.At(q, last) = AngleText(o.Fb);
-        DistributeAngularMisclosure(o);
-        DirectionalAngles(o);
-        Increments(o);
-        RoundIncrements(o);
-        SumIncrements(o);
         OpenTraverseMisclosures(o);
         X.At(q, last) = plat::FormatFixed(o.Fx, 4);
         Y.At(q, last) = plat::FormatFixed(o.Fy, 4);
@@ -826,8 +829,10 @@ void NetworkTable::ToggleMark(int row)
 
 bool NetworkTable::Marked(int row) const
 {
-    return row >= 0 && row < int(Rows.size()) && Drawing().Contains(Rows[size_t(row)].Obj) &&
-           Rows[size_t(row)].Obj->Fx == 1.0;
+    if (row < 0 || row >= int(Rows.size()))
+        return false;
+    const NetworkRow &r = Rows[size_t(row)];
+    return Drawing().Contains(r.Obj) && r.Obj->Number == r.Number && r.Obj->Fx == 1.0;
 }
 
 void NetworkTable::LeaveTieMode()

@@ -66,6 +66,7 @@ struct NetworkGrid {
 // A row's traverse and junctions.
 struct NetworkRow {
     TGeoObj *Obj = nullptr;
+    int32_t Number = 0;   // the object's Number, to know it again
     bool Tie = false;     // the traverse has a given initial direction
     bool Reverse = false; // the traverse walked from its last point to its first
     int Start = 0;        // junction ids
