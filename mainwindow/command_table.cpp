@@ -6,6 +6,7 @@
 #include "geo_form.h"
 #include "gis_exchange.h"
 #include "import_commands.h"
+#include "network_form.h"
 #include "object_list.h"
 #include "traverse_commands.h"
 #include "settings_commands.h"
@@ -59,6 +60,7 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNAzimut", MNAzimutClick},
         {"MNOgz", MNOgzClick},
         {"MNZas", MNZasClick},
+        {"MNSystem", MNSystemClick},
         // Inaccessible distance, resection and constructions
         {"N1", N1Click},
         {"N2", N2Click},

@@ -1,0 +1,376 @@
+#include "network_form.h"
+
+#include "survey_hooks.h"
+
+#include "platform/command.h"
+#include "platform/messages.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ColumnWidth = 64;
+constexpr int RowHeight = 18;
+
+QPointer<TForm1> Form1;
+
+// The grids show the table when a command ends, however it ends.
+struct RefreshAfter {
+    TForm1 *form;
+    ~RefreshAfter() { form->Refresh(); }
+};
+
+QTableWidget *MakeGrid(QWidget *parent, const char *name)
+{
+    auto *g = new QTableWidget(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setSelectionBehavior(QAbstractItemView::SelectItems);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(RowHeight);
+    g->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    // Rows are never moved in one grid alone: the four grids share them.
+    g->verticalHeader()->setSectionsMovable(false);
+    return g;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Увязка системы теодолитных ходов"));
+    resize(720, 420);
+
+    PageControl1 = new QTabWidget(this);
+    SGAlfa = MakeGrid(nullptr, "SGAlfa");
+    SGX = MakeGrid(nullptr, "SGX");
+    SGY = MakeGrid(nullptr, "SGY");
+    SGH = MakeGrid(nullptr, "SGH");
+    PageControl1->addTab(SGAlfa, QStringLiteral("Углы"));
+    PageControl1->addTab(SGX, QStringLiteral("Координата X"));
+    PageControl1->addTab(SGY, QStringLiteral("Координата Y"));
+    PageControl1->addTab(SGH, QStringLiteral("Отметка H"));
+    PageControl1->setCurrentIndex(1);
+    SGH->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+
+    Panel1 = new QWidget(this);
+    BitBtn1 = MakeButton(Panel1, "BitBtn1", QStringLiteral("Сброс"));
+    BitBtn2 = MakeButton(Panel1, "BitBtn2", QStringLiteral("Расчет"));
+    BitBtn3 = MakeButton(Panel1, "BitBtn3", QStringLiteral("Увязка"));
+    BitBtn5 = MakeButton(Panel1, "BitBtn5", QStringLiteral("Прииближения"));
+    BitBtn6 = MakeButton(Panel1, "BitBtn6", QStringLiteral(" "));
+    BitBtn6->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    CheckBox1 = new QCheckBox(QStringLiteral("Привязка"), Panel1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    BitBtn2->setEnabled(false);
+    BitBtn3->setEnabled(false);
+    auto *buttons = new QHBoxLayout(Panel1);
+    for (QWidget *w : {static_cast<QWidget *>(BitBtn1), static_cast<QWidget *>(BitBtn2),
+                       static_cast<QWidget *>(BitBtn3), static_cast<QWidget *>(BitBtn5),
+                       static_cast<QWidget *>(CheckBox1)})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn6);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addWidget(Panel1);
+
+    // The limit of approximations, shown as a dialog of its own.
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Label2 = new QLabel(QStringLiteral("Число приближений"), Panel2);
+    UpDown1 = new QSpinBox(Panel2);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setRange(2, 99);
+    UpDown1->setValue(30);
+    if (QLineEdit *edit = UpDown1->findChild<QLineEdit *>()) {
+        edit->setObjectName(QStringLiteral("Edit1"));
+        edit->setReadOnly(true);
+        edit->setMaxLength(2);
+    }
+    auto *p2 = new QHBoxLayout(Panel2);
+    p2->addWidget(Label2);
+    p2->addWidget(UpDown1);
+    Panel2->hide();
+
+    // The missing angles.
+    PNError = new QWidget(this);
+    PNError->setObjectName(QStringLiteral("PNError"));
+    SGError = new QTableWidget(1, 4, PNError);
+    SGError->setObjectName(QStringLiteral("SGError"));
+    SGError->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+    SGError->horizontalHeader()->hide();
+    SGError->verticalHeader()->hide();
+    SGError->verticalHeader()->setDefaultSectionSize(RowHeight);
+    SGError->setColumnWidth(0, 250);
+    SGError->setColumnWidth(1, ColumnWidth);
+    SGError->setColumnHidden(2, true);
+    SGError->setColumnHidden(3, true);
+    auto *pe = new QVBoxLayout(PNError);
+    pe->setContentsMargins(0, 0, 0, 0);
+    pe->addWidget(SGError);
+    PNError->resize(250 + ColumnWidth + 24, 160);
+    PNError->hide();
+
+    PopupMenu1 = new QMenu(this);
+    MNSeqwensed = PopupMenu1->addAction(QStringLiteral("Показать/Скрыть  вычисления "));
+    MNSeqwensed->setObjectName(QStringLiteral("MNSeqwensed"));
+    MNCalculation = PopupMenu1->addAction(QStringLiteral("Показать/Скрыть приближения"));
+    MNCalculation->setObjectName(QStringLiteral("MNCalculation"));
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Run(&TForm1::BitBtn1Click); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Run(&TForm1::BitBtn2Click); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { Run(&TForm1::BitBtn3Click); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(BitBtn6, &QPushButton::clicked, this, &QWidget::close);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { Run(&TForm1::CheckBox1Click); });
+    connect(MNSeqwensed, &QAction::triggered, this, [this] { MNSeqwensedClick(); });
+    connect(MNCalculation, &QAction::triggered, this, [this] { MNCalculationClick(); });
+    for (QTableWidget *g : {SGAlfa, SGX, SGY, SGH})
+        connect(g, &QTableWidget::currentCellChanged, this, [this](int row, int col) { SelectCell(row, col); });
+    connect(SGAlfa, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) { SGAlfaDblClick(row, col); });
+    connect(SGH, &QTableWidget::cellChanged, this, [this](int row, int col) { SetupsEdited(row, col); });
+
+    Table.Notice = [this](const std::string &text) { plat::ShowMessage(QString::fromStdString(text), this); };
+    Refresh();
+}
+
+void TForm1::Run(void (TForm1::*command)())
+{
+    plat::RunCommand([this, command] {
+        const RefreshAfter refresh{this};
+        (this->*command)();
+    }, this);
+}
+
+void TForm1::FormShow()
+{
+    BitBtn1Click();
+}
+
+void TForm1::BitBtn1Click()
+{
+    const RefreshAfter refresh{this};
+    Table.Reset([this](std::vector<MissingAngle> &rows) {
+        SGError->clearContents();
+        SGError->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const MissingAngle &m = rows[size_t(r)];
+            const QString cells[] = {QString::fromStdString(m.Description), QString(), QString::number(m.Number),
+                                     QString::number(m.Index)};
+            for (int c = 0; c < 4; ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                if (c != 1)
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                SGError->setItem(r, c, item);
+            }
+        }
+        SGError->setCurrentCell(0, 1);
+        const bool ok = hooks::ShowPanelModal(PNError, this, QStringLiteral("Недостающие углы"));
+        SGError->setCurrentItem(nullptr); // an angle still being typed counts
+        if (ok)
+            for (int r = 0; r < int(rows.size()); ++r)
+                if (QTableWidgetItem *item = SGError->item(r, 1))
+                    rows[size_t(r)].Angle = item->text().trimmed().toStdString();
+        SGError->setRowCount(1);
+        SGError->clearContents();
+        return ok;
+    });
+}
+
+void TForm1::BitBtn2Click()
+{
+    Table.Limit = UpDown1->value();
+    Table.Calculate();
+}
+
+void TForm1::BitBtn3Click()
+{
+    Table.Adjust();
+}
+
+void TForm1::BitBtn5Click()
+{
+    hooks::ShowPanelModal(Panel2, this, QString());
+}
+
+void TForm1::CheckBox1Click()
+{
+    if (CheckBox1->isChecked()) {
+        try {
+            Table.EnterTieMode();
+        } catch (...) {
+            CheckBox1->setChecked(false);
+            throw;
+        }
+        PageControl1->setCurrentWidget(SGAlfa);
+        SGAlfa->setFocus();
+        return;
+    }
+    Table.LeaveTieMode();
+    BitBtn1Click();
+    SGAlfa->setFocus();
+}
+
+void TForm1::MNSeqwensedClick()
+{
+    calcShown = !calcShown;
+    Refresh();
+    PageControl1->setCurrentWidget(SGAlfa);
+}
+
+void TForm1::MNCalculationClick()
+{
+    approxShown = !approxShown;
+    Refresh();
+    PageControl1->setCurrentWidget(SGAlfa);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+void TForm1::SelectCell(int row, int col)
+{
+    if (refreshing)
+        return;
+    SelRow = row;
+    SelCol = col;
+    Recolour();
+}
+
+void TForm1::SGAlfaDblClick(int row, int col)
+{
+    if (!Table.TieMode || col != ncStart)
+        return;
+    plat::RunCommand([this, row] { Table.ToggleMark(row); }, this);
+    Recolour();
+}
+
+void TForm1::SetupsEdited(int row, int col)
+{
+    if (refreshing || col != ncSize || row < 0 || row >= Table.H.RowCount())
+        return;
+    Table.H.At(row, col) = SGH->item(row, col)->text().trimmed().toStdString();
+}
+
+void TForm1::RefreshGrid(QTableWidget *view, const NetworkGrid &grid, bool calc)
+{
+    const int cols = grid.ColCount();
+    const int rows = grid.RowCount();
+    view->setColumnCount(cols);
+    view->setRowCount(rows);
+    QStringList headers;
+    for (const std::string &h : grid.Headers)
+        headers << QString::fromStdString(h);
+    view->setHorizontalHeaderLabels(headers);
+    const bool setups = view == SGH;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            auto *item = new QTableWidgetItem(QString::fromStdString(grid.At(r, c)));
+            if (!(setups && c == ncSize))
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            view->setItem(r, c, item);
+        }
+    for (int c = 0; c < cols; ++c) {
+        bool hidden = c == ncIndex;
+        if (c >= ncSize && c <= ncInverse)
+            hidden = !(calc || (setups && c == ncSize));
+        if (c >= ncFirst && c < cols - 1)
+            hidden = !approxShown;
+        view->setColumnHidden(c, hidden);
+        // Columns are 64 pixels wide, wider where a text needs it.
+        if (!hidden) {
+            view->resizeColumnToContents(c);
+            view->setColumnWidth(c, std::max(ColumnWidth, view->columnWidth(c)));
+        }
+    }
+}
+
+void TForm1::Refresh()
+{
+    refreshing = true;
+    RefreshGrid(SGAlfa, Table.Alfa, calcShown);
+    RefreshGrid(SGX, Table.X, false);
+    RefreshGrid(SGY, Table.Y, false);
+    RefreshGrid(SGH, Table.H, false);
+    BitBtn2->setEnabled(Table.Ready);
+    BitBtn3->setEnabled(Table.Computed);
+    CheckBox1->setChecked(Table.TieMode);
+    refreshing = false;
+    if (SelRow >= Table.Alfa.RowCount())
+        SelRow = -1;
+    Recolour();
+}
+
+void TForm1::Recolour()
+{
+    // Rows of the junction of the last selected row are red; in tie mode the
+    // direction grid shows the marked traverses instead.
+    const bool wasRefreshing = refreshing;
+    refreshing = true;
+    const int rows = Table.Alfa.RowCount();
+    const int junction = SelRow >= 0 && SelRow < rows ? Table.Rows[size_t(SelRow)].End : -1;
+    for (QTableWidget *g : {SGAlfa, SGX, SGY, SGH})
+        for (int r = 0; r < std::min(rows, g->rowCount()); ++r) {
+            const bool red = (g == SGAlfa && Table.TieMode) ? Table.Marked(r)
+                                                            : junction >= 0 && Table.Rows[size_t(r)].End == junction;
+            const QBrush brush(red ? Qt::red : Qt::black);
+            for (int c = 0; c < g->columnCount(); ++c)
+                if (QTableWidgetItem *item = g->item(r, c))
+                    item->setForeground(brush);
+        }
+    refreshing = wasRefreshing;
+}
+
+TForm1 *NetworkForm()
+{
+    return Form1.data();
+}
+
+void FreeNetworkForm()
+{
+    delete Form1.data();
+}
+
+void MNSystemClick(TGeoForm &)
+{
+    if (!Form1) {
+        Form1 = new TForm1(nullptr);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeNetworkForm(); });
+    }
+    Form1->show();
+    Form1->raise();
+    Form1->activateWindow();
+    Form1->FormShow();
+}

@@ -1,0 +1,845 @@
+#include "network_adjustment.h"
+
+#include "angles.h"
+#include "params.h"
+#include "platform/geo_error.h"
+#include "platform/numbers.h"
+#include "traverse.h"
+#include "traverse_variants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+const char *const LeaveTieModeText = "Выйдите из режима привязки";
+const char *const TooFewObjectsText = "Недостаточно объектов";
+const char *const NoTieDirectionsText = "Недостаточно исходных дирекционных углов";
+const char *const LimitReachedText = "Исчерпан лимит приближений";
+
+std::string TieModeHintText()
+{
+    return "Включите режим привязки и\n"
+           "определите привязочные хода\n"
+           "двойным щелчком мыши\n"
+           "в колонке \"начало\"";
+}
+
+namespace {
+
+// Means that moved by at most this much (degrees, about one second) have settled.
+constexpr double SettledAngle = 0.000278;
+
+TGeoPoint *FirstRec(const TGeoObj &o)
+{
+    for (const auto &p : o.DimGeo)
+        if (p)
+            return p.get();
+    return nullptr;
+}
+
+TGeoPoint *LastRec(const TGeoObj &o)
+{
+    for (auto it = o.DimGeo.rbegin(); it != o.DimGeo.rend(); ++it)
+        if (*it)
+            return it->get();
+    return nullptr;
+}
+
+int RecordIndex(const TGeoObj &o, const TGeoPoint *p)
+{
+    for (int i = 0; i < o.Count(); ++i)
+        if (o.DimGeo[size_t(i)].get() == p)
+            return i;
+    return -1;
+}
+
+int PointCount(const TGeoObj &o)
+{
+    return int(std::count_if(o.DimGeo.begin(), o.DimGeo.end(), [](const auto &p) { return p != nullptr; }));
+}
+
+bool IsTraverse(const TGeoObj &o)
+{
+    return o.State != stPassive && PointCount(o) >= 2;
+}
+
+bool IsTie(const TGeoObj &o)
+{
+    return o.Alfan > 0.0;
+}
+
+std::string FirstName(const TGeoObj &o)
+{
+    return std::string(FirstRec(o)->Nomer.bytes());
+}
+
+std::string LastName(const TGeoObj &o)
+{
+    return std::string(LastRec(o)->Nomer.bytes());
+}
+
+bool EndHasAngle(const TGeoObj &o)
+{
+    return LastRec(o)->Ugol != 0.0;
+}
+
+std::string AngleText(double degrees)
+{
+    return AngleToStr(degrees, CurrentAngleForm(), true);
+}
+
+std::string NumText(double v)
+{
+    return plat::FormatShortest(plat::CheckedFinite(v));
+}
+
+double Num(const std::string &text)
+{
+    return plat::ReadNumber(text).value;
+}
+
+// The direction carried from Alfan through every angle of the traverse,
+// reduced into [0, 360): the direction leaving its last point, or leaving its
+// first point when walked backwards (the angles then count the other way).
+double Walk(const TGeoObj &o, bool backwards)
+{
+    const bool right = Params().RightAngles != backwards;
+    double a = o.Alfan;
+    for (const auto &p : o.DimGeo)
+        if (p)
+            a += right ? 180.0 - p->Ugol : p->Ugol - 180.0;
+    return ReduceAngle(a);
+}
+
+// Rows grouped by a junction id, each group in table order.
+std::vector<std::vector<int>> Group(const std::vector<NetworkRow> &rows, size_t junctions, bool byEnd)
+{
+    std::vector<std::vector<int>> g(junctions);
+    for (size_t r = 0; r < rows.size(); ++r)
+        g[size_t(byEnd ? rows[r].End : rows[r].Start)].push_back(int(r));
+    return g;
+}
+
+// The angular misclosure between the loaded junction directions, folded by
+// half turns and spread; the sides laid out and their increments summed.
+void LayOutBetweenJunctions(TGeoObj &o)
+{
+    o.Fb = HalfTurnFold(AngularMisclosure(o));
+    DistributeAngularMisclosure(o);
+    DirectionalAngles(o);
+    Increments(o);
+    RoundIncrements(o);
+    SumIncrements(o);
+}
+
+// The first and last records and Alfan of an object, put back on leaving.
+class SavedEnds {
+public:
+    explicit SavedEnds(TGeoObj &o) : obj(o), first(FirstRec(o)), last(LastRec(o)), f(*first), l(*last), alfan(o.Alfan) {}
+    ~SavedEnds()
+    {
+        *first = f;
+        *last = l;
+        obj.Alfan = alfan;
+    }
+    SavedEnds(const SavedEnds &) = delete;
+    SavedEnds &operator=(const SavedEnds &) = delete;
+
+private:
+    TGeoObj &obj;
+    TGeoPoint *first, *last;
+    TGeoPoint f, l;
+    double alfan;
+};
+
+} // namespace
+
+double HalfTurnFold(double degrees)
+{
+    double a = FoldAngle(degrees);
+    if (a > 90.0)
+        a -= 180.0;
+    else if (a <= -90.0)
+        a += 180.0;
+    return a;
+}
+
+void ReverseTraverse(TGeoObj &obj)
+{
+    std::reverse(obj.DimGeo.begin(), obj.DimGeo.end());
+    const std::vector<TGeoPoint *> pts = obj.Records();
+    const size_t n = pts.size();
+    if (n > 0) {
+        // The side data of each point now belong to the side arriving at it:
+        // every point takes those of the next one, the last those of the old last.
+        const std::vector<TGeoPoint> old = [&] {
+            std::vector<TGeoPoint> v;
+            for (TGeoPoint *p : pts)
+                v.push_back(*p);
+            return v;
+        }();
+        for (size_t i = 0; i < n; ++i) {
+            const TGeoPoint &src = i + 1 < n ? old[i + 1] : old[0];
+            TGeoPoint *p = pts[i];
+            p->DirUgol = src.DirUgol;
+            p->Line = src.Line;
+            p->DX = -src.DX;
+            p->DY = -src.DY;
+            p->IsprDX = -src.IsprDX;
+            p->IsprDY = -src.IsprDY;
+            p->DeltaH = -src.DeltaH;
+        }
+    }
+    for (TGeoPoint *p : pts) {
+        if (p->DirUgol > 0.0)
+            p->DirUgol = ReduceAngle(p->DirUgol + 180.0);
+        if (p->Ugol > 0.0)
+            p->Ugol = 360.0 - p->Ugol;
+        if (p->IsprUgol > 0.0)
+            p->IsprUgol = 360.0 - p->IsprUgol;
+    }
+    obj.BrowserRefresh();
+}
+
+void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        for (int j = i + 1; j <= last; ++j) {
+            const TGeoObj &a = *list[size_t(i)];
+            const TGeoObj &b = *list[size_t(j)];
+            const int na = PointCount(a), nb = PointCount(b);
+            if (nb < na || (nb == na && b.CalcPerimetr() < a.CalcPerimetr()))
+                std::swap(list[size_t(i)], list[size_t(j)]);
+        }
+}
+
+void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows)
+{
+    Headers = headers;
+    Cells.assign(size_t(rows), std::vector<std::string>(headers.size()));
+}
+
+void NetworkGrid::Truncate()
+{
+    Headers.resize(NetworkBaseColumns);
+    for (auto &r : Cells)
+        r.resize(NetworkBaseColumns);
+}
+
+void NetworkGrid::AddColumn(const std::string &header)
+{
+    Headers.push_back(header);
+    for (auto &r : Cells)
+        r.emplace_back();
+}
+
+namespace {
+
+std::vector<std::string> BaseHeaders(const char *size)
+{
+    return {"", "начало", "конец", size, "вес", "1/вес", "Среднее", "Прибл. 1"};
+}
+
+} // namespace
+
+NetworkTable::NetworkTable()
+{
+    Alfa.Reset(BaseHeaders("точек"), 0);
+    X.Reset(BaseHeaders("длина"), 0);
+    Y.Reset(BaseHeaders("длина"), 0);
+    H.Reset(BaseHeaders("штативы"), 0);
+}
+
+int NetworkTable::JunctionId(const std::string &name)
+{
+    const auto [it, added] = NameIds.try_emplace(name, int(Names.size()));
+    if (added)
+        Names.push_back(name);
+    return it->second;
+}
+
+void NetworkTable::RequireObjects() const
+{
+    // The drawing may have changed while the window was open.
+    const DrawingState &d = Drawing();
+    for (size_t r = 0; r < Rows.size(); ++r)
+        if (!d.Contains(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
+            plat::ThrowListIndex((long long)r);
+}
+
+void NetworkTable::SwapRows(int a, int b)
+{
+    std::swap(Rows[size_t(a)], Rows[size_t(b)]);
+    for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
+        if (g->RowCount() > std::max(a, b))
+            std::swap(g->Cells[size_t(a)], g->Cells[size_t(b)]);
+}
+
+void NetworkTable::FindLeaders()
+{
+    Leader.assign(Names.size(), -1);
+    for (size_t r = Rows.size(); r-- > 0;)
+        Leader[size_t(Rows[r].End)] = int(r);
+}
+
+void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
+{
+    obj.Alfak = 0.0;
+    NetworkRow row;
+    row.Obj = &obj;
+    row.Number = obj.Number;
+    row.Tie = IsTie(obj);
+    row.Start = JunctionId(FirstName(obj));
+    row.End = JunctionId(LastName(obj));
+    const int n = PointCount(obj);
+    std::vector<std::string> cells(size_t(Alfa.ColCount()));
+    cells[ncIndex] = std::to_string(objIndex) + (row.Tie ? "*" : "");
+    cells[ncStart] = FirstRec(obj)->Nomer.utf8();
+    cells[ncEnd] = LastRec(obj)->Nomer.utf8();
+    cells[ncSize] = std::to_string(n);
+    cells[ncWeight] = NumText(1.0 / n);
+    cells[ncInverse] = std::to_string(n);
+    if (row.Tie)
+        // With Alfak 0 this is the traverse's final direction turned back.
+        cells[ncFirst] = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
+    Rows.push_back(row);
+    Alfa.Cells.push_back(cells);
+    if (row.Tie)
+        return;
+    std::swap(row.Start, row.End);
+    row.Reverse = true;
+    cells[ncIndex] += "+";
+    std::swap(cells[ncStart], cells[ncEnd]);
+    Rows.push_back(row);
+    Alfa.Cells.push_back(cells);
+}
+
+void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> &ask)
+{
+    if (TieMode)
+        throw plat::GeoError(LeaveTieModeText);
+    Ready = false;
+    Computed = false;
+    Rows.clear();
+    Names.clear();
+    NameIds.clear();
+    Missing.clear();
+    for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
+        g->Reset(std::vector<std::string>(g->Headers.begin(), g->Headers.begin() + NetworkBaseColumns), 0);
+
+    DrawingState &d = Drawing();
+    auto &list = d.ObjList;
+    for (auto &o : list)
+        if (IsTraverse(*o))
+            o->BrowserEditorOff();
+
+    // Order: the tie traverses at the head, then level by level every
+    // traverse that starts where a placed one ends, turned round when it ends
+    // there instead. The level stands in Alfak meanwhile.
+    for (auto &o : list)
+        if (IsTraverse(*o))
+            o->Alfak = 0.0;
+    const int ties = int(std::stable_partition(list.begin(), list.end(),
+                                               [](const auto &o) { return IsTraverse(*o) && IsTie(*o); }) -
+                         list.begin());
+    for (int i = 0; i < ties; ++i)
+        list[size_t(i)]->Alfak = 1.0;
+    SortObjects(list, 0, ties - 1);
+    std::unordered_map<const TGeoObj *, TGeoObj *> pred;
+    int placed = ties;
+    int deepest = ties > 0 ? 1 : 0;
+    for (int begin = 0, end = ties, level = 1; begin < end; begin = end, end = placed, ++level) {
+        for (int p = begin; p < end; ++p) {
+            TGeoObj *P = list[size_t(p)].get();
+            const std::string name = LastName(*P);
+            const int group = placed;
+            for (size_t j = size_t(placed); j < list.size(); ++j) {
+                TGeoObj *N = list[j].get();
+                if (!IsTraverse(*N))
+                    continue;
+                if (LastName(*N) == name)
+                    ReverseTraverse(*N);
+                if (FirstName(*N) != name)
+                    continue;
+                N->Alfak = level + 1;
+                deepest = level + 1;
+                pred[N] = P;
+                std::rotate(list.begin() + placed, list.begin() + std::ptrdiff_t(j), list.begin() + std::ptrdiff_t(j) + 1);
+                ++placed;
+            }
+            SortObjects(list, group, placed - 1);
+        }
+    }
+
+    // An angle at the end of a traverse short of the deepest level is kept
+    // only where it ends at a junction of a traverse placed before it.
+    if (deepest > 1)
+        for (int k = 0; k < placed; ++k) {
+            TGeoObj &o = *list[size_t(k)];
+            if (int(o.Alfak) >= deepest || LastRec(o)->Ugol <= 0.0)
+                continue;
+            const std::string name = LastName(o);
+            bool keep = false;
+            for (int j = 0; j < k && !keep; ++j)
+                keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
+            if (!keep)
+                LastRec(o)->Ugol = 0.0;
+        }
+
+    // Approximate coordinates: each traverse hanging from the end of its
+    // predecessor; Alfak carries the direction on from its end.
+    auto hang = [](TGeoObj &n, const TGeoObj *p) {
+        LastRec(n)->Line = 0.0;
+        if (p) {
+            n.Alfan = p->Alfak;
+            FirstRec(n)->X = LastRec(*p)->X;
+            FirstRec(n)->Y = LastRec(*p)->Y;
+        }
+        SolveHangingTraverse(n);
+        TGeoPoint *e = LastRec(n);
+        if (e->Ugol == 0.0)
+            e->DirUgol = ReduceAngle(e->DirUgol + 180.0);
+        n.Alfak = e->DirUgol;
+        if (p)
+            n.Alfan = 0.0;
+    };
+    auto missing = [this](const std::string &text, const TGeoObj &o, const TGeoPoint *p) {
+        Missing.push_back({text, o.Number, RecordIndex(o, p), {}});
+    };
+    for (int k = 0; k < ties; ++k) {
+        TGeoObj &t = *list[size_t(k)];
+        if (FirstRec(t)->Ugol == 0.0) {
+            const std::string a = FirstRec(t)->Nomer.utf8(), b = LastRec(t)->Nomer.utf8();
+            missing(a + " - " + b + " Точка " + a, t, FirstRec(t));
+        }
+        hang(t, nullptr);
+    }
+    for (int k = ties; k < placed; ++k) {
+        TGeoObj &n = *list[size_t(k)];
+        hang(n, pred[&n]);
+        if (LastRec(n)->Ugol != 0.0)
+            continue;
+        const std::string end = LastName(n);
+        const std::string nFirst = FirstRec(n)->Nomer.utf8();
+        for (size_t j = size_t(k) + 1; j < list.size(); ++j) {
+            TGeoObj &u = *list[j];
+            if (!IsTraverse(u))
+                continue;
+            const std::string uFirst = FirstRec(u)->Nomer.utf8(), uLast = LastRec(u)->Nomer.utf8();
+            if (LastName(u) == end && LastRec(u)->Ugol == 0.0)
+                missing(uFirst + " - " + uLast + " - " + nFirst + " Точка " + uLast, u, LastRec(u));
+            if (FirstName(u) == end && FirstRec(u)->Ugol == 0.0)
+                missing(nFirst + " - " + uFirst + " - " + uLast + " Точка " + uFirst, u, FirstRec(u));
+        }
+    }
+
+    if (!Missing.empty() && ask && ask(Missing))
+        for (const MissingAngle &m : Missing) {
+            if (m.Angle.empty())
+                continue;
+            for (const auto &o : list)
+                if (o->Number == m.Number) {
+                    if (TGeoPoint *p = o->Point(m.Index))
+                        p->Ugol = StrToAngle(m.Angle);
+                    break;
+                }
+        }
+    for (auto &o : list)
+        if (IsTraverse(*o))
+            o->BrowserRefresh(true);
+    d.view().InvalidatePoint(nullptr);
+
+    for (size_t k = 0; k < list.size(); ++k)
+        if (IsTraverse(*list[k]))
+            AddRows(*list[k], int(k));
+    Ready = true;
+    try {
+        if (Rows.size() < 3)
+            throw plat::GeoError(TooFewObjectsText);
+        BuildChains();
+        const bool allValued = std::none_of(Alfa.Cells.begin(), Alfa.Cells.end(),
+                                            [](const auto &r) { return r[ncFirst].empty(); });
+        if (allValued && Rows.size() != 3)
+            throw plat::GeoError(TieModeHintText());
+    } catch (...) {
+        // The other grids always follow the rows, so that no command reads beyond them.
+        BuildXYH();
+        throw;
+    }
+    BuildXYH();
+}
+
+void NetworkTable::BuildXYH()
+{
+    const int rows = int(Rows.size());
+    X.Reset(X.Headers, rows);
+    Y.Reset(Y.Headers, rows);
+    H.Reset(H.Headers, rows);
+    AllStativ = true;
+    for (int r = 0; r < rows; ++r) {
+        const TGeoObj &o = *Rows[size_t(r)].Obj;
+        for (NetworkGrid *g : {&X, &Y, &H})
+            for (int c = ncIndex; c <= ncEnd; ++c)
+                g->At(r, c) = Alfa.At(r, c);
+        const double len = o.CalcPerimetr();
+        for (NetworkGrid *g : {&X, &Y}) {
+            g->At(r, ncSize) = NumText(len);
+            g->At(r, ncWeight) = NumText(plat::CheckedDiv(1000.0, len));
+        }
+        H.At(r, ncSize) = std::to_string(o.Stativ);
+        if (o.Stativ == 0)
+            AllStativ = false;
+    }
+}
+
+void NetworkTable::BuildChains()
+{
+    const int rows = int(Rows.size());
+    const int last = Alfa.ColCount() - 1;
+
+    // Inverse weights accumulated along the chains: a row that starts where
+    // an earlier row ends adds its points to that row's count. Of all such
+    // earlier rows before the last row without a direction, the latest counts.
+    {
+        const auto byEnd = Group(Rows, Names.size(), true);
+        int lastEmpty = -1;
+        for (int s = 0; s < rows; ++s) {
+            if (Alfa.Empty(s, last))
+                lastEmpty = s;
+            if (lastEmpty < 0)
+                continue;
+            const auto &ends = byEnd[size_t(Rows[size_t(s)].Start)];
+            auto it = std::lower_bound(ends.begin(), ends.end(), lastEmpty);
+            if (it == ends.begin())
+                continue;
+            const int q = *(it - 1);
+            Alfa.At(s, ncInverse) = NumText(Num(Alfa.At(q, ncInverse)) + PointCount(*Rows[size_t(s)].Obj) - 1);
+        }
+    }
+
+    PropagateDirections();
+
+    // One leading row a junction: every tie row ending there, else the row
+    // with the smallest inverse weight (the first of equal ones).
+    for (const auto &group : Group(Rows, Names.size(), true)) {
+        if (group.empty())
+            continue;
+        const bool tie = std::any_of(group.begin(), group.end(), [&](int r) { return Rows[size_t(r)].Tie; });
+        int keep = group.front();
+        for (int r : group)
+            if (Num(Alfa.At(r, ncInverse)) < Num(Alfa.At(keep, ncInverse)))
+                keep = r;
+        for (int r : group)
+            if (tie ? !Rows[size_t(r)].Tie : r != keep)
+                Alfa.At(r, last).clear();
+    }
+
+    // The leading rows move up, each exchanged with every earlier row without a direction.
+    for (int i = 0; i < rows; ++i) {
+        if (Alfa.Empty(i, last))
+            continue;
+        for (int j = 0; j < i; ++j)
+            if (Alfa.Empty(j, last))
+                SwapRows(i, j);
+    }
+
+    NormaliseWeights(Alfa);
+}
+
+void NetworkTable::NormaliseWeights(NetworkGrid &g)
+{
+    FindLeaders();
+    for (const auto &group : Group(Rows, Names.size(), true)) {
+        if (group.empty() || Alfa.Empty(group.front(), ncFirst))
+            continue;
+        double w = 0.0;
+        for (int r : group)
+            w += Num(g.At(r, ncWeight));
+        for (int r : group)
+            g.At(r, ncInverse) = NumText(plat::CheckedDiv(Num(g.At(r, ncWeight)), w));
+    }
+}
+
+void NetworkTable::PropagateDirections()
+{
+    const int rows = int(Rows.size());
+    const int last = Alfa.ColCount() - 1;
+    const auto byStart = Group(Rows, Names.size(), false);
+    for (int p = 0; p < rows; ++p) {
+        if (Alfa.Empty(p, last))
+            throw plat::GeoError(NoTieDirectionsText);
+        const NetworkRow &from = Rows[size_t(p)];
+        const double carried = StrToAngle(Alfa.Empty(p, ncMean) ? Alfa.At(p, last) : Alfa.At(p, ncMean));
+        for (int q : byStart[size_t(from.End)]) {
+            if (q <= p || !Alfa.Empty(q, last))
+                continue;
+            const NetworkRow &to = Rows[size_t(q)];
+            TGeoObj &o = *to.Obj;
+            o.Alfan = carried;
+            double a = Walk(o, to.Reverse);
+            if (!to.Reverse && EndHasAngle(*from.Obj))
+                a += 180.0;
+            if (to.Start == from.End && to.End == from.Start && to.Obj == from.Obj)
+                a += 180.0;
+            if (!EndHasAngle(o))
+                a += 180.0;
+            Alfa.At(q, last) = AngleText(ReduceAngle(a));
+            o.Alfan = 0.0;
+        }
+    }
+}
+
+bool NetworkTable::AnglesConverged()
+{
+    bool settled = true;
+    FindLeaders();
+    const int last = Alfa.ColCount() - 1;
+    for (const auto &group : Group(Rows, Names.size(), true)) {
+        if (group.empty() || Alfa.Empty(group.front(), ncFirst))
+            continue;
+        const int p = group.front();
+        const double v = StrToAngle(Alfa.At(p, ncFirst));
+        // Differences through the shorter way round, folded by half turns.
+        double s = 0.0;
+        for (int r : group)
+            if (r != p && !Alfa.Empty(r, last))
+                s += Num(Alfa.At(r, ncInverse)) * HalfTurnFold(StrToAngle(Alfa.At(r, last)) - v);
+        const double m = ReduceAngle(v + s);
+        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(StrToAngle(Alfa.At(p, ncMean)) - m)) > SettledAngle)
+            settled = false;
+        Alfa.At(p, ncMean) = AngleText(m);
+    }
+    return settled;
+}
+
+double NetworkTable::Mean(const NetworkGrid &g, int row) const
+{
+    return StrToAngle(g.At(row, ncMean));
+}
+
+void NetworkTable::LoadNodeDirections(TGeoObj &obj, int q)
+{
+    const NetworkRow &row = Rows[size_t(q)];
+    // Several tie rows may end at one junction: the mean stands on the first.
+    obj.Alfak = Mean(Alfa, Leader[size_t(row.End)]);
+    if (row.Tie)
+        return;
+    int r = Leader[size_t(row.Start)];
+    int s = Leader[size_t(row.End)];
+    if (r < 0)
+        return;
+    const int from = r;
+    if (row.Reverse)
+        std::swap(r, s);
+    obj.Alfan = Mean(Alfa, r);
+    obj.Alfak = Mean(Alfa, s);
+    const bool means = !X.Empty(from, ncMean);
+    const double x = Num(means ? X.At(from, ncMean) : X.Newest(from));
+    const double y = Num(means ? Y.At(from, ncMean) : Y.Newest(from));
+    const double h = Num(means ? H.At(from, ncMean) : H.Newest(from));
+    if (EndHasAngle(*Rows[size_t(r)].Obj))
+        obj.Alfan += 180.0;
+    if (EndHasAngle(*Rows[size_t(s)].Obj))
+        obj.Alfak += 180.0;
+    obj.Alfan = ReduceAngle(obj.Alfan);
+    obj.Alfak = ReduceAngle(obj.Alfak);
+    TGeoPoint *start = row.Reverse ? LastRec(obj) : FirstRec(obj);
+    start->X = x;
+    start->Y = y;
+    start->Otmetka = float(h);
+}
+
+void NetworkTable::LoadNodeCoordinates(TGeoObj &obj, int q)
+{
+    const NetworkRow &row = Rows[size_t(q)];
+    const int s = Leader[size_t(row.End)];
+    TGeoPoint *end = row.Reverse ? FirstRec(obj) : LastRec(obj);
+    end->X = Num(X.At(s, ncMean));
+    end->Y = Num(Y.At(s, ncMean));
+    end->Otmetka = float(Num(H.At(s, ncMean)));
+}
+
+void NetworkTable::SolveTraversesXYH()
+{
+    FindLeaders();
+    const int last = X.ColCount() - 1;
+    for (int p = 0; p < int(Rows.size()); ++p) {
+        const NetworkRow &row = Rows[size_t(p)];
+        TGeoObj &o = *row.Obj;
+        SavedEnds saved(o);
+        LoadNodeDirections(o, p);
+        LayOutBetweenJunctions(o);
+        const TGeoPoint *f = FirstRec(o), *l = LastRec(o);
+        if (row.Reverse) {
+            X.At(p, last) = NumText(l->X - o.Fx);
+            Y.At(p, last) = NumText(l->Y - o.Fy);
+            H.At(p, last) = NumText(double(l->Otmetka) - o.Fh);
+        } else {
+            X.At(p, last) = NumText(f->X + o.Fx);
+            Y.At(p, last) = NumText(f->Y + o.Fy);
+            H.At(p, last) = NumText(double(f->Otmetka) + o.Fh);
+        }
+    }
+}
+
+void NetworkTable::WeightsXYH()
+{
+    SolveTraversesXYH();
+    const int rows = int(Rows.size());
+    for (int r = 0; r < rows; ++r)
+        if (Alfa.Newest(r).empty())
+            for (NetworkGrid *g : {&X, &Y, &H})
+                g->At(r, g->ColCount() - 1).clear();
+    NormaliseWeights(X);
+    NormaliseWeights(Y);
+    // Heights weigh 1 / set-ups, or 1 / length for every traverse when one
+    // has no set-ups.
+    bool lengths = false;
+    for (int r = 0; r < rows; ++r)
+        if (!(Num(H.At(r, ncSize)) > 0.0))
+            lengths = true;
+    for (int r = 0; r < rows; ++r) {
+        if (lengths)
+            H.At(r, ncSize) = X.At(r, ncSize);
+        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, Num(H.At(r, ncSize))));
+    }
+    NormaliseWeights(H);
+    AllStativ = !lengths;
+}
+
+void NetworkTable::NodeMeansXYH()
+{
+    FindLeaders();
+    for (const auto &group : Group(Rows, Names.size(), true)) {
+        if (group.empty() || Alfa.Empty(group.front(), ncFirst))
+            continue;
+        const int p = group.front();
+        for (NetworkGrid *g : {&X, &Y, &H}) {
+            const double v = Num(g->At(p, ncFirst));
+            double m = v;
+            for (int s : group)
+                if (s != p && !g->Newest(s).empty())
+                    m += Num(g->At(s, ncInverse)) * (Num(g->Newest(s)) - v);
+            g->At(p, ncMean) = NumText(m);
+        }
+    }
+}
+
+void NetworkTable::Calculate()
+{
+    if (TieMode)
+        throw plat::GeoError(LeaveTieModeText);
+    if (!Ready)
+        return;
+    RequireObjects();
+    Computed = false;
+    for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
+        g->Truncate();
+    // Every run starts from the final directions, as the first one did.
+    for (const NetworkRow &r : Rows)
+        r.Obj->Alfak = 0.0;
+    auto addColumn = [](NetworkGrid &g) {
+        g.AddColumn("Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst));
+        const int last = g.ColCount() - 1;
+        for (int r = 0; r < g.RowCount(); ++r)
+            if (!g.Empty(r, ncFirst))
+                g.At(r, last) = g.At(r, last - 1);
+    };
+    for (int i = 1;;) {
+        addColumn(Alfa);
+        PropagateDirections();
+        if (Limit <= ++i) {
+            if (Notice)
+                Notice(LimitReachedText);
+            // The means of the last approximation, for the coordinates.
+            AnglesConverged();
+            break;
+        }
+        if (AnglesConverged())
+            break;
+    }
+    WeightsXYH();
+    while (X.ColCount() < Alfa.ColCount()) {
+        for (NetworkGrid *g : {&X, &Y, &H})
+            addColumn(*g);
+        SolveTraversesXYH();
+        NodeMeansXYH();
+    }
+    Computed = true;
+}
+
+void NetworkTable::Adjust()
+{
+    if (TieMode)
+        throw plat::GeoError(LeaveTieModeText);
+    if (!Computed)
+        return;
+    RequireObjects();
+    FindLeaders();
+    for (const NetworkRow &r : Rows)
+        r.Obj->BrowserEditorOff();
+    Alfa.AddColumn("D alfa");
+    X.AddColumn("dX");
+    Y.AddColumn("dY");
+    H.AddColumn("dH");
+    const int last = Alfa.ColCount() - 1;
+    for (int q = 0; q < int(Rows.size()); ++q) {
+        const NetworkRow &row = Rows[size_t(q)];
+        if (row.Reverse)
+            continue;
+        TGeoObj &o = *row.Obj;
+        LoadNodeDirections(o, q);
+        LoadNodeCoordinates(o, q);
+        o.Kind = okHod;
+        LayOutBetweenJunctions(o);
+        Alfa.At(q, last) = AngleText(o.Fb);
+        OpenTraverseMisclosures(o);
+        X.At(q, last) = plat::FormatFixed(o.Fx, 4);
+        Y.At(q, last) = plat::FormatFixed(o.Fy, 4);
+        H.At(q, last) = plat::FormatFixed(o.Fh, 4);
+        DistributeClosures(o);
+    }
+    DrawingState &d = Drawing();
+    // The point tables show the adjusted points and the misclosures.
+    for (const auto &o : d.ObjList)
+        if (o->State != stPassive)
+            o->BrowserRefresh(true);
+    d.view().InvalidatePoint(nullptr);
+}
+
+void NetworkTable::EnterTieMode()
+{
+    if (Rows.size() < 3)
+        throw plat::GeoError(TooFewObjectsText);
+    RequireObjects();
+    TieMode = true;
+    for (const NetworkRow &r : Rows)
+        r.Obj->Fx = 0.0;
+}
+
+void NetworkTable::ToggleMark(int row)
+{
+    if (!TieMode || row < 0 || row >= int(Rows.size()))
+        return;
+    RequireObjects();
+    TGeoObj &o = *Rows[size_t(row)].Obj;
+    o.Fx = o.Fx == 1.0 ? 0.0 : 1.0;
+}
+
+bool NetworkTable::Marked(int row) const
+{
+    if (row < 0 || row >= int(Rows.size()))
+        return false;
+    const NetworkRow &r = Rows[size_t(row)];
+    return Drawing().Contains(r.Obj) && r.Obj->Number == r.Number && r.Obj->Fx == 1.0;
+}
+
+void NetworkTable::LeaveTieMode()
+{
+    TieMode = false;
+    RequireObjects();
+    for (const NetworkRow &r : Rows)
+        if (r.Obj->Fx != 1.0)
+            r.Obj->Alfan = 0.0;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Adjustment of a network of open traverses that meet at junction points, by
+// successive approximations. The selected objects of the drawing with at
+// least two points are the traverses; a junction is a point name shared by
+// the ends of traverses (names compared exactly); a tie traverse has a given
+// initial direction (Alfan > 0). Angles in degrees, coordinates and lengths in
+// metres, X the northing.
+//
+// The junction table is four text grids (directions, X, Y, elevations): one
+// row per traverse direction, every value held as the text the window shows
+// (angles through AngleToStr with empty values filled, other numbers as
+// shortest decimal texts), an empty text being an empty cell. Beside the
+// grids each row keeps its object and its two junctions as ids resolved once,
+// so no step compares names again.
+//
+// Directions are carried from the tie traverses to every junction and
+// averaged there with weights 1 / point count until the means move by less
+// than about a second or the limit of approximations is reached; X and Y are
+// then averaged with weights 1 / length, elevations with 1 / set-ups (or
+// 1 / length when some traverse has no set-ups), all weights normalised per
+// junction. A junction's mean is kept on its leading row (the first row that
+// ends there); directions arriving the other way round are folded by half
+// turns. "Увязка" finally solves each traverse as an open traverse between
+// the junction means and spreads its misclosures.
+#include "geo_object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Columns of the four grids.
+enum NetworkColumn : int {
+    ncIndex = 0,   // ObjList index, "*" for a tie row, "+" for a reverse row
+    ncStart = 1,   // junction where the row's direction starts
+    ncEnd = 2,     // junction where it ends
+    ncSize = 3,    // points; length; set-ups
+    ncWeight = 4,  // weight
+    ncInverse = 5, // inverse weight, then the weight normalised per junction
+    ncMean = 6,    // the junction's mean, on its leading row
+    ncFirst = 7,   // first approximation; later columns follow it
+};
+inline constexpr int NetworkBaseColumns = 8;
+
+// One grid: headers and cells, an empty text being an empty cell.
+struct NetworkGrid {
+    std::vector<std::string> Headers;
+    std::vector<std::vector<std::string>> Cells; // [row][column]
+
+    int ColCount() const { return int(Headers.size()); }
+    int RowCount() const { return int(Cells.size()); }
+    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)]; }
+    std::string &At(int row, int col) { return Cells[size_t(row)][size_t(col)]; }
+    bool Empty(int row, int col) const { return At(row, col).empty(); }
+    // The last column holds the newest approximation.
+    const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
+    // `rows` empty rows under the eight headers given.
+    void Reset(const std::vector<std::string> &headers, int rows);
+    // Drops the columns after the first eight.
+    void Truncate();
+    // A new last column, empty.
+    void AddColumn(const std::string &header);
+};
+
+// A row's traverse and junctions.
+struct NetworkRow {
+    TGeoObj *Obj = nullptr;
+    int32_t Number = 0;   // the object's Number, to know it again
+    bool Tie = false;     // the traverse has a given initial direction
+    bool Reverse = false; // the traverse walked from its last point to its first
+    int Start = 0;        // junction ids
+    int End = 0;
+};
+
+// A missing angle the user is asked for: the description shown, the object's
+// Number, the record's index in DimGeo, and the angle text typed.
+struct MissingAngle {
+    std::string Description;
+    int32_t Number = 0;
+    int Index = 0;
+    std::string Angle;
+};
+
+// Messages.
+extern const char *const LeaveTieModeText;    // "Выйдите из режима привязки"
+extern const char *const TooFewObjectsText;   // "Недостаточно объектов"
+extern const char *const NoTieDirectionsText; // "Недостаточно исходных дирекционных углов"
+extern const char *const LimitReachedText;    // "Исчерпан лимит приближений"
+std::string TieModeHintText();                // the four lines asking for tie traverses
+
+// Direction difference folded by half turns into (-90, 90]: a traverse
+// arriving the other way round differs by about 180 degrees.
+double HalfTurnFold(double degrees);
+
+// Reverses a traverse in place: point order, side data moved to the other end
+// of each side with the increments' signs changed, directions turned by 180,
+// angles replaced by 360 minus themselves. Refreshes its point table.
+void ReverseTraverse(TGeoObj &obj);
+
+// Exchange sort of list positions first..last (inclusive): every later
+// object with fewer points, or as many and a shorter length, is exchanged
+// into the position. Ascending by points, then length; not stable.
+void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last);
+
+class NetworkTable {
+public:
+    NetworkGrid Alfa, X, Y, H;
+    std::vector<NetworkRow> Rows;
+    std::vector<MissingAngle> Missing;
+    bool TieMode = false;
+    bool AllStativ = true; // every traverse of the table has set-ups
+    bool Ready = false;    // "Сброс" made the rows: the commands may run
+    bool Computed = false; // a complete "Расчет": "Увязка" may run
+    int Limit = 30;        // "Число приближений", at least 2
+    // Shows a plain notice ("Исчерпан лимит приближений"); may be empty.
+    std::function<void(const std::string &)> Notice;
+
+    NetworkTable();
+
+    // "Сброс": orders and orients the traverses, computes them as hanging
+    // traverses from the tie traverses on, asks for missing angles through
+    // `ask` (true: store the typed ones) and builds the table.
+    void Reset(const std::function<bool(std::vector<MissingAngle> &)> &ask);
+    // "Расчет": the direction approximations, then as many for X, Y, H.
+    void Calculate();
+    // "Увязка": every traverse solved between the junction means; the last
+    // columns show its misclosures.
+    void Adjust();
+
+    // Tie mode: entering clears every traverse's mark (Fx), rows toggle their
+    // mark, leaving clears Alfan of the unmarked traverses (the caller then
+    // runs "Сброс").
+    void EnterTieMode();
+    void ToggleMark(int row);
+    bool Marked(int row) const;
+    void LeaveTieMode();
+
+    // The steps, for the tests.
+    void BuildChains();
+    void PropagateDirections();
+    bool AnglesConverged();
+    void WeightsXYH();
+    void SolveTraversesXYH();
+    void NodeMeansXYH();
+
+    const std::string &JunctionName(int id) const { return Names[size_t(id)]; }
+
+private:
+    std::vector<std::string> Names; // junction names (Windows-1251 bytes) by id
+    std::unordered_map<std::string, int> NameIds;
+    // Per junction, the first row ending there (its leading row); -1 when none.
+    std::vector<int> Leader;
+
+    int JunctionId(const std::string &name);
+    void RequireObjects() const;
+    void SwapRows(int a, int b);
+    void FindLeaders();
+    void AddRows(TGeoObj &obj, int objIndex);
+    void BuildXYH();
+    void NormaliseWeights(NetworkGrid &g);
+    void LoadNodeDirections(TGeoObj &obj, int row);
+    void LoadNodeCoordinates(TGeoObj &obj, int row);
+    double Mean(const NetworkGrid &g, int row) const;
+};

@@ -1,0 +1,345 @@
+#include "network_fixture.h"
+
+#include "platform/geo_error.h"
+#include "survey/traverse_variants.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Drawing() = DrawingState{};
+        SetDefaultParams();
+        Params().RightAngles = true;
+        Params().GeoDecimals = 4;
+        table.Notice = [this](const std::string &text) { notices.push_back(text); };
+    }
+    void TearDown() override { Drawing() = DrawingState{}; }
+
+    void Reset() { table.Reset(nullptr); }
+
+    std::string ResetError()
+    {
+        try {
+            Reset();
+        } catch (const plat::GeoError &e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    // Every point of every traverse against its true position.
+    static void ExpectTrue(const Truth &truth, double tolerance)
+    {
+        for (const auto &o : Drawing().ObjList)
+            for (TGeoPoint *p : o->Records()) {
+                const auto it = truth.find(p->Nomer.utf8());
+                ASSERT_NE(it, truth.end()) << p->Nomer.utf8();
+                EXPECT_NEAR(p->X, it->second.x, tolerance) << it->first;
+                EXPECT_NEAR(p->Y, it->second.y, tolerance) << it->first;
+                EXPECT_NEAR(p->Otmetka, it->second.h, 0.01) << it->first;
+            }
+    }
+
+    NetworkTable table;
+    std::vector<std::string> notices;
+};
+
+TEST_F(NetworkTest, ExactNetworksComeBackExactly)
+{
+    for (auto build : {&OneJunction, &TwoJunctions}) {
+        Drawing() = DrawingState{};
+        table = NetworkTable{};
+        const Truth truth = build();
+        Reset();
+        table.Calculate();
+        ASSERT_TRUE(table.Computed);
+        table.Adjust();
+        ExpectTrue(truth, 0.002);
+        const int last = table.Alfa.ColCount() - 1;
+        EXPECT_EQ(table.Alfa.Headers[size_t(last)], "D alfa");
+        EXPECT_EQ(table.X.Headers.back(), "dX");
+        for (int r = 0; r < table.Alfa.RowCount(); ++r) {
+            if (table.Rows[size_t(r)].Reverse) {
+                EXPECT_TRUE(table.Alfa.Empty(r, last));
+                continue;
+            }
+            EXPECT_LT(std::abs(StrToAngle(table.Alfa.At(r, last))), 0.001) << table.Alfa.At(r, last);
+            EXPECT_LT(std::abs(std::stod(table.X.Newest(r))), 0.003);
+            EXPECT_LT(std::abs(std::stod(table.Y.Newest(r))), 0.003);
+        }
+    }
+}
+
+TEST_F(NetworkTest, ThreeTieTraversesIntoOneJunction)
+{
+    OneJunction();
+    EXPECT_EQ(ResetError(), "");
+    ASSERT_EQ(table.Alfa.RowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(table.Alfa.At(r, ncIndex).back(), '*');
+        EXPECT_FALSE(table.Alfa.Empty(r, ncFirst));
+        EXPECT_EQ(table.Alfa.At(r, ncEnd), "K");
+    }
+    // Sorted by points, then length: the two-point traverse from C first.
+    EXPECT_EQ(table.Alfa.At(0, ncStart), "C");
+    EXPECT_EQ(table.X.RowCount(), 3);
+    EXPECT_EQ(table.H.At(0, ncStart), "C");
+}
+
+TEST_F(NetworkTest, ReverseTraverseMovesSideDataAndTurnsAngles)
+{
+    TGeoObj *o = Lay({{"1", 0, 0, 10}, {"2", 100, 0, 11}, {"3", 100, 100, 13}}, 45.0, NoAngle, false);
+    SolveHangingTraverse(*o);
+    const TGeoPoint p0 = *o->Point(0), p1 = *o->Point(1), p2 = *o->Point(2);
+    ReverseTraverse(*o);
+    const TGeoPoint &n0 = *o->Point(0), &n1 = *o->Point(1), &n2 = *o->Point(2);
+    EXPECT_EQ(n0.Nomer.utf8(), "3");
+    EXPECT_EQ(n2.Nomer.utf8(), "1");
+    EXPECT_DOUBLE_EQ(n0.Line, p1.Line);
+    EXPECT_DOUBLE_EQ(n1.Line, p0.Line);
+    EXPECT_DOUBLE_EQ(n2.Line, p2.Line);
+    EXPECT_DOUBLE_EQ(n0.DX, -p1.DX);
+    EXPECT_DOUBLE_EQ(n1.DY, -p0.DY);
+    EXPECT_FLOAT_EQ(n0.DeltaH, -p1.DeltaH);
+    EXPECT_DOUBLE_EQ(n0.DirUgol, ReduceAngle(p1.DirUgol + 180.0));
+    EXPECT_DOUBLE_EQ(n1.Ugol, 360.0 - p1.Ugol);
+    EXPECT_DOUBLE_EQ(n2.Ugol, 360.0 - p0.Ugol);
+    EXPECT_EQ(n0.Ugol, 0.0); // no angle stays no angle
+}
+
+TEST_F(NetworkTest, TraverseEndingAtAJunctionIsTurnedRound)
+{
+    OneJunction();
+    TGeoObj *d = Lay({{"D", 1300, 1900, 0}, {"d1", 1450, 1650, 0}, {"K", 1600, 1400, 0}}, 10.0, NoAngle, false);
+    d->Point(1)->Ugol = 170.0;
+    Reset();
+    EXPECT_EQ(d->Point(0)->Nomer.utf8(), "K");
+    EXPECT_EQ(d->Point(2)->Nomer.utf8(), "D");
+    EXPECT_DOUBLE_EQ(d->Point(1)->Ugol, 190.0);
+    EXPECT_EQ(Drawing().ObjList.back().get(), d);
+}
+
+TEST_F(NetworkTest, SortIsTheExchangeSort)
+{
+    // Equal traverses A and B change places through the shorter C.
+    auto &list = Drawing().ObjList;
+    Lay({{"A", 0, 0, 0}, {"a", 5, 0, 0}, {"A2", 10, 0, 0}}, 0, NoAngle, false);
+    Lay({{"B", 0, 0, 0}, {"b", 5, 0, 0}, {"B2", 10, 0, 0}}, 0, NoAngle, false);
+    Lay({{"C", 0, 0, 0}, {"C2", 5, 0, 0}}, 0, NoAngle, false);
+    Lay({{"E", 0, 0, 0}, {"e", 5, 0, 0}, {"E2", 10, 0, 0}}, 0, NoAngle, false);
+    SortObjects(list, 0, 2);
+    std::string order;
+    for (const auto &o : list)
+        order += o->Point(0)->Nomer.utf8();
+    EXPECT_EQ(order, "CBAE");
+    // Without a third one, equal traverses keep their order.
+    SortObjects(list, 1, 3);
+    order.clear();
+    for (const auto &o : list)
+        order += o->Point(0)->Nomer.utf8();
+    EXPECT_EQ(order, "CBAE");
+}
+
+TEST_F(NetworkTest, MissingFirstAngleIsAskedAndStored)
+{
+    OneJunction();
+    TGeoObj *a = nullptr;
+    for (const auto &o : Drawing().ObjList)
+        if (o->Point(0)->Nomer.utf8() == "A")
+            a = o.get();
+    a->Point(0)->Ugol = 0.0;
+    std::vector<std::string> asked;
+    table.Reset([&](std::vector<MissingAngle> &rows) {
+        for (MissingAngle &m : rows) {
+            asked.push_back(m.Description);
+            EXPECT_EQ(m.Number, a->Number);
+            EXPECT_EQ(m.Index, 0);
+            m.Angle = "123.45.30";
+        }
+        return true;
+    });
+    ASSERT_EQ(asked, std::vector<std::string>{"A - K Точка A"});
+    EXPECT_NEAR(a->Point(0)->Ugol, 123.0 + 45.0 / 60 + 30.0 / 3600, 1e-9);
+
+    // Cancel leaves the point without its angle.
+    a->Point(0)->Ugol = 0.0;
+    table.Reset([](std::vector<MissingAngle> &rows) {
+        rows[0].Angle = "10.00.00";
+        return false;
+    });
+    EXPECT_EQ(a->Point(0)->Ugol, 0.0);
+}
+
+TEST_F(NetworkTest, LimitOfTwoGivesOneColumnAndTheNotice)
+{
+    OneJunction();
+    Reset();
+    table.Limit = 2;
+    table.Calculate();
+    EXPECT_EQ(notices, std::vector<std::string>{LimitReachedText});
+    EXPECT_EQ(table.Alfa.ColCount(), 9);
+    EXPECT_EQ(table.Alfa.Headers[8], "Прибл. 2");
+    EXPECT_EQ(table.X.ColCount(), 9);
+    EXPECT_EQ(table.H.Headers[8], "Прибл. 2");
+    for (const NetworkGrid *g : {&table.Alfa, &table.X, &table.Y, &table.H})
+        EXPECT_FALSE(g->Empty(0, ncMean));
+    EXPECT_TRUE(table.Computed);
+}
+
+TEST_F(NetworkTest, HalfTurnFold)
+{
+    const struct {
+        double in, out;
+    } cases[] = {{179.99, -0.01}, {185.0, 5.0}, {-185.0, -5.0}, {90.5, -89.5}, {-90.0, 90.0},
+                 {355.0, -5.0},   {-359.0, 1.0}, {45.0, 45.0},  {270.5, 90.5 - 180.0}};
+    for (const auto &c : cases)
+        EXPECT_NEAR(HalfTurnFold(c.in), c.out, 1e-9) << c.in;
+}
+
+TEST_F(NetworkTest, DirectionMeans)
+{
+    // Three tie rows of equal weight into K; the leading row keeps its first
+    // approximation, the others are averaged in the shorter way round and
+    // turned by half a turn when they arrive the other way.
+    OneJunction();
+    for (const auto &o : Drawing().ObjList)
+        if (o->Count() == 3)
+            o->InsertPoint(1)->Nomer.setUtf8("x"); // every traverse four points
+    Reset();
+    const struct {
+        double v0, v1, v2, mean;
+    } cases[] = {
+        {10, 11, 12, 11},
+        {359.99, 0.02, 359.99, 0.0},
+        {10, 190 - 0.03, 10, 9.99},
+        {0.02, 179.98, 180.03, 0.01},
+        {0, 359, 1, 0},
+    };
+    for (const auto &c : cases) {
+        table.Alfa.At(0, ncFirst) = AngleToStr(c.v0, AngleForm::DmsFraction, true);
+        table.Alfa.At(1, ncFirst) = AngleToStr(c.v1, AngleForm::DmsFraction, true);
+        table.Alfa.At(2, ncFirst) = AngleToStr(c.v2, AngleForm::DmsFraction, true);
+        table.Alfa.At(0, ncMean).clear();
+        EXPECT_FALSE(table.AnglesConverged());
+        EXPECT_NEAR(FoldAngle(StrToAngle(table.Alfa.At(0, ncMean)) - c.mean), 0.0, 1e-5) << c.mean;
+        EXPECT_TRUE(table.Alfa.Empty(1, ncMean));
+        EXPECT_TRUE(table.AnglesConverged());
+    }
+    // A mean of exactly 0 is a value, not an empty cell.
+    EXPECT_EQ(table.Alfa.At(0, ncMean), "000.00.00.00");
+}
+
+TEST_F(NetworkTest, HeightWeights)
+{
+    OneJunction();
+    auto &list = Drawing().ObjList;
+    const int stativ[] = {2, 4, 4};
+    for (size_t i = 0; i < 3; ++i)
+        list[i]->Stativ = stativ[i];
+    Reset();
+    table.Calculate();
+    // 1 / set-ups, normalised over the junction: the fewer set-ups, the heavier.
+    double sum = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        const double w = std::stod(table.H.At(r, ncInverse));
+        const double inv = 1.0 / std::stod(table.H.At(r, ncSize));
+        EXPECT_NEAR(w, inv / (1.0 / 2 + 1.0 / 4 + 1.0 / 4), 1e-12);
+        sum += w;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_TRUE(table.AllStativ);
+
+    // One traverse without set-ups: every height weight follows the lengths.
+    list[1]->Stativ = 0;
+    Reset();
+    table.Calculate();
+    EXPECT_FALSE(table.AllStativ);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(table.H.At(r, ncSize), table.X.At(r, ncSize));
+        EXPECT_NEAR(std::stod(table.H.At(r, ncInverse)), std::stod(table.X.At(r, ncInverse)), 1e-12);
+    }
+}
+
+TEST_F(NetworkTest, RepeatedCalculationGivesTheSameMeans)
+{
+    TwoJunctions();
+    Drawing().ObjList.back()->Point(1)->Ugol += 20.0 / 3600; // the link's angle 20" off
+    Reset();
+    table.Calculate();
+    const NetworkTable first = table;
+    table.Calculate();
+    for (int r = 0; r < table.Alfa.RowCount(); ++r) {
+        if (first.Alfa.Empty(r, ncMean))
+            continue;
+        EXPECT_LT(std::abs(FoldAngle(StrToAngle(table.Alfa.At(r, ncMean)) - StrToAngle(first.Alfa.At(r, ncMean)))),
+                  1.0 / 3600);
+        for (auto g : {&NetworkTable::X, &NetworkTable::Y})
+            EXPECT_NEAR(std::stod((table.*g).At(r, ncMean)), std::stod((first.*g).At(r, ncMean)), 0.005);
+    }
+}
+
+TEST_F(NetworkTest, TieMode)
+{
+    OneJunction();
+    Reset();
+    table.EnterTieMode();
+    EXPECT_EQ(ResetError(), LeaveTieModeText);
+    for (auto cmd : {&NetworkTable::Calculate, &NetworkTable::Adjust})
+        EXPECT_THROW((table.*cmd)(), plat::GeoError);
+    table.ToggleMark(1);
+    EXPECT_TRUE(table.Marked(1));
+    EXPECT_FALSE(table.Marked(0));
+    TGeoObj *kept = table.Rows[1].Obj;
+    table.LeaveTieMode();
+    for (const auto &o : Drawing().ObjList)
+        EXPECT_EQ(o->Alfan > 0.0, o.get() == kept);
+}
+
+TEST_F(NetworkTest, Failures)
+{
+    // Fewer than three rows.
+    Lay({{"A", 0, 0, 0}, {"K", 100, 0, 0}}, 30, NoAngle, true);
+    Lay({{"B", 0, 100, 0}, {"K", 100, 0, 0}}, 60, NoAngle, true);
+    EXPECT_EQ(ResetError(), TooFewObjectsText);
+    EXPECT_EQ(table.X.RowCount(), 2);
+    // Four tie rows ask for the tie mode.
+    Lay({{"C", 200, 0, 0}, {"K2", 100, 0, 0}}, 90, NoAngle, true);
+    Lay({{"D", 200, 100, 0}, {"K2", 100, 0, 0}}, 120, NoAngle, true);
+    EXPECT_EQ(ResetError(), TieModeHintText());
+    // Without tie traverses no direction reaches the rows.
+    for (const auto &o : Drawing().ObjList)
+        o->Alfan = 0.0;
+    EXPECT_EQ(ResetError(), NoTieDirectionsText);
+}
+
+TEST_F(NetworkTest, JunctionNamesMatchExactly)
+{
+    // "1" is no junction of traverses ending at "11".
+    Lay({{"A", 0, 0, 0}, {"11", 100, 0, 0}}, 30, NoAngle, true);
+    Lay({{"B", 0, 100, 0}, {"11", 100, 0, 0}}, 60, NoAngle, true);
+    Lay({{"C", 200, 0, 0}, {"11", 100, 0, 0}}, 90, NoAngle, true);
+    Lay({{"1", 300, 0, 0}, {"x", 400, 0, 0}}, 0, NoAngle, false);
+    EXPECT_EQ(ResetError(), NoTieDirectionsText);
+}
+
+TEST_F(NetworkTest, ObjectsDeletedWhileTheTableIsOpen)
+{
+    OneJunction();
+    Reset();
+    Drawing().DeleteObject(table.Rows[1].Obj);
+    EXPECT_THROW(table.Calculate(), plat::GeoError);
+    EXPECT_FALSE(table.Computed);
+    // Adjusting before a complete calculation changes nothing.
+    const double x = Drawing().ObjList[0]->Point(1)->X;
+    table.Adjust();
+    EXPECT_EQ(Drawing().ObjList[0]->Point(1)->X, x);
+}
+
+} // namespace
