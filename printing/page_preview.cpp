@@ -23,10 +23,15 @@ TPagePreview::TPagePreview(TPagePrinter &printer, QWidget *parent) : QAbstractSc
         UpdateScrollRanges();
         viewport()->update();
     };
+    prn_.SetItemView(this);
     SetRanges();
 }
 
-TPagePreview::~TPagePreview() { prn_.OnChanged = nullptr; }
+TPagePreview::~TPagePreview()
+{
+    prn_.OnChanged = nullptr;
+    prn_.SetItemView(nullptr);
+}
 
 int TPagePreview::ScreenDpi(bool across) const
 {
@@ -66,6 +71,7 @@ void TPagePreview::SetZoomPercent(int percent)
 {
     zoom_ = std::clamp(percent, MinZoom, MaxZoom);
     UpdateScrollRanges();
+    prn_.UpdateItemRects();
     viewport()->update();
 }
 
@@ -165,15 +171,68 @@ void TPagePreview::SetColor(const QColor &c)
     viewport()->update();
 }
 
-QRect TPagePreview::PaperRect() const
+QSize TPagePreview::BoxSize() const
 {
     // The page box is at least the viewport and at least the scroll range.
-    const int pw = PreviewPageWidth(), ph = PreviewPageHeight();
-    const int bw = std::max(viewport()->width(), pw + 2 * shadowOffset_ + 2);
-    const int bh = std::max(viewport()->height(), ph + 2 * shadowOffset_ + 2);
-    const int left = (bw - pw) / 2 - horizontalScrollBar()->value();
-    const int top = (bh - ph) / 2 - verticalScrollBar()->value();
-    return QRect(left, top, pw, ph);
+    return {std::max(viewport()->width(), PreviewPageWidth() + 2 * shadowOffset_ + 2),
+            std::max(viewport()->height(), PreviewPageHeight() + 2 * shadowOffset_ + 2)};
+}
+
+QPoint TPagePreview::PaperCorner() const
+{
+    const QSize box = BoxSize();
+    return {(box.width() - PreviewPageWidth()) / 2, (box.height() - PreviewPageHeight()) / 2};
+}
+
+QRect TPagePreview::PaperRect() const
+{
+    return QRect(BoxToViewport(PaperCorner()), QSize(PreviewPageWidth(), PreviewPageHeight()));
+}
+
+QPoint TPagePreview::ScreenToPage(const QPoint &boxPos) const
+{
+    const QPoint p = boxPos - PaperCorner();
+    const double pw = std::max(1, PreviewPageWidth()), ph = std::max(1, PreviewPageHeight());
+    return {plat::RoundInt32(prn_.UnitsToDevX(prn_.PageWidthUnits()) * p.x() / pw - prn_.UnitsToDevX(prn_.MinMarginLeft())),
+            plat::RoundInt32(prn_.UnitsToDevY(prn_.PageHeightUnits()) * p.y() / ph - prn_.UnitsToDevY(prn_.MinMarginTop()))};
+}
+
+QRect TPagePreview::ItemScreenRect(const TPrintItem &item) const
+{
+    const QPoint corner = PaperCorner();
+    const int left = corner.x() + UnitsToPreview(true, prn_.MinMarginLeft() + prn_.DevToUnitsX(item.X));
+    const int top = corner.y() + UnitsToPreview(false, prn_.MinMarginTop() + prn_.DevToUnitsY(item.Y));
+    const int right = left + UnitsToPreview(true, prn_.DevToUnitsX(item.Width));
+    const int bottom = top + UnitsToPreview(false, prn_.DevToUnitsY(item.Height));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QPoint TPagePreview::DragToDots(QPoint drag) const
+{
+    const double pw = std::max(1, PreviewPageWidth()), ph = std::max(1, PreviewPageHeight());
+    return {plat::RoundInt32(prn_.UnitsToDevX(prn_.PageWidthUnits()) * drag.x() / pw),
+            plat::RoundInt32(prn_.UnitsToDevY(prn_.PageHeightUnits()) * drag.y() / ph)};
+}
+
+void TPagePreview::PageRedrawn()
+{
+    SetRanges();
+    viewport()->update();
+}
+
+void TPagePreview::UpdateItemArea(const QRect &screenRect)
+{
+    if (!screenRect.isNull())
+        viewport()->update(QRect(BoxToViewport(screenRect.topLeft()), screenRect.size()).adjusted(-2, -2, 2, 2));
+}
+
+void TPagePreview::SelectItem(int index)
+{
+    auto &items = prn_.PageItems();
+    auto rectOf = [&](int i) { return i >= 0 && i < int(items.size()) ? items[size_t(i)]->ScreenRect : QRect(); };
+    UpdateItemArea(rectOf(prn_.SelectedItem));
+    prn_.SelectedItem = index;
+    UpdateItemArea(rectOf(index));
 }
 
 void GradientFill(QPainter &painter, const QRect &rect, const QColor &from, bool vertical, const QColor &to)
@@ -230,6 +289,14 @@ void TPagePreview::paintEvent(QPaintEvent *)
         p.drawRect(QRect(QPoint(left + UnitsToPreview(true, prn_.MarginLeft()), top + UnitsToPreview(false, prn_.MarginTop())),
                          QPoint(right - UnitsToPreview(true, prn_.MarginRight()) - 1,
                                 bottom - UnitsToPreview(false, prn_.MarginBottom()) - 1)));
+        // The selection frame on the fresh paper.
+        const auto &items = prn_.PageItems();
+        const int selected = prn_.SelectedItem;
+        if (selected >= 0 && selected < int(items.size())) {
+            const QRect r = items[size_t(selected)]->ScreenRect;
+            p.setPen(QPen(Qt::green));
+            p.drawRect(QRect(BoxToViewport(r.topLeft()), BoxToViewport(r.bottomRight())));
+        }
     }
 }
 
@@ -250,10 +317,25 @@ void TPagePreview::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void TPagePreview::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moves arrive while a button is held (the viewport has no tracking).
+    emit MouseMove(ViewportToBox(event->position().toPoint()));
+    event->accept();
+}
+
+void TPagePreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit MouseUp(event->button(), ViewportToBox(event->position().toPoint()));
+    event->accept();
+}
+
 void TPagePreview::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     SetRanges();
+    // The paper stays centred in the box: the item rectangles move with it.
+    prn_.UpdateItemRects();
 }
 
 void TPagePreview::scrollContentsBy(int, int) { viewport()->update(); }
