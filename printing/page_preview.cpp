@@ -20,6 +20,7 @@ TPagePreview::TPagePreview(TPagePrinter &printer, QWidget *parent) : QAbstractSc
     horizontalScrollBar()->setTracking(true);
     verticalScrollBar()->setTracking(true);
     prn_.OnChanged = [this] {
+        DropPageCache();
         UpdateScrollRanges();
         viewport()->update();
     };
@@ -70,6 +71,7 @@ int TPagePreview::PreviewPageHeight() const
 void TPagePreview::SetZoomPercent(int percent)
 {
     zoom_ = std::clamp(percent, MinZoom, MaxZoom);
+    DropPageCache();
     UpdateScrollRanges();
     prn_.UpdateItemRects();
     viewport()->update();
@@ -216,6 +218,7 @@ QPoint TPagePreview::DragToDots(QPoint drag) const
 
 void TPagePreview::PageRedrawn()
 {
+    DropPageCache();
     SetRanges();
     viewport()->update();
 }
@@ -271,15 +274,7 @@ void TPagePreview::paintEvent(QPaintEvent *)
     p.setBrush(Qt::white);
     p.drawRect(QRect(left, top, paper.width() - 1, paper.height() - 1));
 
-    if (const PageImage *page = prn_.Page(prn_.PageNumber())) {
-        p.save();
-        p.setClipRect(paper.adjusted(1, 1, -1, -1));
-        p.translate(left + UnitsToPreview(true, prn_.MinMarginLeft()) + 1, top + UnitsToPreview(false, prn_.MinMarginTop()) + 1);
-        p.scale(zoom_ * 0.01 / ScreenRatio(true), zoom_ * 0.01 / ScreenRatio(false));
-        p.setRenderHint(QPainter::TextAntialiasing);
-        page->Replay(p);
-        p.restore();
-    }
+    PaintPage(p, paper);
 
     if (showMargins_) {
         QPen pen(QColor(192, 192, 192));
@@ -298,6 +293,45 @@ void TPagePreview::paintEvent(QPaintEvent *)
             p.drawRect(QRect(BoxToViewport(r.topLeft()), BoxToViewport(r.bottomRight())));
         }
     }
+}
+
+void TPagePreview::ReplayPage(QPainter &p, const PageImage &page, QPoint origin) const
+{
+    p.save();
+    p.translate(origin.x() + UnitsToPreview(true, prn_.MinMarginLeft()) + 1,
+                origin.y() + UnitsToPreview(false, prn_.MinMarginTop()) + 1);
+    p.scale(zoom_ * 0.01 / ScreenRatio(true), zoom_ * 0.01 / ScreenRatio(false));
+    p.setRenderHint(QPainter::TextAntialiasing);
+    page.Replay(p);
+    p.restore();
+}
+
+void TPagePreview::PaintPage(QPainter &p, const QRect &paper)
+{
+    const PageImage *page = prn_.Page(prn_.PageNumber());
+    if (!page)
+        return;
+    const QRect inside = paper.adjusted(1, 1, -1, -1);
+    // Very large zooms are drawn directly rather than kept in a huge picture.
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const bool cacheable = qint64(paper.width() * dpr) * qint64(paper.height() * dpr) <= 16'000'000;
+    if (!cacheable) {
+        p.save();
+        p.setClipRect(inside);
+        ReplayPage(p, *page, paper.topLeft());
+        p.restore();
+        return;
+    }
+    if (pageCache_.isNull() || cachedPage_ != page || pageCache_.deviceIndependentSize().toSize() != paper.size()) {
+        pageCache_ = QPixmap(paper.size() * dpr);
+        pageCache_.setDevicePixelRatio(dpr);
+        pageCache_.fill(Qt::transparent);
+        QPainter cache(&pageCache_);
+        cache.setClipRect(inside.translated(-paper.topLeft()));
+        ReplayPage(cache, *page, QPoint(0, 0));
+        cachedPage_ = page;
+    }
+    p.drawPixmap(paper.topLeft(), pageCache_);
 }
 
 QPoint TPagePreview::ViewportToBox(const QPoint &p) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QPixmap>
 
 namespace printing {
 
@@ -87,6 +88,12 @@ private:
     int ScreenDpi(bool across) const;
     void SetRanges();
     QSize BoxSize() const;
+    // Draws the current page image onto the paper; `origin` is the paper's corner.
+    void ReplayPage(QPainter &p, const PageImage &page, QPoint origin) const;
+    // The page as last drawn at this zoom, so that repaints during a drag or
+    // a scroll do not replay every line and text of a large page.
+    void PaintPage(QPainter &p, const QRect &paper);
+    void DropPageCache() { pageCache_ = QPixmap(); }
 
     TPagePrinter &prn_;
     int zoom_ = 25;
@@ -96,6 +103,8 @@ private:
     int shadowOffset_ = 5;
     bool gradient_ = true;
     QColor color_;
+    QPixmap pageCache_;
+    const PageImage *cachedPage_ = nullptr;
 };
 
 // Fills `rect` with bands from `from` to `to`, one pixel each.

@@ -298,6 +298,7 @@ void TMainForm::BuildCatalogue()
     };
     try {
         prn.SetPageNumber(prn.PageCount());
+        preview_->SelectItem(-1);
         const bool catalogue = tag_ == 1;
         if (catalogue) {
             PageFont f = prn.Font();
@@ -711,9 +712,10 @@ std::optional<int> TMainForm::AskWholeNumber(const NumberQuestion &q, int accept
     return value;
 }
 
-void TMainForm::SetGraphics(const std::function<void(TPrintItem &)> &set)
+void TMainForm::SetGraphics(int id, const std::function<void(TPrintItem &)> &set)
 {
-    TPrintItem *selected = Selected();
+    // Looked up by its handle: the window may have been rebuilt while the dialog was open.
+    TPrintItem *selected = prn_->ItemById(id);
     if (!selected || selected->ItemKind != ikGraphic)
         return;
     set(*selected);
@@ -742,8 +744,9 @@ void TMainForm::MNColorClick()
         TPrintItem *selected = Selected();
         if (!selected || !AskColor)
             return;
+        const int id = selected->Id;
         if (const auto c = AskColor(selected->Font.color))
-            SetGraphics([&](TPrintItem &i) { i.Font.color = *c; });
+            SetGraphics(id, [&](TPrintItem &i) { i.Font.color = *c; });
     });
 }
 
@@ -753,8 +756,9 @@ void TMainForm::MNWidthClick()
         TPrintItem *selected = Selected();
         if (!selected)
             return;
+        const int id = selected->Id;
         if (const auto n = AskWholeNumber({QStringLiteral("Толщина"), true, 0, 30, selected->Font.size}, 1, 30))
-            SetGraphics([&](TPrintItem &i) { i.Font.size = *n; });
+            SetGraphics(id, [&](TPrintItem &i) { i.Font.size = *n; });
     });
 }
 
@@ -764,8 +768,9 @@ void TMainForm::MNLineClick()
         TPrintItem *selected = Selected();
         if (!selected)
             return;
+        const int id = selected->Id;
         if (const auto n = AskWholeNumber({QStringLiteral("Линия"), true, 1, 5, selected->LineType}, 1, 5))
-            SetGraphics([&](TPrintItem &i) { i.LineType = uint8_t(*n); });
+            SetGraphics(id, [&](TPrintItem &i) { i.LineType = uint8_t(*n); });
     });
 }
 
@@ -775,8 +780,9 @@ void TMainForm::MNPointClick()
         TPrintItem *selected = Selected();
         if (!selected)
             return;
+        const int id = selected->Id;
         if (const auto n = AskWholeNumber({QStringLiteral("Радиус"), true, 0, 30, selected->PointSize}, 0, 30))
-            SetGraphics([&](TPrintItem &i) { i.PointSize = uint8_t(*n); });
+            SetGraphics(id, [&](TPrintItem &i) { i.PointSize = uint8_t(*n); });
     });
 }
 

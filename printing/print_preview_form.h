@@ -154,7 +154,7 @@ private:
     void ChooseScale(const TExtent &e);
     std::optional<int> AskWholeNumber(const NumberQuestion &q, int acceptMin, int acceptMax);
     // Gives a setting to the selected graphic and, grouped, to the page's other graphics.
-    void SetGraphics(const std::function<void(TPrintItem &)> &set);
+    void SetGraphics(int id, const std::function<void(TPrintItem &)> &set);
 
     CatalogueSource &source_;
     std::unique_ptr<TPagePrinter> prn_;
