@@ -97,6 +97,7 @@ TEST(PdfPrint, PointCirclesOfAHundredMetreSideLieAHundredMillimetresApart)
     TPrintItem &g = prn.AddItem(std::move(item));
     g.X = g.Y = 600;
     prn.RedrawPage();
+    ASSERT_EQ(prn.Page(1)->Circles().size(), 2u);
     ASSERT_TRUE(prn.Print());
 
     QProcess p;
@@ -108,7 +109,8 @@ TEST(PdfPrint, PointCirclesOfAHundredMetreSideLieAHundredMillimetresApart)
     ASSERT_FALSE(image.isNull());
 
     // The side is the darkest row; the circles stand above and below it.
-    auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    // Lines of one dot come out grey where they fall between two pixels.
+    auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 230; };
     int lineRow = 0, most = 0;
     for (int y = 0; y < image.height(); ++y) {
         int n = 0;
@@ -125,8 +127,8 @@ TEST(PdfPrint, PointCirclesOfAHundredMetreSideLieAHundredMillimetresApart)
                 QRect &r = circles[x < middle ? 0 : 1];
                 r = r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
             }
-    ASSERT_FALSE(circles[0].isNull());
-    ASSERT_FALSE(circles[1].isNull());
+    ASSERT_FALSE(circles[0].isNull()) << "side at row " << lineRow << ", " << most << " dots of " << image.width();
+    ASSERT_FALSE(circles[1].isNull()) << "side at row " << lineRow << ", " << most << " dots of " << image.width();
     const QPointF a = QRectF(circles[0]).center(), b = QRectF(circles[1]).center();
     EXPECT_NEAR(b.x() - a.x(), 100 / 25.4 * 300, 1.0);
     EXPECT_NEAR(b.y(), a.y(), 1.0);
