@@ -61,6 +61,27 @@ QString SelectedCatalogue::Summary(int object)
     return o ? QString::fromStdString(TraverseReport(*o)) : QString();
 }
 
+std::optional<printing::GroundPoint> SelectedCatalogue::Point(int object, int row)
+{
+    const TGeoObj *o = Object(object);
+    const TGeoPoint *p = o ? o->Point(row) : nullptr;
+    if (!p)
+        return std::nullopt;
+    return printing::GroundPoint{p->X, p->Y};
+}
+
+bool SelectedCatalogue::Closed(int object)
+{
+    const TGeoObj *o = Object(object);
+    return o && o->Closed;
+}
+
+int SelectedCatalogue::Kind(int object)
+{
+    const TGeoObj *o = Object(object);
+    return o ? o->Kind : 0;
+}
+
 void ShowCataloguePreview(QWidget *parent)
 {
     SelectedCatalogue source;

@@ -18,6 +18,9 @@ public:
     QString PointName(int object, int row) override;
     QString Cell(int object, int row, const printing::CatalogueColumn &column) override;
     QString Summary(int object) override;
+    std::optional<printing::GroundPoint> Point(int object, int row) override;
+    bool Closed(int object) override;
+    int Kind(int object) override;
 
 private:
     TGeoObj *Object(int object) const;

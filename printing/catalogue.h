@@ -4,11 +4,18 @@
 // the main window implements over its object list, its chosen catalogue
 // columns and its closure report.
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace printing {
 
 class TPagePrinter;
+
+// A point on the ground: X northing, Y easting, metres.
+struct GroundPoint {
+    double X = 0;
+    double Y = 0;
+};
 
 // One chosen catalogue column.
 struct CatalogueColumn {
@@ -33,6 +40,12 @@ public:
     virtual QString Cell(int object, int row, const CatalogueColumn &column) = 0;
     // The object's closure summary.
     virtual QString Summary(int object) = 0;
+    // Ground position of a row; none for an empty row.
+    virtual std::optional<GroundPoint> Point(int object, int row) = 0;
+    // The last point joins the first.
+    virtual bool Closed(int object) = 0;
+    // The object's kind (4: a set of points drawn without lines).
+    virtual int Kind(int object) = 0;
 };
 
 // Titles and table format of the chosen columns.

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct PageLine {
     QPoint from, to;   // dots
     int width = 1;     // pen width in dots
     QColor color;
+    QList<qreal> dashes; // dash and gap lengths in dots; empty: solid
+};
+
+// An unfilled circle.
+struct PageCircle {
+    QPoint centre;     // dots
+    int radius = 0;    // dots
+    int width = 1;     // pen width in dots
+    QColor color;
 };
 
 class PageImage {
@@ -33,10 +43,12 @@ public:
     int Height() const { return height_; }
 
     void AddText(QPoint baseline, const QString &text, const QFont &font, const QColor &color);
-    void AddLine(QPoint from, QPoint to, int width, const QColor &color);
+    void AddLine(QPoint from, QPoint to, int width, const QColor &color, const QList<qreal> &dashes = {});
+    void AddCircle(QPoint centre, int radius, int width, const QColor &color);
 
     const std::vector<PageText> &Texts() const { return texts_; }
     const std::vector<PageLine> &Lines() const { return lines_; }
+    const std::vector<PageCircle> &Circles() const { return circles_; }
     const std::vector<QFont> &Fonts() const { return fonts_; }
 
     // Draws the page in the painter's current coordinates (one unit = one dot).
@@ -46,6 +58,7 @@ private:
     int width_, height_;
     std::vector<PageText> texts_;
     std::vector<PageLine> lines_;
+    std::vector<PageCircle> circles_;
     std::vector<QFont> fonts_;
     int lastFont_ = -1;
 };

@@ -20,13 +20,19 @@ TPagePreview::TPagePreview(TPagePrinter &printer, QWidget *parent) : QAbstractSc
     horizontalScrollBar()->setTracking(true);
     verticalScrollBar()->setTracking(true);
     prn_.OnChanged = [this] {
+        DropPageCache();
         UpdateScrollRanges();
         viewport()->update();
     };
+    prn_.SetItemView(this);
     SetRanges();
 }
 
-TPagePreview::~TPagePreview() { prn_.OnChanged = nullptr; }
+TPagePreview::~TPagePreview()
+{
+    prn_.OnChanged = nullptr;
+    prn_.SetItemView(nullptr);
+}
 
 int TPagePreview::ScreenDpi(bool across) const
 {
@@ -65,7 +71,9 @@ int TPagePreview::PreviewPageHeight() const
 void TPagePreview::SetZoomPercent(int percent)
 {
     zoom_ = std::clamp(percent, MinZoom, MaxZoom);
+    DropPageCache();
     UpdateScrollRanges();
+    prn_.UpdateItemRects();
     viewport()->update();
 }
 
@@ -165,15 +173,69 @@ void TPagePreview::SetColor(const QColor &c)
     viewport()->update();
 }
 
-QRect TPagePreview::PaperRect() const
+QSize TPagePreview::BoxSize() const
 {
     // The page box is at least the viewport and at least the scroll range.
-    const int pw = PreviewPageWidth(), ph = PreviewPageHeight();
-    const int bw = std::max(viewport()->width(), pw + 2 * shadowOffset_ + 2);
-    const int bh = std::max(viewport()->height(), ph + 2 * shadowOffset_ + 2);
-    const int left = (bw - pw) / 2 - horizontalScrollBar()->value();
-    const int top = (bh - ph) / 2 - verticalScrollBar()->value();
-    return QRect(left, top, pw, ph);
+    return {std::max(viewport()->width(), PreviewPageWidth() + 2 * shadowOffset_ + 2),
+            std::max(viewport()->height(), PreviewPageHeight() + 2 * shadowOffset_ + 2)};
+}
+
+QPoint TPagePreview::PaperCorner() const
+{
+    const QSize box = BoxSize();
+    return {(box.width() - PreviewPageWidth()) / 2, (box.height() - PreviewPageHeight()) / 2};
+}
+
+QRect TPagePreview::PaperRect() const
+{
+    return QRect(BoxToViewport(PaperCorner()), QSize(PreviewPageWidth(), PreviewPageHeight()));
+}
+
+QPoint TPagePreview::ScreenToPage(const QPoint &boxPos) const
+{
+    const QPoint p = boxPos - PaperCorner();
+    const double pw = std::max(1, PreviewPageWidth()), ph = std::max(1, PreviewPageHeight());
+    return {plat::RoundInt32(prn_.UnitsToDevX(prn_.PageWidthUnits()) * p.x() / pw - prn_.UnitsToDevX(prn_.MinMarginLeft())),
+            plat::RoundInt32(prn_.UnitsToDevY(prn_.PageHeightUnits()) * p.y() / ph - prn_.UnitsToDevY(prn_.MinMarginTop()))};
+}
+
+QRect TPagePreview::ItemScreenRect(const TPrintItem &item) const
+{
+    const QPoint corner = PaperCorner();
+    const int left = corner.x() + UnitsToPreview(true, prn_.MinMarginLeft() + prn_.DevToUnitsX(item.X));
+    const int top = corner.y() + UnitsToPreview(false, prn_.MinMarginTop() + prn_.DevToUnitsY(item.Y));
+    const int right = left + UnitsToPreview(true, prn_.DevToUnitsX(item.Width));
+    const int bottom = top + UnitsToPreview(false, prn_.DevToUnitsY(item.Height));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QPoint TPagePreview::DragToDots(QPoint drag) const
+{
+    const double pw = std::max(1, PreviewPageWidth()), ph = std::max(1, PreviewPageHeight());
+    return {plat::RoundInt32(prn_.UnitsToDevX(prn_.PageWidthUnits()) * drag.x() / pw),
+            plat::RoundInt32(prn_.UnitsToDevY(prn_.PageHeightUnits()) * drag.y() / ph)};
+}
+
+void TPagePreview::PageRedrawn()
+{
+    DropPageCache();
+    SetRanges();
+    viewport()->update();
+}
+
+void TPagePreview::UpdateItemArea(const QRect &screenRect)
+{
+    if (!screenRect.isNull())
+        viewport()->update(QRect(BoxToViewport(screenRect.topLeft()), screenRect.size()).adjusted(-2, -2, 2, 2));
+}
+
+void TPagePreview::SelectItem(int index)
+{
+    auto &items = prn_.PageItems();
+    auto rectOf = [&](int i) { return i >= 0 && i < int(items.size()) ? items[size_t(i)]->ScreenRect : QRect(); };
+    UpdateItemArea(rectOf(prn_.SelectedItem));
+    prn_.SelectedItem = index;
+    UpdateItemArea(rectOf(index));
 }
 
 void GradientFill(QPainter &painter, const QRect &rect, const QColor &from, bool vertical, const QColor &to)
@@ -212,15 +274,7 @@ void TPagePreview::paintEvent(QPaintEvent *)
     p.setBrush(Qt::white);
     p.drawRect(QRect(left, top, paper.width() - 1, paper.height() - 1));
 
-    if (const PageImage *page = prn_.Page(prn_.PageNumber())) {
-        p.save();
-        p.setClipRect(paper.adjusted(1, 1, -1, -1));
-        p.translate(left + UnitsToPreview(true, prn_.MinMarginLeft()) + 1, top + UnitsToPreview(false, prn_.MinMarginTop()) + 1);
-        p.scale(zoom_ * 0.01 / ScreenRatio(true), zoom_ * 0.01 / ScreenRatio(false));
-        p.setRenderHint(QPainter::TextAntialiasing);
-        page->Replay(p);
-        p.restore();
-    }
+    PaintPage(p, paper);
 
     if (showMargins_) {
         QPen pen(QColor(192, 192, 192));
@@ -230,7 +284,54 @@ void TPagePreview::paintEvent(QPaintEvent *)
         p.drawRect(QRect(QPoint(left + UnitsToPreview(true, prn_.MarginLeft()), top + UnitsToPreview(false, prn_.MarginTop())),
                          QPoint(right - UnitsToPreview(true, prn_.MarginRight()) - 1,
                                 bottom - UnitsToPreview(false, prn_.MarginBottom()) - 1)));
+        // The selection frame on the fresh paper.
+        const auto &items = prn_.PageItems();
+        const int selected = prn_.SelectedItem;
+        if (selected >= 0 && selected < int(items.size())) {
+            const QRect r = items[size_t(selected)]->ScreenRect;
+            p.setPen(QPen(Qt::green));
+            p.drawRect(QRect(BoxToViewport(r.topLeft()), BoxToViewport(r.bottomRight())));
+        }
     }
+}
+
+void TPagePreview::ReplayPage(QPainter &p, const PageImage &page, QPoint origin) const
+{
+    p.save();
+    p.translate(origin.x() + UnitsToPreview(true, prn_.MinMarginLeft()) + 1,
+                origin.y() + UnitsToPreview(false, prn_.MinMarginTop()) + 1);
+    p.scale(zoom_ * 0.01 / ScreenRatio(true), zoom_ * 0.01 / ScreenRatio(false));
+    p.setRenderHint(QPainter::TextAntialiasing);
+    page.Replay(p);
+    p.restore();
+}
+
+void TPagePreview::PaintPage(QPainter &p, const QRect &paper)
+{
+    const PageImage *page = prn_.Page(prn_.PageNumber());
+    if (!page)
+        return;
+    const QRect inside = paper.adjusted(1, 1, -1, -1);
+    // Very large zooms are drawn directly rather than kept in a huge picture.
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const bool cacheable = qint64(paper.width() * dpr) * qint64(paper.height() * dpr) <= 16'000'000;
+    if (!cacheable) {
+        p.save();
+        p.setClipRect(inside);
+        ReplayPage(p, *page, paper.topLeft());
+        p.restore();
+        return;
+    }
+    if (pageCache_.isNull() || cachedPage_ != page || pageCache_.deviceIndependentSize().toSize() != paper.size()) {
+        pageCache_ = QPixmap(paper.size() * dpr);
+        pageCache_.setDevicePixelRatio(dpr);
+        pageCache_.fill(Qt::transparent);
+        QPainter cache(&pageCache_);
+        cache.setClipRect(inside.translated(-paper.topLeft()));
+        ReplayPage(cache, *page, QPoint(0, 0));
+        cachedPage_ = page;
+    }
+    p.drawPixmap(paper.topLeft(), pageCache_);
 }
 
 QPoint TPagePreview::ViewportToBox(const QPoint &p) const
@@ -250,10 +351,25 @@ void TPagePreview::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void TPagePreview::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moves arrive while a button is held (the viewport has no tracking).
+    emit MouseMove(ViewportToBox(event->position().toPoint()));
+    event->accept();
+}
+
+void TPagePreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit MouseUp(event->button(), ViewportToBox(event->position().toPoint()));
+    event->accept();
+}
+
 void TPagePreview::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     SetRanges();
+    // The paper stays centred in the box: the item rectangles move with it.
+    prn_.UpdateItemRects();
 }
 
 void TPagePreview::scrollContentsBy(int, int) { viewport()->update(); }

@@ -5,12 +5,13 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QPixmap>
 
 namespace printing {
 
 enum TZoomLocation { zlTopLeft, zlTopCenter, zlCenter };
 
-class TPagePreview : public QAbstractScrollArea {
+class TPagePreview : public QAbstractScrollArea, public ItemView {
     Q_OBJECT
 public:
     // Zooms outside this range would leave no page to see or overflow the view.
@@ -54,13 +55,31 @@ public:
     // The page box scrolls under the viewport: positions in one and the other.
     QPoint ViewportToBox(const QPoint &p) const;
     QPoint BoxToViewport(const QPoint &p) const;
+    // The paper's corner in the page box.
+    QPoint PaperCorner() const;
+    // A page-box position as dots on the page, from the printable origin.
+    QPoint ScreenToPage(const QPoint &boxPos) const;
+    // Selects an item of PageItems (-1 none); its frame is painted on the page.
+    void SelectItem(int index);
+    // Repaints the part of the view under an item's box rectangle.
+    void UpdateItemArea(const QRect &screenRect);
+
+    // ItemView
+    QRect ItemScreenRect(const TPrintItem &item) const override;
+    QPoint DragToDots(QPoint drag) const override;
+    void PageRedrawn() override;
 
 signals:
     // A mouse press on the page box, at its position in box pixels.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &boxPos);
+    // Moves with a button held, and the release, in box pixels.
+    void MouseMove(const QPoint &boxPos);
+    void MouseUp(Qt::MouseButton button, const QPoint &boxPos);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -68,6 +87,13 @@ protected:
 private:
     int ScreenDpi(bool across) const;
     void SetRanges();
+    QSize BoxSize() const;
+    // Draws the current page image onto the paper; `origin` is the paper's corner.
+    void ReplayPage(QPainter &p, const PageImage &page, QPoint origin) const;
+    // The page as last drawn at this zoom, so that repaints during a drag or
+    // a scroll do not replay every line and text of a large page.
+    void PaintPage(QPainter &p, const QRect &paper);
+    void DropPageCache() { pageCache_ = QPixmap(); }
 
     TPagePrinter &prn_;
     int zoom_ = 25;
@@ -77,6 +103,8 @@ private:
     int shadowOffset_ = 5;
     bool gradient_ = true;
     QColor color_;
+    QPixmap pageCache_;
+    const PageImage *cachedPage_ = nullptr;
 };
 
 // Fills `rect` with bands from `from` to `to`, one pixel each.

@@ -89,7 +89,9 @@ void TPagePrinter::SetDevice(std::unique_ptr<PrinterDevice> device)
 {
     CheckPagesFree();
     CheckNotPrinting("Unable to change printer while printing");
-    device_ = device ? std::move(device) : std::make_unique<FallbackDevice>(unit_ == muMillimeters);
+    KeepItemsOnPaper([&] {
+        device_ = device ? std::move(device) : std::make_unique<FallbackDevice>(unit_ == muMillimeters);
+    });
     PrepareDevice();
     NewPageList(false);
     Changed();
@@ -257,7 +259,7 @@ void TPagePrinter::SetMeasureUnit(TMeasureUnit unit)
 void TPagePrinter::SetOrientation(PaperOrientation o)
 {
     CheckNotPrinting("Unable to change orientation while printing");
-    device_->SetOrientation(o);
+    KeepItemsOnPaper([&] { device_->SetOrientation(o); });
     Changed();
 }
 
@@ -327,13 +329,19 @@ void TPagePrinter::SetFont(const PageFont &f)
 void TPagePrinter::SetLineSpacing(TLineSpacing ls)
 {
     lineSpacing_ = ls;
-    const int h = deviceFont_.pixelSize();
-    switch (ls) {
-    case lsHalfSpace: lineHeight_ = h / 2; break;
-    case lsSingleSpace: lineHeight_ = h; break;
-    case lsSingleAndAHalf: lineHeight_ = h + h / 2; break;
-    case lsDoubleSpace: lineHeight_ = 2 * h; break;
+    lineHeight_ = LineHeightOf(deviceFont_);
+}
+
+int TPagePrinter::LineHeightOf(const QFont &deviceFont) const
+{
+    const int h = deviceFont.pixelSize();
+    switch (lineSpacing_) {
+    case lsHalfSpace: return h / 2;
+    case lsSingleSpace: return h;
+    case lsSingleAndAHalf: return h + h / 2;
+    case lsDoubleSpace: return 2 * h;
     }
+    return h;
 }
 
 void TPagePrinter::PrepareDevice()
@@ -461,6 +469,11 @@ int TPagePrinter::NewPage()
         }
         ++pageNumber_;
         StartPage();
+        // Outside a document a page is added for page items: nothing more is written on it.
+        if (!docOpen_) {
+            NewPageImage();
+            Changed();
+        }
         return pageNumber_;
     });
 }

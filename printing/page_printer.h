@@ -5,7 +5,9 @@
 // document to a Windows-1251 text file instead, and prints the recorded
 // pages with copies, collation, progress and cancel. No widgets here: the
 // preview (page_preview.h) shows its pages.
+#include "page_font.h"
 #include "page_image.h"
+#include "page_items.h"
 #include "printer_device.h"
 #include "text_measurer.h"
 
@@ -36,17 +38,6 @@ public:
 class ECancelPrinting : public EPagePrinter {
 public:
     using EPagePrinter::EPagePrinter;
-};
-
-// A font as the user of the page printer sets it: face, size in points, style.
-struct PageFont {
-    QString name = QStringLiteral("Courier New");
-    int size = 10; // points
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    QColor color = Qt::black;
-    bool operator==(const PageFont &) const = default;
 };
 
 enum class Alignment { Left, Right, Center };
@@ -221,6 +212,39 @@ public:
     // The Cancel button: the job stops before the next page.
     void CancelPrinting() { cancelled_ = true; }
 
+    // ---- page items ----
+    // All items of all pages, in drawing order; the page printer owns them.
+    std::vector<std::unique_ptr<TPrintItem>> &PageItems() { return items_; }
+    // Appends an item and gives it its handle.
+    TPrintItem &AddItem(std::unique_ptr<TPrintItem> item);
+    // The item with this handle, or nullptr.
+    TPrintItem *ItemById(int id) const;
+    // Removes the items `remove` accepts; the selection goes.
+    void RemoveItems(const std::function<bool(const TPrintItem &)> &remove);
+    int SelectedItem = -1;       // index in PageItems, -1 none
+    int ScaleDenominator = 0;    // N of 1:N; 0 while none was chosen
+    double MetersPerMm = 0;      // ground metres per measure unit of paper
+    std::optional<TExtent> RefExtent; // extent of the first graphic placed
+    bool GroupGraphics = true;   // graphics keep their true places relative to each other
+    void SetItemView(ItemView *view) { view_ = view; }
+    // Stores position and size, drops the drag offset, renews the box rectangle.
+    void PlaceItem(int x, int y, TPrintItem &item, int w, int h);
+    // Draws a graphic with its top-left corner at (x, y) on the page being
+    // rendered and places it there.
+    void DrawGraphicItem(int x, int y, TPrintItem &item);
+    // Draws a text item at (x, y) and places it with the size of its text.
+    void DrawTextItem(int x, int y, TPrintItem &item);
+    // Renders the current page anew: its page start and its items, the drag
+    // offsets folded in. Whatever else was on the page is gone.
+    void RedrawPage();
+    // New scale 1:N for all graphics; labels keep their places at their points.
+    void SetScale(int n);
+    // Recomputes every item's box rectangle (after zoom or resize).
+    void UpdateItemRects();
+    // A length in the measure unit as dots, with the fraction kept.
+    double UnitsToDevXF(double l) const;
+    double UnitsToDevYF(double l) const;
+
     // ---- text routines ----
     ColumnFormat ParseColumn(const QString &text) const;
     QString NormaliseFormat(const QString &format, bool convert) const;
@@ -248,6 +272,10 @@ private:
     void CheckNotPrinting(const char *message) const;
     template <class F> auto Guarded(F &&f) -> decltype(f());
     void PrintPage(int page, int first, int last, bool isLast);
+    int LineHeightOf(const QFont &deviceFont) const;
+    QList<qreal> DashPattern(int lineType) const;
+    // Keeps the items at their places on the paper across a change of device or orientation.
+    void KeepItemsOnPaper(const std::function<void()> &change);
 
     std::unique_ptr<PrinterDevice> device_;
     std::unique_ptr<TextMeasurer> measurer_;
@@ -287,6 +315,10 @@ private:
     int x_ = 0, y_ = 0, lineNumber_ = 0, pageNumber_ = 0;
     bool docOpen_ = false, inHeaderFooter_ = false, inPageStart_ = false, printingPages_ = false;
     std::unique_ptr<QSaveFile> file_;
+
+    std::vector<std::unique_ptr<TPrintItem>> items_;
+    int lastItemId_ = 0;
+    ItemView *view_ = nullptr;
 };
 
 // Unit routines.

@@ -1,5 +1,7 @@
 #include "print_preview_form.h"
 
+#include "text_editor.h"
+
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
@@ -7,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -22,6 +25,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace printing {
 
@@ -47,6 +53,51 @@ bool AskTitleDialog(QWidget *parent, QWidget * /*panel*/, QLineEdit *edit)
     edit->setText(line->text());
     return true;
 }
+
+// The number dialog: an edit of at most 8 characters, with up-down buttons
+// when the question has them.
+std::optional<QString> AskNumberDialog(QWidget *parent, const NumberQuestion &q)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(q.caption);
+    auto *layout = new QVBoxLayout(&dialog);
+    QLineEdit *edit = nullptr;
+    if (q.upDown) {
+        auto *spin = new QSpinBox(&dialog);
+        spin->setRange(q.min, q.max);
+        spin->setWrapping(true);
+        spin->setValue(q.value);
+        edit = spin->findChild<QLineEdit *>();
+        layout->addWidget(spin);
+    } else {
+        edit = new QLineEdit(QString::number(q.value), &dialog);
+        layout->addWidget(edit);
+    }
+    edit->setMaxLength(8);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    edit->setFocus();
+    edit->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
+}
+
+// Fonts of the items the page menu makes.
+PageFont ItemFont(const char *name, int size, bool bold)
+{
+    PageFont f;
+    f.name = QString::fromLatin1(name);
+    f.size = size;
+    f.bold = bold;
+    return f;
+}
+
+// A click on a checkable menu item ticks or unticks it before its handler
+// runs; the handlers of these items set the tick themselves.
+void KeepTick(QAction *action) { action->setChecked(!action->isChecked()); }
 } // namespace
 
 TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> device, QWidget *parent)
@@ -151,9 +202,6 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     MNWidth = PopupMenu2->addAction(QStringLiteral("Толщина линии"));
     MNLine = PopupMenu2->addAction(QStringLiteral("Тип линии"));
     MNPoint = PopupMenu2->addAction(QStringLiteral("Размер точки"));
-    // Placing graphics, callouts, labels and text blocks on the page comes later.
-    for (QAction *a : {MNGraph, MNGeoData, MNNomer, MNText, MNColums, MNMashtab, MNColor, MNWidth, MNLine, MNPoint})
-        a->setEnabled(false);
 
     connect(btnPreview, &QPushButton::clicked, this, &TMainForm::btnPreviewClick);
     connect(btnPrint, &QPushButton::clicked, this, &TMainForm::btnPrintClick);
@@ -166,9 +214,33 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     connect(MNGroupe, &QAction::triggered, this, &TMainForm::MNGroupeClick);
     connect(MNTitle, &QAction::triggered, this, &TMainForm::MNTitleClick);
     connect(MNPrintSetUp, &QAction::triggered, this, &TMainForm::MNPrintSetUpClick);
+    connect(MNGraph, &QAction::triggered, this, &TMainForm::MNGraphClick);
+    connect(MNGeoData, &QAction::triggered, this, [this] {
+        KeepTick(MNGeoData);
+        MNGeoDataClick();
+    });
+    connect(MNNomer, &QAction::triggered, this, [this] {
+        KeepTick(MNNomer);
+        MNNomerClick();
+    });
+    connect(MNText, &QAction::triggered, this, &TMainForm::MNTextClick);
+    connect(MNColums, &QAction::triggered, this, &TMainForm::MNColumsClick);
+    connect(MNMashtab, &QAction::triggered, this, &TMainForm::MNMashtabClick);
+    connect(MNColor, &QAction::triggered, this, &TMainForm::MNColorClick);
+    connect(MNWidth, &QAction::triggered, this, &TMainForm::MNWidthClick);
+    connect(MNLine, &QAction::triggered, this, &TMainForm::MNLineClick);
+    connect(MNPoint, &QAction::triggered, this, &TMainForm::MNPointClick);
     connect(preview_, &TPagePreview::MouseDown, this, &TMainForm::PrnMouseDown);
+    connect(preview_, &TPagePreview::MouseMove, this, &TMainForm::PrnMouseMove);
+    connect(preview_, &TPagePreview::MouseUp, this, &TMainForm::PrnMouseUp);
 
     AskTitle = [this](QLineEdit *edit) { return AskTitleDialog(this, PNTitle, edit); };
+    RunEditor = [](TMEditor &editor) { return editor.exec() == QDialog::Accepted; };
+    AskNumber = [this](const NumberQuestion &q) { return AskNumberDialog(this, q); };
+    AskColor = [this](const QColor &start) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(start, this);
+        return c.isValid() ? std::optional(c) : std::nullopt;
+    };
     AskPrinter = [this](QPrinter &printer) {
         // Qt's dialog offers the installed printers and a PDF file.
         QPrintDialog dialog(&printer, this);
@@ -226,6 +298,7 @@ void TMainForm::BuildCatalogue()
     };
     try {
         prn.SetPageNumber(prn.PageCount());
+        preview_->SelectItem(-1);
         const bool catalogue = tag_ == 1;
         if (catalogue) {
             PageFont f = prn.Font();
@@ -247,6 +320,18 @@ void TMainForm::BuildCatalogue()
         throw;
     }
     reset();
+    // The page items follow the catalogue on a page of their own.
+    if (!prn.PageItems().empty()) {
+        if (prn.PageCount() > 0)
+            prn.SetPageNumber(prn.PageCount());
+        if (tag_ == 1 || prn.PageCount() == 0)
+            prn.NewPage();
+        preview_->SelectItem(-1);
+        for (auto &item : prn.PageItems())
+            item->Page = prn.PageNumber();
+        prn.RedrawPage();
+        prn.SetPageNumber(1);
+    }
     UpdatePageLabel();
     preview_->viewport()->update();
 }
@@ -269,12 +354,436 @@ void TMainForm::showEvent(QShowEvent *e)
     UpdatePageLabel();
 }
 
+int TMainForm::HitTest(const QPoint &pos) const
+{
+    // The first item under the spot, unless a later one is both narrower and
+    // lower (an item lying on another one).
+    const auto &items = prn_->PageItems();
+    int hit = -1;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const TPrintItem &item = *items[size_t(i)];
+        if (item.Page != prn_->PageNumber() || !item.ScreenRect.contains(pos))
+            continue;
+        if (hit < 0) {
+            hit = i;
+            continue;
+        }
+        const QRect &best = items[size_t(hit)]->ScreenRect;
+        if (item.ScreenRect.width() < best.width() && item.ScreenRect.height() < best.height())
+            hit = i;
+    }
+    return hit;
+}
+
 void TMainForm::PrnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &pos)
 {
-    popupPos_ = pos;
-    pressed_ = true;
-    if (button == Qt::RightButton)
-        ShowPageMenu(pos);
+    Command([&] {
+        dragItem_ = 0;
+        if (prn_->SelectedItem >= 0)
+            preview_->SelectItem(-1);
+        const int hit = HitTest(pos);
+        if (hit < 0) {
+            popupPos_ = pos;
+            pressed_ = true;
+            if (button == Qt::RightButton)
+                ShowPageMenu(pos);
+            return;
+        }
+        const TPrintItem &item = *prn_->PageItems()[size_t(hit)];
+        preview_->SelectItem(hit);
+        if (button == Qt::RightButton && item.ItemKind != ikGraphic) {
+            // The editor opens once the press has been handled.
+            const int id = item.Id;
+            QTimer::singleShot(0, this, [this, id] {
+                const TPrintItem *selected = Selected();
+                if (selected && selected->Id == id)
+                    Command([this] { EditItem(false); });
+            });
+            return;
+        }
+        dragItem_ = item.Id;
+        dragRight_ = button == Qt::RightButton;
+        dragLast_ = pos;
+    });
+}
+
+void TMainForm::PrnMouseMove(const QPoint &pos)
+{
+    // Only the frame moves; the page is rendered again on the release.
+    TPrintItem *item = prn_->ItemById(dragItem_);
+    if (!item)
+        return;
+    const QPoint d = pos - dragLast_;
+    dragLast_ = pos;
+    preview_->UpdateItemArea(item->ScreenRect);
+    item->ScreenRect.translate(d);
+    item->DragX += d.x();
+    item->DragY += d.y();
+    preview_->UpdateItemArea(item->ScreenRect);
+}
+
+void TMainForm::PrnMouseUp(Qt::MouseButton, const QPoint &pos)
+{
+    TPrintItem *item = prn_->ItemById(dragItem_);
+    dragItem_ = 0;
+    if (!item)
+        return;
+    Command([&] {
+        if (item->ItemKind == ikGraphic) {
+            // A graphic takes its labels along, and grouped, the whole page.
+            for (auto &other : prn_->PageItems()) {
+                if (other.get() == item || other->Page != prn_->PageNumber())
+                    continue;
+                const bool own = other->ItemKind == ikLabel && other->Parent == item->Id;
+                const bool group = prn_->GroupGraphics && (other->ItemKind == ikGraphic || other->ItemKind == ikLabel);
+                if (own || group) {
+                    other->DragX = item->DragX;
+                    other->DragY = item->DragY;
+                }
+            }
+        }
+        RedrawPage();
+        if (dragRight_ && item->ItemKind == ikGraphic)
+            PopupMenu2->popup(preview_->viewport()->mapToGlobal(preview_->BoxToViewport(pos)));
+    });
+}
+
+TPrintItem *TMainForm::Selected() const
+{
+    auto &items = prn_->PageItems();
+    const int i = prn_->SelectedItem;
+    return i >= 0 && i < int(items.size()) ? items[size_t(i)].get() : nullptr;
+}
+
+void TMainForm::RedrawPage()
+{
+    prn_->RedrawPage();
+    UpdatePageLabel();
+}
+
+void TMainForm::ChooseScale(const TExtent &e)
+{
+    // The larger extent fills about half of the matching page side, at a
+    // scale rounded to hundreds; kept within what "Масштаб" accepts.
+    TPagePrinter &prn = *prn_;
+    const double a = std::fabs(e.MaxX - e.MinX) * 10 / prn.PageHeightUnits();
+    const double b = std::fabs(e.MaxY - e.MinY) * 10 / prn.PageWidthUnits();
+    const double n = 100 * plat::RoundHalfEven(2 * (a > b ? a : b));
+    prn.ScaleDenominator = n < 10 ? 10 : n > MaxScale ? MaxScale : int(n);
+    prn.MetersPerMm = prn.ScaleDenominator * 0.001;
+}
+
+void TMainForm::MNGraphClick()
+{
+    Command([this] {
+        TPagePrinter &prn = *prn_;
+        if (!prn.PageItems().empty())
+            return;
+        preview_->SelectItem(-1);
+        if (prn.PageCount() > 0)
+            prn.SetPageNumber(prn.PageCount());
+        if (tag_ == 1 || prn.PageCount() == 0)
+            prn.NewPage();
+        for (int o = 0; o < source_.ObjectCount(); ++o) {
+            auto item = std::make_unique<TPrintItem>();
+            for (int r = 0; r < source_.RowCount(o); ++r)
+                item->Points.push_back(source_.Point(o, r));
+            // An object without a point has no extent and no place.
+            const std::optional<TExtent> e = PointsExtent(item->Points);
+            if (!e)
+                continue;
+            QPoint at = preview_->ScreenToPage(popupPos_);
+            if (!prn.RefExtent) {
+                prn.RefExtent = *e;
+                if (prn.ScaleDenominator == 0)
+                    ChooseScale(*e);
+            } else if (prn.GroupGraphics) {
+                at += QPoint(prn.UnitsToDevX((e->MinY - prn.RefExtent->MinY) / prn.MetersPerMm),
+                             prn.UnitsToDevY((prn.RefExtent->MaxX - e->MaxX) / prn.MetersPerMm));
+            }
+            item->ItemKind = ikGraphic;
+            item->Page = prn.PageNumber();
+            item->PointSize = 1;
+            item->LineType = 1;
+            item->Closed = source_.Closed(o);
+            item->ObjKind = uint8_t(source_.Kind(o));
+            item->Object = o;
+            item->Font.size = 1;
+            item->Font.color = palette().color(QPalette::WindowText);
+            item->Extent = *e;
+            TPrintItem &placed = prn.AddItem(std::move(item));
+            prn.PlaceItem(at.x(), at.y(), placed, prn.UnitsToDevX((e->MaxY - e->MinY) / prn.MetersPerMm),
+                          prn.UnitsToDevY((e->MaxX - e->MinX) / prn.MetersPerMm));
+            RedrawPage();
+        }
+        UpdatePageLabel();
+    });
+}
+
+void TMainForm::CalloutTable(const TPrintItem &graphic, QStringList &lines)
+{
+    const QChar sep = prn_->TokenSeparator();
+    const int groups = std::max(1, columnGroups_);
+    QString header;
+    for (const CatalogueColumn &c : layout_.columns)
+        header += c.title.leftJustified(c.width) + sep;
+    const QString dashes(header.size(), u'-');
+    lines << dashes.repeated(groups) << header.repeated(groups) << dashes.repeated(groups);
+    // Points run down the first group, then the next.
+    const int n = int(graphic.Points.size());
+    const int rows = (n - 1) / groups + 1;
+    for (int k = 0; k < rows; ++k) {
+        QString point, between;
+        for (int g = 0; g < groups; ++g) {
+            const int index = k + g * rows;
+            if (index >= n)
+                break;
+            for (const CatalogueColumn &c : layout_.columns) {
+                const QString text = source_.Cell(graphic.Object, index, c).leftJustified(c.width + 1);
+                const QString blanks(text.size(), u' ');
+                point += c.offset > 0 ? blanks : text;
+                between += c.offset > 0 ? text : blanks;
+            }
+        }
+        lines << point << between;
+    }
+}
+
+void TMainForm::MakeCallout(QPoint at)
+{
+    TPagePrinter &prn = *prn_;
+    QStringList &lines = prn.Lines();
+    lines.clear();
+    std::vector<const TPrintItem *> graphics;
+    for (const auto &item : prn.PageItems())
+        if (item->ItemKind == ikGraphic && item->Page == prn.PageNumber())
+            graphics.push_back(item.get());
+    for (const TPrintItem *g : graphics)
+        CalloutTable(*g, lines);
+    if (lines.isEmpty())
+        return;
+    auto item = std::make_unique<TPrintItem>();
+    item->ItemKind = ikCallout;
+    item->Page = prn.PageNumber();
+    item->PointSize = 1;
+    item->LineType = 1;
+    item->Font = ItemFont("Courier", 10, false);
+    item->Lines = lines;
+    prn.PlaceItem(at.x(), at.y(), prn.AddItem(std::move(item)), 0, 0);
+    RedrawPage();
+    MNGeoData->setChecked(true);
+}
+
+void TMainForm::MNGeoDataClick()
+{
+    Command([this] {
+        TPagePrinter &prn = *prn_;
+        if (prn.PageItems().empty())
+            return;
+        if (MNGeoData->isChecked()) {
+            prn.RemoveItems([&](const TPrintItem &i) { return i.ItemKind == ikCallout && i.Page == prn.PageNumber(); });
+            MNGeoData->setChecked(false);
+            RedrawPage();
+            return;
+        }
+        MakeCallout(preview_->ScreenToPage(popupPos_));
+    });
+}
+
+void TMainForm::MNNomerClick()
+{
+    Command([this] {
+        TPagePrinter &prn = *prn_;
+        if (prn.PageItems().empty())
+            return;
+        if (MNNomer->isChecked()) {
+            prn.RemoveItems([&](const TPrintItem &i) { return i.ItemKind == ikLabel && i.Page == prn.PageNumber(); });
+            MNNomer->setChecked(false);
+            RedrawPage();
+            return;
+        }
+        std::vector<const TPrintItem *> graphics;
+        for (const auto &item : prn.PageItems())
+            if (item->ItemKind == ikGraphic && item->Page == prn.PageNumber())
+                graphics.push_back(item.get());
+        for (const TPrintItem *g : graphics) {
+            for (int r = 0; r < int(g->Points.size()); ++r) {
+                const std::optional<GroundPoint> &p = g->Points[size_t(r)];
+                if (!p)
+                    continue;
+                auto label = std::make_unique<TPrintItem>();
+                label->ItemKind = ikLabel;
+                label->Page = prn.PageNumber();
+                label->PointSize = 0;
+                label->Lines = QStringList{source_.PointName(g->Object, r)};
+                label->Parent = g->Id;
+                label->Extent = g->Extent;
+                label->Closed = g->Closed;
+                label->Font = ItemFont("Courier", 12, true);
+                // Its top-left corner on the point.
+                const int x = g->X + prn.UnitsToDevX((p->Y - g->Extent.MinY) / prn.MetersPerMm);
+                const int y = g->Y + prn.UnitsToDevY((g->Extent.MaxX - p->X) / prn.MetersPerMm);
+                prn.PlaceItem(x, y, prn.AddItem(std::move(label)), 0, 0);
+                MNNomer->setChecked(true);
+            }
+        }
+        RedrawPage();
+    });
+}
+
+void TMainForm::EditItem(bool fromMenu)
+{
+    TPagePrinter &prn = *prn_;
+    if (prn.PageItems().empty())
+        return;
+    TMEditor editor(this);
+    TPrintItem *selected = Selected();
+    if (selected && selected->ItemKind == ikGraphic)
+        selected = nullptr;
+    const int id = selected ? selected->Id : 0;
+    if (selected) {
+        editor.SetFixedPitchOnly(selected->PointSize == 1);
+        editor.SetFont(selected->Font);
+        editor.SetLines(selected->Lines);
+    } else {
+        editor.SetFont(ItemFont("Times New Roman", 12, false));
+    }
+    if (!RunEditor || !RunEditor(editor))
+        return;
+    if (fromMenu) {
+        const QStringList lines = editor.Lines();
+        if (!lines.isEmpty()) {
+            auto item = std::make_unique<TPrintItem>();
+            item->ItemKind = ikText;
+            item->PointSize = 0;
+            item->Page = prn.PageNumber();
+            item->Lines = lines;
+            item->Font = editor.Font();
+            const QPoint at = preview_->ScreenToPage(popupPos_);
+            prn.PlaceItem(at.x(), at.y(), prn.AddItem(std::move(item)), 0, 0);
+        }
+    } else if (TPrintItem *item = prn.ItemById(id)) {
+        // The item is looked up again: the window may have been rebuilt meanwhile.
+        item->Lines = editor.Lines();
+        item->Font = editor.Font();
+        if (item->ItemKind == ikLabel)
+            for (auto &other : prn.PageItems())
+                if (other->ItemKind == ikLabel)
+                    other->Font = item->Font;
+        if (item->Lines.isEmpty())
+            prn.RemoveItems([item](const TPrintItem &i) { return &i == item; });
+    }
+    RedrawPage();
+}
+
+void TMainForm::MNTextClick()
+{
+    Command([this] { EditItem(true); });
+}
+
+void TMainForm::MNColumsClick()
+{
+    Command([this] {
+        TPagePrinter &prn = *prn_;
+        auto &items = prn.PageItems();
+        const auto callout = std::find_if(items.begin(), items.end(), [](const auto &i) { return i->ItemKind == ikCallout; });
+        if (callout == items.end())
+            return;
+        const int id = (*callout)->Id;
+        const auto n = AskWholeNumber({QStringLiteral("Колонки"), true, 0, 30, columnGroups_}, 1, 30);
+        if (!n)
+            return;
+        columnGroups_ = *n;
+        prn.RemoveItems([id](const TPrintItem &i) { return i.Id == id; });
+        MNGeoData->setChecked(false);
+        MakeCallout(QPoint(prn.LeftDots(), prn.TopDots()));
+    });
+}
+
+std::optional<int> TMainForm::AskWholeNumber(const NumberQuestion &q, int acceptMin, int acceptMax)
+{
+    const std::optional<QString> text = AskNumber ? AskNumber(q) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->trimmed().toInt(&ok);
+    if (!ok || value < acceptMin || value > acceptMax)
+        return std::nullopt;
+    return value;
+}
+
+void TMainForm::SetGraphics(int id, const std::function<void(TPrintItem &)> &set)
+{
+    // Looked up by its handle: the window may have been rebuilt while the dialog was open.
+    TPrintItem *selected = prn_->ItemById(id);
+    if (!selected || selected->ItemKind != ikGraphic)
+        return;
+    set(*selected);
+    if (prn_->GroupGraphics)
+        for (auto &item : prn_->PageItems())
+            if (item->ItemKind == ikGraphic && item->Page == prn_->PageNumber() && item.get() != selected)
+                set(*item);
+    RedrawPage();
+}
+
+void TMainForm::MNMashtabClick()
+{
+    Command([this] {
+        if (!Selected())
+            return;
+        if (const auto n = AskWholeNumber({QStringLiteral("Масштаб 1:"), false, 0, 0, prn_->ScaleDenominator}, MinScale, MaxScale)) {
+            prn_->SetScale(*n);
+            UpdatePageLabel();
+        }
+    });
+}
+
+void TMainForm::MNColorClick()
+{
+    Command([this] {
+        TPrintItem *selected = Selected();
+        if (!selected || !AskColor)
+            return;
+        const int id = selected->Id;
+        if (const auto c = AskColor(selected->Font.color))
+            SetGraphics(id, [&](TPrintItem &i) { i.Font.color = *c; });
+    });
+}
+
+void TMainForm::MNWidthClick()
+{
+    Command([this] {
+        TPrintItem *selected = Selected();
+        if (!selected)
+            return;
+        const int id = selected->Id;
+        if (const auto n = AskWholeNumber({QStringLiteral("Толщина"), true, 0, 30, selected->Font.size}, 1, 30))
+            SetGraphics(id, [&](TPrintItem &i) { i.Font.size = *n; });
+    });
+}
+
+void TMainForm::MNLineClick()
+{
+    Command([this] {
+        TPrintItem *selected = Selected();
+        if (!selected)
+            return;
+        const int id = selected->Id;
+        if (const auto n = AskWholeNumber({QStringLiteral("Линия"), true, 1, 5, selected->LineType}, 1, 5))
+            SetGraphics(id, [&](TPrintItem &i) { i.LineType = uint8_t(*n); });
+    });
+}
+
+void TMainForm::MNPointClick()
+{
+    Command([this] {
+        TPrintItem *selected = Selected();
+        if (!selected)
+            return;
+        const int id = selected->Id;
+        if (const auto n = AskWholeNumber({QStringLiteral("Радиус"), true, 0, 30, selected->PointSize}, 0, 30))
+            SetGraphics(id, [&](TPrintItem &i) { i.PointSize = uint8_t(*n); });
+    });
 }
 
 void TMainForm::ShowPageMenu(const QPoint &boxPos)
@@ -330,6 +839,10 @@ void TMainForm::btnPreviewClick()
 {
     Command([this] {
         tag_ = 0;
+        // The scale, the reference corner and the column groups stay for the next graphics.
+        dragItem_ = 0;
+        preview_->SelectItem(-1);
+        prn_->RemoveItems([](const TPrintItem &) { return true; });
         MNGeoData->setChecked(false);
         MNNomer->setChecked(false);
         prn_->BeginDoc();
@@ -369,6 +882,7 @@ void TMainForm::btnPrintClick()
 void TMainForm::btnPrevPageClick()
 {
     Command([this] {
+        preview_->SelectItem(-1);
         if (prn_->PageNumber() > 1) {
             preview_->SetPageNumber(prn_->PageNumber() - 1);
             UpdatePageLabel();
@@ -379,6 +893,7 @@ void TMainForm::btnPrevPageClick()
 void TMainForm::btnNextPageClick()
 {
     Command([this] {
+        preview_->SelectItem(-1);
         if (prn_->PageNumber() < prn_->PageCount()) {
             preview_->SetPageNumber(prn_->PageNumber() + 1);
             UpdatePageLabel();
@@ -452,7 +967,7 @@ void TMainForm::MNGreedClick()
     });
 }
 
-void TMainForm::MNGroupeClick() { groupGraphics_ = MNGroupe->isChecked(); }
+void TMainForm::MNGroupeClick() { prn_->GroupGraphics = MNGroupe->isChecked(); }
 
 void TMainForm::MNTitleClick()
 {

@@ -1,6 +1,8 @@
 #pragma once
 // "Просмотр и печать документа": the window in which the coordinate
-// catalogue of the selected survey objects is previewed and printed.
+// catalogue of the selected survey objects is previewed and printed, and
+// pages are composed of their plan graphics at a scale, point labels,
+// geodata callouts and text blocks.
 #include "catalogue.h"
 #include "page_preview.h"
 #include "page_printer.h"
@@ -8,6 +10,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -23,9 +26,23 @@ class QWidget;
 
 namespace printing {
 
+class TMEditor;
+
+// A whole number asked in the window's small number dialog.
+struct NumberQuestion {
+    QString caption;
+    bool upDown = true;      // the up-down buttons are shown
+    int min = 0, max = 30;   // range of the up-down buttons
+    int value = 0;           // the number shown at first
+};
+
 class TMainForm : public QDialog {
     Q_OBJECT
 public:
+    // The scales "Масштаб" accepts; the first graphic's scale stays within them.
+    static constexpr int MinScale = 10;
+    static constexpr int MaxScale = 10000000;
+
     // `source` gives the selected objects, the chosen columns and the closure
     // summaries; it must outlive the window. Without a device the system's
     // printer is used, or the fallback device when none is installed.
@@ -74,9 +91,23 @@ public slots:
     void MNTitleClick();
     void MNPrintSetUpClick();
     void FormActivate();
-    // A press on the page box (box pixels): the spot is remembered as the
-    // place of new items, and the right button opens the page menu there.
+    void MNGraphClick();
+    void MNGeoDataClick();
+    void MNNomerClick();
+    void MNTextClick();
+    void MNColumsClick();
+    void MNMashtabClick();
+    void MNColorClick();
+    void MNWidthClick();
+    void MNLineClick();
+    void MNPointClick();
+    // A press on the page box (box pixels). On an empty spot the spot is
+    // remembered as the place of new items, and the right button opens the
+    // page menu there; on an item the item is selected and dragged, or a text
+    // item is edited on a right press.
     void PrnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &pos);
+    void PrnMouseMove(const QPoint &pos);
+    void PrnMouseUp(Qt::MouseButton button, const QPoint &pos);
 
 public:
     // Enter in the zoom box: the text read as a whole number.
@@ -86,7 +117,16 @@ public:
     // Shows the print dialog for `printer`: true when the user accepted it,
     // having chosen a printer or a PDF file. Replaceable for tests.
     std::function<bool(QPrinter &)> AskPrinter;
-    bool GroupGraphics() const { return groupGraphics_; }
+    // Shows the text editor modally: true when closed with OK. Replaceable for tests.
+    std::function<bool(TMEditor &)> RunEditor;
+    // Asks a whole number: the typed text, none on Cancel. Replaceable for tests.
+    std::function<std::optional<QString>(const NumberQuestion &)> AskNumber;
+    // The colour dialog: none on Cancel. Replaceable for tests.
+    std::function<std::optional<QColor>(const QColor &)> AskColor;
+    bool GroupGraphics() const { return prn_->GroupGraphics; }
+    int ColumnGroups() const { return columnGroups_; }
+    // The item of PageItems under a page-box position on the current page, -1 none.
+    int HitTest(const QPoint &pos) const;
     // Where the last press on the page box was, in box pixels.
     int PopupX() const { return popupPos_.x(); }
     int PopupY() const { return popupPos_.y(); }
@@ -106,6 +146,15 @@ private:
     void ShowPageMenu(const QPoint &boxPos);
     void MenuKey();
     void Command(const std::function<void()> &fn);
+    void RedrawPage();
+    TPrintItem *Selected() const;
+    void EditItem(bool fromMenu);
+    void MakeCallout(QPoint at);
+    void CalloutTable(const TPrintItem &graphic, QStringList &lines);
+    void ChooseScale(const TExtent &e);
+    std::optional<int> AskWholeNumber(const NumberQuestion &q, int acceptMin, int acceptMax);
+    // Gives a setting to the selected graphic and, grouped, to the page's other graphics.
+    void SetGraphics(int id, const std::function<void(TPrintItem &)> &set);
 
     CatalogueSource &source_;
     std::unique_ptr<TPagePrinter> prn_;
@@ -115,8 +164,13 @@ private:
     int tag_ = 0;
     QPoint popupPos_;
     bool pressed_ = false; // popupPos_ comes from a press on the page
-    bool groupGraphics_ = true;
     bool building_ = false;
+    int columnGroups_ = 1;
+    // The item being dragged (its handle), the last position, and whether
+    // the right button started it (a graphic's menu follows the release).
+    int dragItem_ = 0;
+    QPoint dragLast_;
+    bool dragRight_ = false;
 };
 
 // Opens the window modally over `parent` (maximised) and frees it when it closes.

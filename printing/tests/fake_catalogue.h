@@ -13,11 +13,14 @@ struct FakePoint {
     QString name;
     QString angle, direction, side, x, y;
     bool empty = false;
+    double X = 0, Y = 0; // ground, metres
 };
 
 struct FakeObject {
     std::vector<FakePoint> points;
     QString summary;
+    bool closed = false;
+    int kind = 2;
 };
 
 class FakeCatalogue : public CatalogueSource {
@@ -55,6 +58,33 @@ public:
         }
     }
     QString Summary(int o) override { return objects[o].summary; }
+    std::optional<GroundPoint> Point(int o, int r) override
+    {
+        const FakePoint &p = objects[o].points[r];
+        if (p.empty)
+            return std::nullopt;
+        return GroundPoint{p.X, p.Y};
+    }
+    bool Closed(int o) override { return objects[o].closed; }
+    int Kind(int o) override { return objects[o].kind; }
+
+    // An object of named points at ground positions {X, Y}, numbered from 1.
+    static FakeObject Figure(std::initializer_list<std::pair<double, double>> xy, bool closed = false)
+    {
+        FakeObject obj;
+        int n = 0;
+        for (auto [x, y] : xy) {
+            FakePoint p;
+            p.name = QString::number(++n);
+            p.X = x;
+            p.Y = y;
+            p.x = QString::number(x, 'f', 3);
+            p.y = QString::number(y, 'f', 3);
+            obj.points.push_back(p);
+        }
+        obj.closed = closed;
+        return obj;
+    }
 
     // A traverse of n points with plausible values.
     static FakeObject Traverse(int n, int firstNumber = 1)
@@ -68,6 +98,8 @@ public:
             p.side = QString::number(100.0 + i * 1.25, 'f', 2);
             p.x = QString::number(6123456.789 + i * 10.5, 'f', 3);
             p.y = QString::number(4312345.678 - i * 7.25, 'f', 3);
+            p.X = 6123456.789 + i * 10.5;
+            p.Y = 4312345.678 - i * 7.25;
             obj.points.push_back(p);
         }
         obj.summary = QStringLiteral("Абсолютная=0.012 Относительная=1:25000 Периметр=%1").arg(QString::number(n * 100.0, 'f', 3));

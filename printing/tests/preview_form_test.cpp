@@ -108,7 +108,8 @@ TEST_F(PreviewForm, SetUpAndDefaultCatalogueColumns)
     EXPECT_EQ(form->ZoomList->currentText(), "50%");
     EXPECT_EQ(form->ZoomList->count(), 9);
     EXPECT_TRUE(form->MNGreed->isChecked());
-    EXPECT_FALSE(form->MNGraph->isEnabled()); // composing pages is not offered yet
+    for (QAction *a : {form->MNGraph, form->MNGeoData, form->MNNomer, form->MNText, form->MNColums, form->MNMashtab})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     // A long point name widens the name column.
     src.objects[1].points[0].name = "Репер-0012"; // 10 characters

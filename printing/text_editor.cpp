@@ -1,0 +1,179 @@
+#include "text_editor.h"
+
+#include "platform/atomic_file.h"
+#include "platform/command.h"
+#include "platform/geo_error.h"
+#include "platform/qt_text.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace printing {
+
+namespace {
+const QString TextFiles = QStringLiteral("*.TXT");
+} // namespace
+
+void ReadTextBlock(const QString &fileName, QStringList &lines)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        plat::ThrowInOut(fileName.toStdString());
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            plat::ThrowInOut(fileName.toStdString());
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines << plat::FromCp1251(line);
+    }
+    if (file.error() != QFileDevice::NoError)
+        plat::ThrowInOut(fileName.toStdString());
+}
+
+void WriteTextBlock(const QString &fileName, const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += plat::ToCp1251(line);
+        bytes += "\r\n";
+    }
+    plat::WriteFileAtomically(fileName.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+TMEditor::TMEditor(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Редактор"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(false);
+    BitBtn1->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+    BitBtn2->setAutoDefault(false);
+    BitBtn3 = new QPushButton(QStringLiteral("Шрифт"), this);
+    BitBtn3->setAutoDefault(false);
+    BitBtn4 = new QPushButton(QStringLiteral("Чтение"), this);
+    BitBtn4->setAutoDefault(false);
+    BitBtn5 = new QPushButton(QStringLiteral("Запись"), this);
+    BitBtn5->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1, 1);
+    layout->addLayout(buttons);
+    resize(520, 360);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TMEditor::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TMEditor::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TMEditor::BitBtn5Click);
+
+    AskOpenFile = [this](const QString &pattern) -> std::optional<QString> {
+        const QString name = QFileDialog::getOpenFileName(this, QString(), pattern, pattern);
+        return name.isEmpty() ? std::nullopt : std::optional(name);
+    };
+    AskSaveFile = [this](const QString &pattern) -> std::optional<QString> {
+        const QString name = QFileDialog::getSaveFileName(this, QString(), pattern, pattern);
+        return name.isEmpty() ? std::nullopt : std::optional(name);
+    };
+    AskFont = [this](const QFont &start, bool fixedPitchOnly) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, start, this, QString(),
+                                                fixedPitchOnly ? QFontDialog::MonospacedFonts
+                                                               : QFontDialog::ScalableFonts);
+        return ok ? std::optional(font) : std::nullopt;
+    };
+}
+
+QStringList TMEditor::Lines() const
+{
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TMEditor::SetLines(const QStringList &lines) { Memo1->setPlainText(lines.join(u'\n')); }
+
+PageFont TMEditor::Font() const
+{
+    const QFont f = Memo1->font();
+    PageFont pf;
+    pf.name = f.family();
+    pf.size = f.pointSize() > 0 ? f.pointSize() : 10;
+    pf.bold = f.bold();
+    pf.italic = f.italic();
+    pf.underline = f.underline();
+    pf.color = color_;
+    return pf;
+}
+
+void TMEditor::SetFont(const PageFont &font)
+{
+    QFont f(font.name);
+    f.setPointSize(std::max(1, font.size));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    Memo1->setFont(f);
+    color_ = font.color;
+}
+
+void TMEditor::BitBtn3Click()
+{
+    plat::RunCommand(
+        [this] {
+            if (!AskFont)
+                return;
+            if (const auto font = AskFont(Memo1->font(), fixedPitch_))
+                Memo1->setFont(*font);
+        },
+        this);
+}
+
+void TMEditor::BitBtn4Click()
+{
+    plat::RunCommand(
+        [this] {
+            const auto name = AskOpenFile ? AskOpenFile(TextFiles) : std::nullopt;
+            if (!name)
+                return;
+            QStringList lines = Lines();
+            // What was read before a failure stays in the memo.
+            try {
+                ReadTextBlock(*name, lines);
+            } catch (...) {
+                SetLines(lines);
+                throw;
+            }
+            SetLines(lines);
+        },
+        this);
+}
+
+void TMEditor::BitBtn5Click()
+{
+    plat::RunCommand(
+        [this] {
+            const auto name = AskSaveFile ? AskSaveFile(TextFiles) : std::nullopt;
+            if (name)
+                WriteTextBlock(*name, Lines());
+        },
+        this);
+}
+
+} // namespace printing
