@@ -14,6 +14,7 @@
 #include "survey/offset_line.h"
 #include "survey/plane_points.h"
 #include "survey/undo.h"
+#include "survey/ui/trap_form.h"
 
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -141,8 +142,13 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
     TGeoObj *a = d.ActiveObj;
-    // The trapezium window takes the presses without an active object once it exists.
-    if (!a || a->Count() == 0)
+    // The map-sheet window takes the presses without an active object.
+    if (!a) {
+        if (TTrap *trap = TrapForm())
+            trap->SetPoint(m.X, m.Y);
+        return;
+    }
+    if (a->Count() == 0)
         return;
     const int n = a->Count();
     if (d.HitIndex >= n || d.HitIndex < 0)
