@@ -136,6 +136,7 @@ public:
     void MNExportClick();
     void MNCoordSysClick();
     void MNGradClick();
+    void MNLZasClick();       // linear intersection: its mean replaces the current node
     void CopySelection();     // Ctrl+C
     void PasteClipboard();    // Ctrl+V
     void PickZone();          // double click or Enter in the zone list
