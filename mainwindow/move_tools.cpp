@@ -16,6 +16,7 @@
 #include "survey/undo.h"
 #include "survey/ui/trap_form.h"
 
+#include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
@@ -142,10 +143,11 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
     TGeoObj *a = d.ActiveObj;
-    // The map-sheet window takes the presses without an active object.
+    // The map-sheet window takes the presses without an active object; its
+    // errors show over it, as it stays on top of this window.
     if (!a) {
         if (TTrap *trap = TrapForm())
-            trap->SetPoint(m.X, m.Y);
+            plat::RunCommand([&] { trap->SetPoint(m.X, m.Y); }, trap);
         return;
     }
     if (a->Count() == 0)

@@ -194,6 +194,8 @@ void TTrap::Build()
     p1->addWidget(Caption("Список полей", Panel1), 3, 0);
     ComboBox3 = Named(new QComboBox(Panel1), "ComboBox3");
     p1->addWidget(ComboBox3, 3, 1);
+    // Wide enough for the dialog's caption.
+    Panel1->setMinimumWidth(300);
     Panel1->adjustSize();
     Panel1->hide();
 
