@@ -13,6 +13,8 @@
 #include "share_form.h"
 #include "slope_form.h"
 
+#include "survey/ui/trap_form.h"
+
 const std::vector<CommandBinding> &CommandTable()
 {
     static const std::vector<CommandBinding> table = {
@@ -78,6 +80,13 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNParamCalc", MNParamCalcClick},
         {"MNParamFields", MNParamFieldsClick},
         {"MNCyrcle", MNCyrcleClick},
+        // Map sheets: the window asks the GIS over the main window's conversation.
+        {"MNTrap", [](TGeoForm &) {
+             OpenTrapForm([](const QString &item) {
+                 TGeoForm *form = GeoForm();
+                 return form ? form->Link().Request(item) : QString();
+             });
+         }},
     };
     return table;
 }

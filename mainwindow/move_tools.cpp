@@ -14,7 +14,9 @@
 #include "survey/offset_line.h"
 #include "survey/plane_points.h"
 #include "survey/undo.h"
+#include "survey/ui/trap_form.h"
 
+#include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
@@ -141,8 +143,14 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
     TGeoObj *a = d.ActiveObj;
-    // The trapezium window takes the presses without an active object once it exists.
-    if (!a || a->Count() == 0)
+    // The map-sheet window takes the presses without an active object; its
+    // errors show over it, as it stays on top of this window.
+    if (!a) {
+        if (TTrap *trap = TrapForm())
+            plat::RunCommand([&] { trap->SetPoint(m.X, m.Y); }, trap);
+        return;
+    }
+    if (a->Count() == 0)
         return;
     const int n = a->Count();
     if (d.HitIndex >= n || d.HitIndex < 0)

@@ -1,6 +1,8 @@
 #include "construction/ui/builder_window.h"
 
 #include "construction/coord_systems.h"
+#include "shared_windows/lzas_form.h"
+#include "platform/numbers.h"
 #include "platform/command.h"
 #include "platform/dde/client.h"
 #include "platform/geo_error.h"
@@ -569,7 +571,7 @@ void TBuilder::BuildMenu()
         {"MNClone", "Построить параллельно линии", nullptr},
         {"MNCloneTo", "Построить вокруг оси", nullptr},
         {"MNOtvod", "Построить полосу отвода", nullptr},
-        {"MNLZas", "Линейная засечка", nullptr},
+        {"MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
         {"MNProject", "Построить участки", nullptr},
         {"MNCyrcle", "Построить окружность", nullptr},
         {"MNSetka", "Построить сетку", nullptr},
@@ -707,6 +709,43 @@ void TBuilder::MNExportClick()
     const std::string text = model_.ExportText();
     if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
         plat::ThrowInOut(name.toStdString());
+}
+
+void TBuilder::MNLZasClick()
+{
+    TLZas dialog(this);
+    // The stations: the nodes from the grid's current row up to the first empty slot.
+    const TGeoObj &o = model_.Obj();
+    auto text = [](double v) {
+        std::string s = plat::FormatFixed(v, Library().DisplayDecimals);
+        if (s.size() < 15)
+            s.insert(0, 15 - s.size(), ' ');
+        return QString::fromStdString(s);
+    };
+    int station = 0;
+    for (int slot = model_.Row - 1; slot >= 0 && slot < o.Count() && o.Point(slot); ++slot)
+        dialog.SetStation(station++, text(o.Point(slot)->X), text(o.Point(slot)->Y));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The mean replaces the current row's node; the rows after it go. Nothing is sent.
+    plat::RunSilently([&] {
+        double X = 0, Y = 0;
+        if (!dialog.Result(X, Y))
+            return;
+        TGeoObj &obj = model_.Obj();
+        const int slot = model_.Row - 1;
+        if (slot < 0 || slot >= obj.Count())
+            return;
+        obj.DimGeo.resize(size_t(slot) + 1);
+        if (!obj.DimGeo[size_t(slot)])
+            obj.DimGeo[size_t(slot)] = std::make_unique<TGeoPoint>(ZeroPoint());
+        obj.DimGeo[size_t(slot)]->X = X;
+        obj.DimGeo[size_t(slot)]->Y = Y;
+        model_.EditorOff();
+        model_.RowCount = model_.Row + 1;
+        model_.EditorOn();
+        GridChanged();
+    });
 }
 
 void TBuilder::CopySelection()

@@ -139,6 +139,7 @@ public:
     void MNCoordSysClick();
     void MNGradClick();
     void MNTextClick();       // "Импорт из текста по шаблону"
+    void MNLZasClick();       // linear intersection: its mean replaces the current node
     void CopySelection();     // Ctrl+C
     void PasteClipboard();    // Ctrl+V
     void PickZone();          // double click or Enter in the zone list

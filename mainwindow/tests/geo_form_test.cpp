@@ -107,7 +107,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNText", "Из текстового &файла", true, true, "MNImportMenu"},
         {"MNRecalc", "Пе&ревычисление", true, true, "MNFileMenu"},
         {"MNReset", "Привязать объект", true, false, "MNRecalcMenu"},
-        {"MNTrap", "Трапеция", true, false, "MNFileMenu"},
+        {"MNTrap", "Трапеция", true, true, "MNFileMenu"},
         {"MNPrint", "&Печать", true, true, "MNFileMenu"},
         {"MNFromMapInfo", "Взять &из MapInfo", false, false, "MNFileMenu"},
         {"MNToMapInfo", "Переслать в &MapInfo", false, false, "MNFileMenu"},
@@ -148,7 +148,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
     EXPECT_TRUE(form->SBBrowser->isEnabled());
-    EXPECT_FALSE(form->Action("MNTrap")->isEnabled());
+    EXPECT_FALSE(form->Action("MNKatalog")->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
@@ -160,10 +160,10 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNTrap");
+    QAction *print = form->Action("MNKatalog");
     EXPECT_FALSE(print->isEnabled());
     int depth = -1;
-    form->Bind("MNTrap", [&] {
+    form->Bind("MNKatalog", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });

@@ -1,0 +1,98 @@
+// "Линейная засечка" of the construction window: the nodes from the current
+// row become the stations, and the mean comes back as the current node.
+#include "construction/ui/builder_window.h"
+#include "shared_windows/lzas_form.h"
+#include "survey/ui/tests/ui_test_support.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace construction;
+
+namespace {
+
+class BuilderLZasTest : public ::testing::Test {
+protected:
+    QStringList messages;
+    TBuilder *w = nullptr;
+
+    void SetUp() override
+    {
+        plat::SetMessagePresenter(std::make_unique<RecordingPresenter>(&messages));
+        w = new TBuilder(nullptr, false);
+        w->Model().CreateState();
+        TGeoObj &o = w->Model().Obj();
+        o.DimGeo.clear();
+        for (auto [x, y] : {std::pair{500.0, 500.0}, {0.0, 0.0}, {100.0, 0.0}}) {
+            TGeoPoint *p = o.AddPoint();
+            p->X = x;
+            p->Y = y;
+        }
+        o.DimGeo.emplace_back();
+        w->Model().RowCount = o.Count() + 1;
+        w->Model().Row = 2;
+        w->show();
+        w->RefreshGrid();
+    }
+    void TearDown() override
+    {
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plat::SetMessagePresenter(nullptr);
+    }
+    // "Линейная засечка" from the grid's menu; `inDialog` acts in the dialog.
+    void LZas(std::function<void(TLZas &)> inDialog)
+    {
+        WhenModal([inDialog](QWidget *dlg) {
+            auto *d = qobject_cast<TLZas *>(dlg);
+            EXPECT_TRUE(d) << dlg->metaObject()->className();
+            if (d)
+                inDialog(*d);
+            if (dlg->isVisible())
+                dlg->close();
+        });
+        QWidget *grid = w->DGxy->viewport();
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(10, 10), grid->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(grid, &open);
+        ASSERT_TRUE(w->PopupMenu1->isVisible());
+        QAction *item = w->MenuItem("MNLZas");
+        ASSERT_TRUE(item->isEnabled());
+        QTest::mouseClick(w->PopupMenu1, Qt::LeftButton, {}, w->PopupMenu1->actionGeometry(item).center());
+    }
+};
+
+TEST_F(BuilderLZasTest, MeanReplacesTheCurrentNode)
+{
+    QStringList stations;
+    LZas([&](TLZas &d) {
+        for (int r = 0; r < 3; ++r)
+            stations << d.Cell(r, 1) + "|" + d.Cell(r, 2);
+        for (auto [row, distance, side] : {std::tuple{0, "50", "P"}, {1, "111.803", "L"}}) {
+            d.SGrid->setItem(row, 3, new QTableWidgetItem(distance));
+            d.SGrid->setItem(row, 4, new QTableWidgetItem(side));
+        }
+        d.MNCalcArrange->trigger();
+        d.MNClose->trigger();
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(stations, (QStringList{"          0.000|          0.000", "        100.000|          0.000", "|"}));
+    const TGeoObj &o = w->Model().Obj();
+    ASSERT_EQ(o.Count(), 2) << "the rows after the current one go";
+    EXPECT_EQ(o.Point(0)->X, 500);
+    EXPECT_NEAR(o.Point(1)->X, 0, 1e-3);
+    EXPECT_NEAR(o.Point(1)->Y, 50, 1e-3);
+    EXPECT_EQ(w->Model().RowCount, 3);
+}
+
+TEST_F(BuilderLZasTest, LeavingWithoutResultChangesNothing)
+{
+    LZas([](TLZas &d) { d.reject(); });
+    EXPECT_EQ(w->Model().Obj().Count(), 4);
+    EXPECT_EQ(w->Model().Obj().Point(1)->X, 0);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "lzas_form.h"
+
+#include "construction/linear_intersection.h"
+#include "survey/ui/panel_modal.h"
+
+#include "platform/command.h"
+#include "platform/qt_text.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace construction;
+using plat::Q;
+using plat::S;
+
+namespace {
+
+// Cell editors: the side column takes one capital letter, the number
+// columns at most twelve characters.
+class StationDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (index.column() == lzSide)
+                edit->setInputMask(QStringLiteral(">A"));
+            else if (index.column() != lzName && index.column() != lzSlope)
+                edit->setMaxLength(12);
+        }
+        return w;
+    }
+};
+
+} // namespace
+
+TLZas::TLZas(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("LZas");
+    setWindowTitle(QStringLiteral("Линейная засечка"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    SGrid = new QTableWidget(4, kLZasColumns, this);
+    SGrid->setObjectName("SGrid");
+    SGrid->setHorizontalHeaderLabels({QStringLiteral("N Точки"), QStringLiteral("    X"), QStringLiteral("    Y"),
+                                      QStringLiteral("Расстояние"), QStringLiteral("Положение(p/l)"),
+                                      QStringLiteral("    H"), QStringLiteral("Угол накл."),
+                                      QStringLiteral("Высота визир")});
+    SGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SGrid->verticalHeader()->hide();
+    SGrid->setItemDelegate(new StationDelegate(SGrid));
+    SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    SGrid->resizeColumnsToContents();
+    root->addWidget(SGrid);
+    resize(760, 260);
+
+    MNLZas = new QMenu(this);
+    MNLZas->setObjectName("MNLZas");
+    MNCalcArrange = MNLZas->addAction(QStringLiteral("Расчет"));
+    MNResultCalc = MNLZas->addAction(QStringLiteral("Результаты расчета"));
+    MNGorizont = MNLZas->addAction(QStringLiteral("Горизонт инструмента"));
+    MNClose = MNLZas->addAction(QStringLiteral("Выход с результатом"));
+    MNCalcArrange->setObjectName("MNCalcArrange");
+    MNResultCalc->setObjectName("MNResultCalc");
+    MNGorizont->setObjectName("MNGorizont");
+    MNClose->setObjectName("MNClose");
+    MNResultCalc->setEnabled(false);
+
+    auto run = [this](void (TLZas::*click)()) {
+        return [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); };
+    };
+    connect(MNCalcArrange, &QAction::triggered, this, run(&TLZas::MNCalcArrangeClick));
+    connect(MNResultCalc, &QAction::triggered, this, run(&TLZas::MNResultCalcClick));
+    connect(MNGorizont, &QAction::triggered, this, run(&TLZas::MNGorizontClick));
+    connect(MNClose, &QAction::triggered, this, run(&TLZas::MNCloseClick));
+    connect(SGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { MNLZas->popup(SGrid->viewport()->mapToGlobal(pos)); });
+    connect(SGrid, &QTableWidget::currentCellChanged, this, [this](int row, int col) { GridClick(row, col); });
+    connect(SGrid, &QTableWidget::cellClicked, this, [this](int row, int col) { GridClick(row, col); });
+
+    PNGorizont = new QWidget(this);
+    PNGorizont->setObjectName("PNGorizont");
+    auto *hl = new QVBoxLayout(PNGorizont);
+    hl->addWidget(new QLabel(QStringLiteral("Значение горизонта"), PNGorizont));
+    MEGorizont = new QLineEdit(QStringLiteral("      "), PNGorizont);
+    MEGorizont->setObjectName("MEGorizont");
+    MEGorizont->setMaxLength(6);
+    hl->addWidget(MEGorizont);
+    PNGorizont->adjustSize();
+    PNGorizont->hide();
+
+    PNLZas = new QWidget(this);
+    PNLZas->setObjectName("PNLZas");
+    auto *rl = new QVBoxLayout(PNLZas);
+    StringGrid1 = new QTableWidget(0, 2, PNLZas);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("       X"), QStringLiteral("       Y")});
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setColumnWidth(0, 120);
+    StringGrid1->setColumnWidth(1, 120);
+    rl->addWidget(StringGrid1);
+    PNLZas->resize(270, 180);
+    PNLZas->hide();
+}
+
+QString TLZas::Cell(int row, int col) const
+{
+    const QTableWidgetItem *item = SGrid->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void TLZas::SetStation(int row, const QString &x, const QString &y)
+{
+    if (row >= SGrid->rowCount())
+        SGrid->setRowCount(row + 1);
+    SGrid->setItem(row, lzX, new QTableWidgetItem(x));
+    SGrid->setItem(row, lzY, new QTableWidgetItem(y));
+}
+
+void TLZas::GridClick(int row, int col)
+{
+    if (row < 0)
+        return;
+    if (row == SGrid->rowCount() - 1)
+        SGrid->setRowCount(SGrid->rowCount() + 1);
+    const QString side = Cell(row, lzSide);
+    if (col == lzSide && side != QLatin1String("P") && side != QLatin1String("L") &&
+        (!Cell(row, lzX).isEmpty() || !Cell(row, lzY).isEmpty()))
+        SGrid->setItem(row, lzSide, new QTableWidgetItem(QStringLiteral("P")));
+}
+
+void TLZas::MNCalcArrangeClick()
+{
+    const double horizon = LZasNumber(S(MEGorizont->text()));
+    std::vector<LZasRow> rows(size_t(SGrid->rowCount()));
+    for (int r = 0; r < SGrid->rowCount(); ++r)
+        for (int c = 0; c < kLZasColumns; ++c)
+            rows[size_t(r)][size_t(c)] = S(Cell(r, c));
+    StringGrid1->setRowCount(1);
+    StringGrid1->clearContents();
+    meanRow_ = -1;
+
+    // The old mean row is emptied even when the computation is refused.
+    std::vector<LZasRow> emptied = rows;
+    for (LZasRow &row : emptied)
+        if (row[lzName] == kLZasMean)
+            row = LZasRow{};
+    auto show = [this](const std::vector<LZasRow> &grid) {
+        if (int(grid.size()) > SGrid->rowCount())
+            SGrid->setRowCount(int(grid.size()));
+        for (int r = 0; r < int(grid.size()); ++r)
+            for (int c = 0; c < kLZasColumns; ++c) {
+                const QString text = Q(grid[size_t(r)][size_t(c)]);
+                if (text != Cell(r, c))
+                    SGrid->setItem(r, c, new QTableWidgetItem(text));
+            }
+    };
+    show(emptied);
+
+    const LZasOutcome out = CalcLinearIntersection(rows, horizon);
+    show(rows);
+    if (QTableWidgetItem *mean = SGrid->item(out.MeanRow, lzName))
+        mean->setFlags(mean->flags() & ~Qt::ItemIsEditable);
+    meanRow_ = out.MeanRow;
+    StringGrid1->setRowCount(int(out.Solutions.size()));
+    for (int i = 0; i < int(out.Solutions.size()); ++i)
+        for (int c = 0; c < 2; ++c)
+            StringGrid1->setItem(i, c, new QTableWidgetItem(Q(out.Solutions[size_t(i)][size_t(c)])));
+    MNResultCalc->setEnabled(true);
+}
+
+void TLZas::MNResultCalcClick()
+{
+    ShowPanelModal(PNLZas, this, QStringLiteral("Значения координат"), PanelButtons::Glyph);
+}
+
+void TLZas::MNGorizontClick()
+{
+    ShowPanelModal(PNGorizont, this, QStringLiteral("Горизонт инструмента"), PanelButtons::Glyph);
+}
+
+bool TLZas::Result(double &X, double &Y) const
+{
+    if (meanRow_ < 0 || Cell(meanRow_, lzName) != QString::fromUtf8(kLZasMean))
+        return false;
+    X = LZasNumber(S(Cell(meanRow_, lzX)));
+    Y = LZasNumber(S(Cell(meanRow_, lzY)));
+    return true;
+}
+
+void TLZas::MNCloseClick()
+{
+    double X = 0, Y = 0;
+    if (Result(X, Y))
+        accept();
+}

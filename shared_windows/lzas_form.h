@@ -1,0 +1,52 @@
+#pragma once
+// TLZas "Линейная засечка": the station grid of a linear intersection, its
+// computation (construction/linear_intersection.h) and the mean point that
+// the opener takes back after "Выход с результатом". The construction window
+// and the construction program open it modally with their nodes as stations.
+#include <QDialog>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+class QWidget;
+
+class TLZas : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLZas(QWidget *parent = nullptr);
+
+    // ---- controls (named as the system names them)
+    QTableWidget *SGrid = nullptr;       // the stations; Qt's header is the fixed row
+    QMenu *MNLZas = nullptr;             // the grid's menu
+    QAction *MNCalcArrange = nullptr;    // "Расчет"
+    QAction *MNResultCalc = nullptr;     // "Результаты расчета", enabled once computed
+    QAction *MNGorizont = nullptr;       // "Горизонт инструмента"
+    QAction *MNClose = nullptr;          // "Выход с результатом"
+    QWidget *PNGorizont = nullptr;
+    QLineEdit *MEGorizont = nullptr;     // "Значение горизонта"
+    QWidget *PNLZas = nullptr;
+    QTableWidget *StringGrid1 = nullptr; // one row per solution
+
+    // Puts a station's coordinate texts into columns 1 and 2 of data row
+    // `row` (0 is the first under the header), adding rows as needed.
+    void SetStation(int row, const QString &x, const QString &y);
+    // The cell text of a data row (empty beyond the grid).
+    QString Cell(int row, int col) const;
+
+    // The menu's commands.
+    void MNCalcArrangeClick();
+    void MNResultCalcClick();
+    void MNGorizontClick();
+    void MNCloseClick(); // closes with OK once a mean has been computed
+
+    // The mean point of the last computation, read from its "Среднее" row;
+    // false when there is none.
+    bool Result(double &X, double &Y) const;
+
+private:
+    // A click in the grid: a row appended under the last one, and the side
+    // cell of a row with coordinates made "P".
+    void GridClick(int row, int col);
+    int meanRow_ = -1;
+};
