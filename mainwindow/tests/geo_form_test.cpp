@@ -100,7 +100,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNFile", "&Файл", true, true, nullptr},
         {"MNReadGeo", "&Чтение", true, true, "MNFileMenu"},
         {"MNWriteGeo", "&Запись", true, true, "MNFileMenu"},
-        {"MNKatalog", "Каталог базовых точек", true, false, "MNFileMenu"},
+        {"MNKatalog", "Каталог базовых точек", true, true, "MNFileMenu"},
         {"MNImport", "&Импорт", true, true, "MNFileMenu"},
         {"MNTC600", "Из &ТС600", true, true, "MNImportMenu"},
         {"TopconUser", "Topcon - формат пользователя (ВУ,ГУ,расстояние)", true, true, "MNImportMenu"},
