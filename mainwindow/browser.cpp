@@ -292,6 +292,8 @@ QWidget *PointTableDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A right click on the cell being edited opens the table's menu, not the editor's.
+    editor->setContextMenuPolicy(Qt::NoContextMenu);
     const QPersistentModelIndex at(index);
     TBrowser *table = table_;
     // The text goes to the record on every change, as the user types.
@@ -352,6 +354,12 @@ QModelIndex PointGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 
 void PointGrid::mousePressEvent(QMouseEvent *event)
 {
+    // The right button only opens the menu: the current cell and the
+    // selected range the menu's commands work on stay as they are.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     const QModelIndex to = indexAt(event->position().toPoint());
     const QModelIndex from = currentIndex();
     if (to.isValid() && from.isValid() && to.row() != from.row()) {

@@ -140,11 +140,16 @@ protected:
         return t;
     }
 
-    // A right click on the table's current cell; `inMenu` acts on the menu it opens.
+    // A right click on the table's current cell (on its cell editor when that
+    // is open); `inMenu` acts on the menu it opens.
     static void RightClick(TBrowser &t, const std::function<void(QMenu &)> &inMenu)
     {
         QWidget *vp = t.Grid()->viewport();
-        const QPoint at = t.Grid()->visualRect(t.Grid()->currentIndex()).center();
+        QPoint at = t.Grid()->visualRect(t.Grid()->currentIndex()).center();
+        if (QWidget *child = vp->childAt(at)) {
+            at = child->mapFrom(vp, at);
+            vp = child;
+        }
         bool opened = false;
         QTimer::singleShot(0, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -154,10 +159,14 @@ protected:
             if (menu->isVisible())
                 menu->close();
         });
+        QPointer<QWidget> target(vp);
+        const QPoint global = vp->mapToGlobal(at);
         QTest::mousePress(vp, Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
         QApplication::sendEvent(vp, &event);
-        QTest::mouseRelease(vp, Qt::RightButton, {}, at);
+        // The command may have replaced the cell editor that took the press.
+        if (target)
+            QTest::mouseRelease(target, Qt::RightButton, {}, at);
         EXPECT_TRUE(opened);
     }
     // The menu item clicked.
@@ -323,6 +332,9 @@ TEST_F(KatalogTest, FromTheProjectWithAPointTableTakesTheParkedSelection)
 TEST_F(KatalogTest, TheMenuHoldsTheFifteenCommandsInOrder)
 {
     TBrowser *t = Table(Object({{{0, 0}}, {{0, 100}}}), 0);
+    t->EditorOn();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(t->Grid()->viewport()->childAt(
+        t->Grid()->visualRect(t->Grid()->currentIndex()).center())));
     QStringList captions;
     RightClick(*t, [&](QMenu &menu) {
         for (QAction *a : menu.actions())
@@ -403,15 +415,20 @@ TEST_F(KatalogTest, ChangeValuesOnTheSelectedCells)
     TBrowser *t = Table(o, 0);
     const int xCol = 4; // columns 0, 1, 3, 5, 10, 11 by default
     ASSERT_EQ(t->Fields()[xCol]->Index, 10);
-    t->Grid()->setCurrentIndex(t->Model()->index(0, xCol));
-    t->Grid()->selectionModel()->select(QItemSelection(t->Model()->index(0, xCol), t->Model()->index(2, xCol + 1)),
-                                        QItemSelectionModel::ClearAndSelect);
+    const auto selectXY = [t] {
+        t->Grid()->setCurrentIndex(t->Model()->index(0, xCol));
+        t->Grid()->selectionModel()->select(
+            QItemSelection(t->Model()->index(0, xCol), t->Model()->index(2, xCol + 1)),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    selectXY();
 
     // OK without an operation changes nothing.
     WhenModal<QDialog>([](QDialog &d) { d.accept(); });
     Choose(*t, t->MNChange);
     EXPECT_EQ(o->Point(0)->X, 1);
 
+    selectXY();
     WhenModal<QDialog>([t](QDialog &d) {
         QTest::mouseClick(t->SpeedButton3, Qt::LeftButton);
         EXPECT_TRUE(t->EDChange->isVisible());
