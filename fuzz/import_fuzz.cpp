@@ -30,7 +30,7 @@ void Check(const std::vector<TGeoPoint> &points)
         Check(p);
 }
 
-void Check(const std::vector<ImportedObject> &objects)
+[[maybe_unused]] void Check(const std::vector<ImportedObject> &objects)
 {
     for (const ImportedObject &o : objects) {
         if (o.Points.empty())
@@ -59,7 +59,7 @@ struct CheckTarget : TextImportTarget {
 };
 
 // Splits the input at its first byte 0 into two files.
-std::pair<std::string_view, std::string_view> TwoFiles(std::string_view in)
+[[maybe_unused]] std::pair<std::string_view, std::string_view> TwoFiles(std::string_view in)
 {
     const size_t cut = in.find('\0');
     if (cut == std::string_view::npos)

@@ -75,11 +75,19 @@ void ShowBaseValues(TBaseForm &form, const TGeoObj &obj)
     form.EDStativ->setText(QString::number(obj.Stativ));
 }
 
-void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj)
+void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj, StativReading reading)
 {
     const double alfan = StrToAngle(form.EDAlfan->text().toStdString());
     const double alfak = StrToAngle(form.EDAlfak->text().toStdString());
-    const int32_t stativ = plat::TruncInt32(plat::ReadNumber(form.EDStativ->text().trimmed().toStdString()).value);
+    int32_t stativ = obj.Stativ;
+    if (reading == StativReading::Truncated) {
+        stativ = plat::TruncInt32(plat::ReadNumber(form.EDStativ->text().trimmed().toStdString()).value);
+    } else {
+        bool whole = false;
+        const int value = form.EDStativ->text().trimmed().toInt(&whole);
+        if (whole)
+            stativ = value;
+    }
     obj.Alfan = alfan;
     obj.Alfak = alfak;
     obj.Stativ = stativ;

@@ -29,8 +29,11 @@ public:
 
 // Fills the dialog from the object: the angles with AngleToStr, the set-ups in decimal.
 void ShowBaseValues(TBaseForm &form, const TGeoObj &obj);
-// Reads the dialog back: the angles with StrToAngle, the set-ups as a whole
-// number (a fraction is cut off; beyond 32 bits the invalid-operation error).
-void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj);
+// How the set-ups are read back: a fraction cut off (beyond 32 bits the
+// invalid-operation error), or only a whole number taken, any other text
+// leaving the set-ups as they were (the point table's reading).
+enum class StativReading { Truncated, WholeOnly };
+// Reads the dialog back: the angles with StrToAngle, the set-ups as `stativ` says.
+void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj, StativReading stativ = StativReading::Truncated);
 // Shows the dialog for the object modally and reads it back on OK; true then.
 bool EditBaseValues(TGeoObj &obj, QWidget *parent);

@@ -1,6 +1,8 @@
 #include "browser.h"
 
+#include "base_form.h"
 #include "entry_bar.h"
+#include "katalog.h"
 #include "geo_form.h"
 #include "survey_hooks.h"
 #include "survey/undo.h"
@@ -11,12 +13,16 @@
 #include "platform/numbers.h"
 #include "survey/angles.h"
 #include "survey/params.h"
+#include "survey/table_commands.h"
 #include "survey/traverse_report.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QKeyEvent>
@@ -286,6 +292,8 @@ QWidget *PointTableDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A right click on the cell being edited opens the table's menu, not the editor's.
+    editor->setContextMenuPolicy(Qt::NoContextMenu);
     const QPersistentModelIndex at(index);
     TBrowser *table = table_;
     // The text goes to the record on every change, as the user types.
@@ -346,6 +354,12 @@ QModelIndex PointGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 
 void PointGrid::mousePressEvent(QMouseEvent *event)
 {
+    // The right button only opens the menu: the current cell and the
+    // selected range the menu's commands work on stay as they are.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     const QModelIndex to = indexAt(event->position().toPoint());
     const QModelIndex from = currentIndex();
     if (to.isValid() && from.isValid() && to.row() != from.row()) {
@@ -366,6 +380,12 @@ void PointGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
     plat::RunCommand([this] { table_->DoubleClick(); }, this);
+}
+
+void PointGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    table_->ShowMenu(event->globalPos());
 }
 
 void PointGrid::keyPressEvent(QKeyEvent *event)
@@ -434,6 +454,9 @@ TBrowser::TBrowser(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
+
+    BuildMenu();
+    BuildChangePanel();
 
     if (obj_ && obj_->Count() > 0)
         SetCurrent(0, 0);
@@ -998,4 +1021,225 @@ TBrowser *SBBrowserClick(QWidget *owner)
         return table;
     }
     return new TBrowser(owner);
+}
+
+// ---------------------------------------------------------------- pop-up menu
+
+void TBrowser::BuildMenu()
+{
+    MNBrowser = new QMenu(this);
+    MNBrowser->setObjectName(QStringLiteral("MNBrowser"));
+    const auto item = [this](const char *name, const char *caption, void (TBrowser::*handler)()) {
+        QAction *a = MNBrowser->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromUtf8(name));
+        connect(a, &QAction::triggered, this, [this, handler] { plat::RunCommand([this, handler] { (this->*handler)(); }, this); });
+        return a;
+    };
+    MNStart = item("MNStart", "Базисные значения", &TBrowser::MNStartClick);
+    MNKatalog = item("MNKatalog", "Каталог базовых точек", &TBrowser::MNKatalogClick);
+    MNDirUgol = item("MNDirUgol", "Расчитать Дир.угол", &TBrowser::MNDirUgolClick);
+    MNUnvert = item("MNUnvert", "Изменить углы", &TBrowser::MNUnvertClick);
+    MNRevers = item("MNRevers", "Реверс координат", &TBrowser::MNReversClick);
+    MNDeltaH = item("MNDeltaH", "Превышения по линиям", &TBrowser::MNDeltaHClick);
+    MNDeltaH1 = item("MNDeltaH1", "Превышения по проложениям", &TBrowser::MNDeltaH1Click);
+    MNGorizont = item("MNGorizont", "Горизонтальные проложения", &TBrowser::MNGorizontClick);
+    MNChange = item("MNChange", "Изменить значения", &TBrowser::MNChangeClick);
+    MNRefresh = item("MNRefresh", "Обновить графику", &TBrowser::MNRefreshClick);
+    MNShowObj = item("MNShowObj", "Показать объект", &TBrowser::MNShowObjClick);
+    MNCloseBrowser = item("MNCloseBrowser", "Закрыть браузер", &TBrowser::MNCloseBrowserClick);
+    MNFirstActive = item("MNFirstActive", "Сделать точку первой", &TBrowser::MNFirstActiveClick);
+    MNRenum = item("MNRenum", "Переномеровать", &TBrowser::MNRenumClick);
+    MNRound = item("MNRound", "Округлить координаты", &TBrowser::MNRoundClick);
+    connect(MNBrowser, &QMenu::aboutToShow, this, &TBrowser::MNBrowserPopup);
+}
+
+void TBrowser::BuildChangePanel()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 4, 4, 4);
+    const auto button = [this, row](const char *name, const char *op) {
+        auto *b = new QToolButton(Panel1);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setText(QString::fromUtf8(op));
+        b->setFixedSize(23, 22);
+        connect(b, &QToolButton::clicked, this, [this, op] {
+            EDChange->show();
+            Edit1->show();
+            Edit1->setText(QString::fromUtf8(op));
+            EDChange->setFocus();
+        });
+        row->addWidget(b);
+        return b;
+    };
+    SpeedButton1 = button("SpeedButton1", "+");
+    SpeedButton2 = button("SpeedButton2", "-");
+    SpeedButton3 = button("SpeedButton3", "*");
+    SpeedButton4 = button("SpeedButton4", "/");
+    EDChange = new QLineEdit(Panel1);
+    EDChange->setObjectName(QStringLiteral("EDChange"));
+    EDChange->setFixedWidth(80);
+    row->addWidget(EDChange);
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    Edit1->setFixedWidth(20);
+    row->addWidget(Edit1);
+    EDChange->hide();
+    Edit1->hide();
+    Panel1->adjustSize();
+    Panel1->setFixedSize(Panel1->sizeHint().width() + 2 * 80, Panel1->sizeHint().height());
+    Panel1->hide();
+}
+
+void TBrowser::ShowMenu(const QPoint &globalPos)
+{
+    MNBrowser->exec(globalPos);
+}
+
+void TBrowser::MNBrowserPopup()
+{
+    const int row = CurrentRow();
+    const int n = obj_ ? obj_->Count() : 0;
+    // Rows count from 0 here: the first two are 0 and 1, the last two n - 2 and n - 1.
+    MNDirUgol->setEnabled(obj_ && obj_->Point(row) && obj_->Records().size() > 1 && (row <= 1 || row >= n - 2));
+}
+
+template <typename F>
+void TBrowser::ChangeRecords(F change, bool repaintPlan)
+{
+    if (!obj_)
+        return;
+    EditorOff();
+    try {
+        change(*obj_);
+    } catch (...) {
+        RefreshBrowser();
+        throw;
+    }
+    RefreshBrowser();
+    if (repaintPlan)
+        Drawing().view().InvalidatePoint(nullptr);
+}
+
+void TBrowser::MNStartClick()
+{
+    if (!obj_ || (obj_->Count() == 1 && RowEmpty(CurrentRow())))
+        return;
+    EditorOff();
+    TBaseForm form(nullptr);
+    ShowBaseValues(form, *obj_);
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (ok && obj_) {
+        ApplyBaseValues(form, *obj_, StativReading::WholeOnly);
+        Repaint();
+    }
+    EditorOn();
+}
+
+void TBrowser::MNKatalogClick()
+{
+    ShowCatalogue(this);
+}
+
+void TBrowser::MNDirUgolClick()
+{
+    if (!obj_)
+        return;
+    const int end = DirAngleFromEnd(*obj_, CurrentRow() <= 1);
+    if (end >= 0)
+        DeleteRow(end);
+    Repaint();
+}
+
+void TBrowser::MNUnvertClick()
+{
+    ChangeRecords(InvertAngles);
+}
+
+void TBrowser::MNReversClick()
+{
+    ChangeRecords(ReverseRecords);
+}
+
+void TBrowser::MNDeltaHClick()
+{
+    ChangeRecords(HeightsByLines);
+}
+
+void TBrowser::MNDeltaH1Click()
+{
+    ChangeRecords(HeightsByDistances);
+}
+
+void TBrowser::MNGorizontClick()
+{
+    ChangeRecords(HorizontalDistances);
+}
+
+void TBrowser::MNChangeClick()
+{
+    // The operation is chosen anew each time: one left from before is not
+    // applied unseen.
+    Edit1->clear();
+    Edit1->hide();
+    EDChange->hide();
+    const bool ok = hooks::ShowPanelModal(Panel1, this, QStringLiteral("Изменить"));
+    const QString op = Edit1->text();
+    Edit1->hide();
+    if (!ok || op.isEmpty() || !obj_)
+        return;
+    const double value = plat::ReadNumber(plat::FixDecimalComma(EDChange->text().toStdString())).value;
+    QModelIndexList cells = grid_->selectionModel()->selectedIndexes();
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    EditorOff();
+    for (const QModelIndex &i : cells)
+        if (TGeoPoint *p = obj_->Point(i.row()))
+            GField::ChangeData(p, fields_[size_t(i.column())]->Index, op.at(0).toLatin1(), value);
+    EditorOn();
+    Repaint();
+}
+
+void TBrowser::MNRefreshClick()
+{
+    if (obj_ && !(obj_->Count() == 1 && RowEmpty(0)))
+        Drawing().view().InvalidatePoint(nullptr);
+}
+
+void TBrowser::MNShowObjClick()
+{
+    DrawingState &d = Drawing();
+    if (!obj_ || !d.ActiveObj)
+        return;
+    TGeoObj *active = d.ActiveObj;
+    d.ActiveObj = obj_;
+    ZoomToActive();
+    d.view().InvalidatePoint(nullptr);
+    d.ActiveObj = active;
+}
+
+void TBrowser::MNCloseBrowserClick()
+{
+    CloseTable(); // freed once the command has returned
+}
+
+void TBrowser::MNFirstActiveClick()
+{
+    if (!obj_ || !obj_->Closed)
+        return;
+    const int row = CurrentRow();
+    ChangeRecords([row](TGeoObj &obj) { MakeFirst(obj, row); });
+}
+
+void TBrowser::MNRenumClick()
+{
+    ChangeRecords(Renumber);
+}
+
+void TBrowser::MNRoundClick()
+{
+    ChangeRecords([](TGeoObj &obj) { RoundCoordinates(obj, Params().GeoDecimals); });
 }

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QMenu;
+class QToolButton;
 class TBrowser;
 
 // What the point table asks of the main window beyond GeoView. The defaults
@@ -113,6 +116,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
@@ -174,6 +178,37 @@ public:
     // After a move: HitIndex and the plan selection follow the row.
     void AfterMove(int fromRow, int toRow);
 
+    // ---- the pop-up menu: commands on the whole object
+    QMenu *MNBrowser = nullptr;
+    QAction *MNStart, *MNKatalog, *MNDirUgol, *MNUnvert, *MNRevers, *MNDeltaH, *MNDeltaH1, *MNGorizont,
+        *MNChange, *MNRefresh, *MNShowObj, *MNCloseBrowser, *MNFirstActive, *MNRenum, *MNRound;
+    // The change panel "Изменить": an operation button and a number.
+    QWidget *Panel1 = nullptr;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4; // + - * /
+    QLineEdit *EDChange = nullptr; // the number
+    QLineEdit *Edit1 = nullptr;    // the chosen operation character
+
+    // The menu opens: "Расчитать Дир.угол" only on a record among the first
+    // two or the last two rows of an object with two records.
+    void MNBrowserPopup();
+    // Shows the menu at a screen position (the grid's right click).
+    void ShowMenu(const QPoint &globalPos);
+    void MNStartClick();
+    void MNKatalogClick();
+    void MNDirUgolClick();
+    void MNUnvertClick();
+    void MNReversClick();
+    void MNDeltaHClick();
+    void MNDeltaH1Click();
+    void MNGorizontClick();
+    void MNChangeClick();
+    void MNRefreshClick();
+    void MNShowObjClick();
+    void MNCloseBrowserClick();
+    void MNFirstActiveClick();
+    void MNRenumClick();
+    void MNRoundClick();
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -189,6 +224,12 @@ private:
     void SetCurrent(int col, int row); // without the move logic
     bool RowEmpty(int row) const;
     int ObjIndex() const;
+    void BuildMenu();
+    void BuildChangePanel();
+    // Runs a change of the object's records with the cell editor off, then
+    // shows the rows again (their count fixed) and repaints the whole plan.
+    template <typename F>
+    void ChangeRecords(F change, bool repaintPlan = true);
 
     TGeoObj *obj_ = nullptr;
     uint8_t savedState_ = 0;

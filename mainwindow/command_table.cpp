@@ -6,6 +6,7 @@
 #include "geo_form.h"
 #include "gis_exchange.h"
 #include "import_commands.h"
+#include "katalog.h"
 #include "network_form.h"
 #include "object_list.h"
 #include "traverse_commands.h"
@@ -36,6 +37,7 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNObjects", MNObjectsClick},
         {"MNReadGeo", MNReadGeoClick},
         {"MNWriteGeo", MNWriteGeoClick},
+        {"MNKatalog", MNKatalogClick},
         // Imports
         {"MNTC600", MNTC600Click},
         {"MNTa3M", MNTa3MClick},

@@ -34,9 +34,9 @@ bool WriteAll(int fd, const uint8_t *data, size_t n)
 
 // Makes a rename in `folder` durable. A file system that cannot flush a
 // folder (EINVAL) has nothing more to do for it.
-bool SyncFolder(const std::string &folder)
+bool SyncFolder(const char *folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
@@ -140,10 +140,8 @@ void AtomicFile::Commit()
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
         Fail();
     committed_ = true;
-    std::string folder = std::filesystem::path(target_).parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    if (!SyncFolder(folder))
+    const std::string folder = std::filesystem::path(target_).parent_path().string();
+    if (!SyncFolder(folder.empty() ? "." : folder.c_str()))
         Fail();
 }
 

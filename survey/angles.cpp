@@ -212,9 +212,15 @@ double DotAngleToDeg(std::string_view text)
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos)
         return 0.0;
-    std::string s(text.substr(0, std::min(text.size(), dot + 5)));
-    if (s.size() > dot + 3)
-        s.insert(dot + 3, ".");
+    const std::string_view head = text.substr(0, std::min(text.size(), dot + 5));
+    std::string s;
+    if (head.size() > dot + 3) {
+        // Built in pieces: an insert into the string trips GCC 12's false
+        // -Wrestrict warning in optimised builds.
+        s.append(head.substr(0, dot + 3)).append(1, '.').append(head.substr(dot + 3));
+    } else {
+        s.assign(head);
+    }
     return StrToAngle(s, AngleForm::DmsWhole);
 }
 

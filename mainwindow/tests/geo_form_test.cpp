@@ -100,7 +100,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"MNFile", "&Файл", true, true, nullptr},
         {"MNReadGeo", "&Чтение", true, true, "MNFileMenu"},
         {"MNWriteGeo", "&Запись", true, true, "MNFileMenu"},
-        {"MNKatalog", "Каталог базовых точек", true, false, "MNFileMenu"},
+        {"MNKatalog", "Каталог базовых точек", true, true, "MNFileMenu"},
         {"MNImport", "&Импорт", true, true, "MNFileMenu"},
         {"MNTC600", "Из &ТС600", true, true, "MNImportMenu"},
         {"TopconUser", "Topcon - формат пользователя (ВУ,ГУ,расстояние)", true, true, "MNImportMenu"},
@@ -148,7 +148,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
     EXPECT_TRUE(form->SBBrowser->isEnabled());
-    EXPECT_FALSE(form->Action("MNKatalog")->isEnabled());
+    EXPECT_FALSE(form->Action("MNReset")->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
@@ -160,10 +160,10 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNKatalog");
+    QAction *print = form->Action("MNReset");
     EXPECT_FALSE(print->isEnabled());
     int depth = -1;
-    form->Bind("MNKatalog", [&] {
+    form->Bind("MNReset", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });
