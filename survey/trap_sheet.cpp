@@ -98,8 +98,10 @@ std::string ApplayTrapItem(const std::string &name, int field, const std::array<
     const std::string trimmed =
         first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
     std::string item = "ApplayTrap" + trimmed + ";" + std::to_string(field) + ":";
+    // Appended piece by piece: "(" + string trips GCC 12's false -Wrestrict
+    // warning in optimised builds.
     for (int k = 0; k < 4; ++k)
-        item += "(" + TrapNumber(plane[2 * k + 1]) + "," + TrapNumber(plane[2 * k]) + ")";
+        item.append("(").append(TrapNumber(plane[2 * k + 1])).append(",").append(TrapNumber(plane[2 * k])).append(")");
     return item;
 }
 
