@@ -7,6 +7,7 @@
 #include "survey_hooks.h"
 #include "survey/undo.h"
 #include "survey/geo_edit.h"
+#include "survey/ui/panel_modal.h"
 
 #include "platform/command.h"
 #include "platform/geo_error.h"
@@ -590,13 +591,7 @@ void TBrowser::FormShow()
 
 void TBrowser::WidenToCaption()
 {
-    // The window manager draws the caption in the application font, often
-    // bold, beside the window's icon and its three buttons; each of those
-    // takes about a line's height, and the caption keeps a margin of as much.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    const QFontMetrics fm(font);
-    const int needed = fm.horizontalAdvance(windowTitle()) + 5 * (fm.height() + 8);
+    const int needed = CaptionWidth(windowTitle());
     if (width() < needed)
         resize(needed, height());
 }

@@ -1,6 +1,9 @@
 #include "panel_modal.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,7 +49,8 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
     // may still be smaller than they are. A larger size it was given stays.
     const QSize ps = panel->size().expandedTo(panel->sizeHint()).expandedTo(panel->minimumSizeHint());
     const int strip = buttons == PanelButtons::Glyph ? kGlyphStrip : buttons == PanelButtons::Plain ? kPlainStrip : 0;
-    const int cw = ps.width();
+    // The dialog is at least as wide as its caption; the panel stays centred.
+    const int cw = std::max(ps.width(), CaptionWidth(caption));
     const int ch = ps.height() + strip;
     dialog.setFixedSize(cw, ch);
 
@@ -75,12 +79,13 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
 
     QWidget *const home = panel->parentWidget();
     panel->setParent(&dialog);
-    panel->setGeometry(buttons == PanelButtons::None ? QRect(0, 0, cw, ch) : QRect(QPoint(0, 0), ps));
+    panel->setGeometry(buttons == PanelButtons::None ? QRect(0, 0, cw, ch)
+                                                     : QRect(QPoint((cw - ps.width()) / 2, 0), ps));
     panel->show();
     panel->raise();
 
     if (owner) {
-        const QPoint corner(owner->width() / 2 - ps.width() / 2, owner->height() / 2 - ps.height() / 2);
+        const QPoint corner(owner->width() / 2 - cw / 2, owner->height() / 2 - ps.height() / 2);
         dialog.move(owner->mapToGlobal(corner));
     }
     if (QWidget *edit = FirstVisibleEditField(panel))
@@ -91,4 +96,12 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
     panel->setParent(home ? home : owner);
     panel->resize(ps);
     return accepted;
+}
+
+int CaptionWidth(const QString &caption)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(caption) + 5 * (fm.height() + 8);
 }

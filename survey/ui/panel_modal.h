@@ -20,6 +20,11 @@ enum class PanelButtons {
 // the dialog closed with OK.
 bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, PanelButtons buttons);
 
+// The width a window needs for the window manager to show `caption` whole:
+// drawn in the application font, often bold, beside the window's icon and its
+// three buttons, each about a line's height, with a margin of as much.
+int CaptionWidth(const QString &caption);
+
 inline bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, bool withButtons)
 {
     return ShowPanelModal(panel, owner, caption, withButtons ? PanelButtons::Glyph : PanelButtons::None);

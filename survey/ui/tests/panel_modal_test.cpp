@@ -42,7 +42,7 @@ TEST(PanelModal, GlyphButtonsBelowThePanelCentredOverTheOwner)
         corner = dlg->pos();
         flags = dlg->windowFlags();
         focus = dlg->focusWidget();
-        EXPECT_EQ(dlg->windowTitle(), "Ширина поля");
+        EXPECT_EQ(dlg->windowTitle(), "Ширина");
         EXPECT_EQ(f.panel->parentWidget(), dlg);
         auto *ok = dlg->findChild<QPushButton *>("OkButton");
         ASSERT_TRUE(ok);
@@ -51,7 +51,7 @@ TEST(PanelModal, GlyphButtonsBelowThePanelCentredOverTheOwner)
         EXPECT_EQ(ok->geometry().left(), 200 / 4 - 15); // centred in the left half
         ok->click();
     });
-    EXPECT_TRUE(ShowPanelModal(f.panel, &f.owner, "Ширина поля", true));
+    EXPECT_TRUE(ShowPanelModal(f.panel, &f.owner, "Ширина", true)); // a caption narrower than the panel
     EXPECT_EQ(size, QSize(200, 75));
     EXPECT_EQ(corner, expected);
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
@@ -59,6 +59,27 @@ TEST(PanelModal, GlyphButtonsBelowThePanelCentredOverTheOwner)
     EXPECT_EQ(focus, f.edit) << "the first visible edit field has the focus";
     EXPECT_EQ(f.panel->parentWidget(), &f.owner);
     EXPECT_FALSE(f.panel->isVisible());
+}
+
+TEST(PanelModal, ALongCaptionWidensTheDialogAroundTheCentredPanel)
+{
+    Fixture f;
+    const QString caption = QStringLiteral("Обмен с MapInfo: экспорт объектов");
+    const int cw = CaptionWidth(caption);
+    ASSERT_GT(cw, 200);
+    QSize size;
+    QRect panelRect, okRect;
+    WhenModal([&](QWidget *dlg) {
+        size = dlg->size();
+        panelRect = f.panel->geometry();
+        okRect = dlg->findChild<QPushButton *>("OkButton")->geometry();
+        dlg->findChild<QPushButton *>("OkButton")->click();
+    });
+    EXPECT_TRUE(ShowPanelModal(f.panel, &f.owner, caption, true));
+    EXPECT_EQ(size, QSize(cw, 75));
+    EXPECT_EQ(panelRect, QRect((cw - 200) / 2, 0, 200, 50));
+    EXPECT_EQ(okRect.left(), cw / 4 - 15);
+    EXPECT_EQ(f.panel->size(), QSize(200, 50)); // the panel goes home at its own size
 }
 
 TEST(PanelModal, CancelAndTheOtherForms)
