@@ -23,7 +23,8 @@ struct ShortString {
     void setBytes(std::string_view b)
     {
         size_t n = b.size() > size_t(N) ? size_t(N) : b.size();
-        std::memcpy(Chars, b.data(), n);
+        if (n > 0) // an empty view may hold no pointer at all
+            std::memcpy(Chars, b.data(), n);
         Len = uint8_t(n);
     }
     bool empty() const { return Len == 0; }
