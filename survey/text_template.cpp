@@ -187,9 +187,9 @@ double ReadNumberField(std::string_view text, const FieldSpec &spec)
 
 namespace {
 
-// A template row prepared for the scan: the specifications read once, and the
+// A template row prepared for the scan: the field rules read once, and the
 // mask's fixed bytes listed so that most positions are refused at once. A
-// specification that does not read fails when its row first matches.
+// field rule that does not read fails when its row first matches.
 struct PreparedRow {
     std::string_view mask;
     std::vector<std::pair<size_t, char>> fixed;

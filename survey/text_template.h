@@ -73,7 +73,7 @@ bool MaskMatches(std::string_view mask, std::string_view data, size_t pos);
 // it, the same and "-" before it. Empty for a position outside the record.
 std::string_view TakeNumberToken(std::string_view record, long long s);
 
-// A field specification: "start length", optionally "~" and a formula of one
+// A field rule: "start length", optionally "~" and a formula of one
 // operator out of "*+-/" and a number ("5 10~*1000"). A cell that does not
 // read raises the conversion error.
 struct FieldSpec {

@@ -2,7 +2,10 @@
 // A main window over a scripted GIS, with a recording message presenter.
 #include "platform/testing/recording_presenter.h"
 #include "fake_gis_link.h"
+#include "mainwindow/browser.h"
 #include "mainwindow/geo_form.h"
+#include "survey/fields.h"
+#include "survey/params.h"
 
 #include "platform/messages.h"
 
@@ -47,3 +50,23 @@ protected:
     bool Visible(const char *name) const { return form->Action(QString::fromLatin1(name))->isVisible(); }
 };
 
+// The main window over an empty drawing with the default settings and
+// catalogue columns; the drawing and any open point table go with the test.
+class DrawingFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Drawing() = DrawingState{};
+        SetDefaultParams();
+        Columns() = CatalogueColumns{};
+    }
+    void TearDown() override
+    {
+        if (form)
+            delete form->BrowserForm.data();
+        FormTest::TearDown();
+        Drawing() = DrawingState{};
+        Settle();
+    }
+};

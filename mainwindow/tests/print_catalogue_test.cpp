@@ -21,22 +21,7 @@
 
 namespace {
 
-class PrintCatalogueTest : public FormTest {
-protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        Drawing() = DrawingState{};
-        SetDefaultParams();
-        Columns() = CatalogueColumns{};
-    }
-    void TearDown() override
-    {
-        FormTest::TearDown();
-        Drawing() = DrawingState{};
-        Settle();
-    }
-};
+using PrintCatalogueTest = DrawingFormTest;
 
 struct Station {
     const char *name;

@@ -12,24 +12,7 @@
 
 namespace {
 
-class TraverseFormTest : public FormTest {
-protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        Drawing() = DrawingState{};
-        SetDefaultParams();
-        Columns() = CatalogueColumns{};
-    }
-    void TearDown() override
-    {
-        if (form)
-            delete form->BrowserForm.data();
-        FormTest::TearDown();
-        Drawing() = DrawingState{};
-        Settle();
-    }
-};
+using TraverseFormTest = DrawingFormTest;
 
 TEST_F(TraverseFormTest, ItemsComputeAndReportThroughTheWindow)
 {

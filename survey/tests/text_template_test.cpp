@@ -140,7 +140,7 @@ TEST(TextTemplate, AnErrorEndsTheFileKeepingWhatWasRead)
     EXPECT_TRUE(r.Failed);
     ASSERT_EQ(out.objects.size(), 1u);
     EXPECT_EQ(out.Names(0), (std::vector<std::string>{"P1"}));
-    // A specification that does not read fails only where its row matches.
+    // A field rule that does not read fails only where its row matches.
     tpl.Rows = {Row(Mask("P", 3), {{tcNomer, "bad"}})};
     Collect none;
     EXPECT_FALSE(Scan("no match here", tpl, none).Failed);
