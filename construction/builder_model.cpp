@@ -1,6 +1,7 @@
 #include "construction/builder_model.h"
 
 #include "construction/coord_systems.h"
+#include "construction/digitise.h"
 #include "construction/gis_coord_sys.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
@@ -372,6 +373,8 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         p->Y = Y;
         p->Otmetka = MakeOtmetka(section, pointNo);
         ++TransferIndex;
+    } else if (mode == 2) {
+        DigitiseClick(*this, X, Y);
     }
 }
 

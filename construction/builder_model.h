@@ -59,6 +59,14 @@ public:
     virtual void SetCaption(const std::string & /*caption*/) {}
     // An OK/Cancel question under its own caption; true for OK.
     virtual bool AskOkCancel(const std::string & /*text*/, const std::string & /*caption*/) { return false; }
+
+    // Check marks the digitising steps read.
+    enum class Mark {
+        Build,            // "Построение": clicks on the map build nodes
+        AddNodes,         // "Добавлять узлы"
+        SearchEverywhere, // "Искать везде"
+    };
+    virtual bool Marked(Mark /*mark*/) const { return false; }
 };
 
 // The construction library's own program-wide state, one per loaded library;
@@ -74,6 +82,7 @@ LibraryState &Library();
 class BuilderModel {
 public:
     explicit BuilderModel(BuilderHost *host = nullptr);
+    BuilderHost &Host() const { return *host_; }
 
     // Builds the library-wide objects anew: an empty ObjList, ActiveObj with one
     // empty node slot and State 3, HeldObj, KeyObj; no undo; default settings.

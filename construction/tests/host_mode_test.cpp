@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +144,79 @@ TEST(HostMode, TemplateImportSendsEachObjectToTheGis)
         "host\tApplayMap\t300\t410\t1",
         "host\tobject\t1\t2",
         "execute\tNewObject",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+}
+
+// The log's numbers to a micrometre: a perpendicular's foot carries the
+// rounding of the angles it is found by.
+QStringList Rounded(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines) {
+        QStringList fields = line.split('\t');
+        for (QString &f : fields) {
+            bool ok = false;
+            const double v = f.toDouble(&ok);
+            if (ok)
+                f = QString::number(std::round(v * 1e6) / 1e6 + 0.0, 'g', 15);
+        }
+        out << fields.join('\t');
+    }
+    return out;
+}
+
+TEST(HostMode, DigitisedClicksBuildTheObjectOnTheMap)
+{
+    // "Построение" marked, digitising started; the first two clicks stay as
+    // they are (the focus is in the grid), the third is laid off at 90
+    // degrees and 50 m from the typed angle and line. Then a perpendicular
+    // picked on a new object and the right angle the next click builds.
+    const QStringList log = RunHost(QStringLiteral("GetCoordSys => NonEarth Units \"m\"\n"),
+                                    QStringLiteral("menu=MNBuild,click=SpeedButton5,map=0 0,map=100 0,"
+                                                   "text=EDUgol:90,text=EDLine:50,focus=EDLine,map=100 30,"
+                                                   "new,peresec=1:5 5 0 0 0 10,map=3 6,close"));
+    const QStringList tail = Rounded(log.mid(log.indexOf("host\tstep\tclick=SpeedButton5")));
+    const QStringList expected = {
+        "host\tstep\tclick=SpeedButton5",
+        "execute\tStartDig",
+        "host\tstep\tmap=0 0",
+        "host\tApplayGeo\t2\t0\t0",
+        "execute\tApplayMap01",
+        "host\tApplayMap\t0\t0\t1",
+        "host\tobject\t0\t1",
+        "host\tstep\tmap=100 0",
+        "host\tApplayGeo\t2\t100\t0",
+        "execute\tApplayMap12",
+        "host\tApplayMap\t0\t0\t0",
+        "host\tApplayMap\t100\t0\t1",
+        "host\tobject\t1\t2",
+        "host\tstep\ttext=EDUgol:90",
+        "host\tstep\ttext=EDLine:50",
+        "host\tstep\tfocus=EDLine",
+        "host\tstep\tmap=100 30",
+        "host\tApplayGeo\t2\t100\t50",
+        "execute\tApplayMap13",
+        "host\tApplayMap\t0\t0\t0",
+        "host\tApplayMap\t100\t0\t0",
+        "host\tApplayMap\t100\t50\t1",
+        "host\tobject\t1\t3",
+        "host\tstep\tnew",
+        "execute\tNewObject",
+        "host\tstep\tperesec=1:5 5 0 0 0 10",
+        "host\tPeresec\t1\t0\t5\t5\t5",
+        "host\tApplayGeo\t2\t0\t5",
+        "execute\tApplayMap01",
+        "host\tApplayMap\t0\t5\t1",
+        "host\tobject\t0\t1",
+        "host\tstep\tmap=3 6",
+        "host\tApplayGeo\t2\t50\t5",
+        "execute\tApplayMap12",
+        "host\tApplayMap\t0\t5\t0",
+        "host\tApplayMap\t50\t5\t1",
+        "host\tobject\t1\t2",
         "host\tstep\tclose",
         "execute\tCloseGeo",
     };

@@ -514,7 +514,7 @@ void TBuilder::BuildButtonPanel(QVBoxLayout *root)
         {&TBuilder::SpeedButton2, "SpeedButton2", "←", "Взять из MapInfo", &TBuilder::SpeedButton2Click},
         {&TBuilder::SpeedButton3, "SpeedButton3", "↶", "Откат", &TBuilder::SpeedButton3Click},
         {&TBuilder::SpeedButton4, "SpeedButton4", "□", "Новый объект", &TBuilder::SpeedButton4Click},
-        {&TBuilder::SpeedButton5, "SpeedButton5", "✎", "Начать дигитализацию", nullptr},
+        {&TBuilder::SpeedButton5, "SpeedButton5", "✎", "Начать дигитализацию", &TBuilder::SpeedButton5Click},
     };
     for (const Button &spec : buttons) {
         auto *b = Named(new QToolButton(PNButton), spec.name);
@@ -553,6 +553,7 @@ void TBuilder::ConnectControls()
     });
     CBDest->installEventFilter(this);
     connect(LBGauss, &QListWidget::itemDoubleClicked, this, [this] { plat::RunCommand([this] { PickZone(); }, this); });
+    ConnectDigitise();
 }
 
 void TBuilder::BuildMenu()
@@ -573,17 +574,17 @@ void TBuilder::BuildMenu()
         {"MNOtvod", "Построить полосу отвода", nullptr},
         {"MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
         {"MNProject", "Построить участки", nullptr},
-        {"MNCyrcle", "Построить окружность", nullptr},
+        {"MNCyrcle", "Построить окружность", &TBuilder::MNCyrcleClick},
         {"MNSetka", "Построить сетку", nullptr},
         {"MNTransfo", "Трансформация объектов", nullptr},
         {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
         {"MNTrap", "Трапеция 42 г", nullptr},
         {"MNText", "Импорт из текста по шаблону", &TBuilder::MNTextClick},
         {"MNExport", "Экспорт в текст", &TBuilder::MNExportClick},
-        {"MNStep", "Смещение", nullptr},
+        {"MNStep", "Смещение", &TBuilder::MNStepClick},
         {"MNCoordSys", "Система кординат", &TBuilder::MNCoordSysClick},
         {"MNGrad", "Градусы,минуты,секунды", &TBuilder::MNGradClick},
-        {"MNParam", "Параметры построения", nullptr},
+        {"MNParam", "Параметры построения", &TBuilder::MNParamClick},
         {"MNPapamRecalc", "Параметры перевычисления", nullptr},
         {"N1", "-", nullptr},
         {"MNChange", "Изменить координаты", nullptr},
@@ -877,7 +878,8 @@ QLineEdit *TBuilder::ControlEdit(Control control) const
 
 BuilderHost::Control TBuilder::FocusedControl() const
 {
-    QWidget *f = QApplication::focusWidget();
+    // The window's own focus child: it stays while the GIS holds activation.
+    QWidget *f = focusWidget();
     if (!f || (f != this && !isAncestorOf(f)))
         return Control::Other;
     if (f == EDUgol)

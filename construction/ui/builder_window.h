@@ -145,6 +145,13 @@ public:
     void PickZone();          // double click or Enter in the zone list
     void LeaveZoneList();     // Esc or focus elsewhere: the earlier destination returns
 
+    // Digitising (builder_digitise.cpp).
+    void SpeedButton5Click(); // Начать дигитализацию
+    void MNCyrcleClick();     // Построить окружность
+    void MNParamClick();      // Параметры построения
+    void MNStepClick();       // Смещение
+    void EDUgolDblClick();    // the angle division
+
     // BuilderHost
     void Send(const std::string &command) override;
     void GridChanged() override;
@@ -160,6 +167,7 @@ public:
     void SetControlText(Control control, const std::string &text) override;
     void SetCaption(const std::string &caption) override;
     bool AskOkCancel(const std::string &text, const std::string &caption) override;
+    bool Marked(Mark mark) const override;
 
     // The text the "B" key last showed (also shown in a message box).
     static QString CheckValueText();
@@ -183,6 +191,7 @@ private:
     void BuildButtonPanel(QVBoxLayout *root);
     void BuildMenu();
     void ConnectControls();
+    void ConnectDigitise();
     void WatchKeys(QObject *object);
     bool WindowKey(QKeyEvent *key); // true: swallowed
     void FormResize();

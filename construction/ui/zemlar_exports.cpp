@@ -1,6 +1,7 @@
 #include "construction/ui/zemlar_exports.h"
 #include "zemlar.h"
 
+#include "construction/digitise.h"
 #include "construction/ui/builder_window.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
@@ -104,12 +105,14 @@ void SetCoordSys(const char *CoordSys)
     OnWindow([&](TBuilder &w) { w.Model().SetCoordSys(clause); });
 }
 
-// The intersection with a picked segment belongs to digitising, which is not
-// part of this library yet: no intersection (0), nothing changed.
-int32_t Peresec(double * /*X*/, double * /*Y*/, double * /*NX*/, double * /*NY*/, double * /*AX*/,
-                double * /*AY*/, double * /*BX*/, double * /*BY*/, int32_t /*Kind*/)
+int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
+                int32_t Kind)
 {
-    return 0;
+    if (!X || !Y || !NX || !NY || !AX || !AY || !BX || !BY)
+        return 0;
+    int32_t r = 0;
+    OnWindow([&](TBuilder &w) { r = construction::Peresec(w.Model(), *X, *Y, *NX, *NY, *AX, *AY, *BX, *BY, Kind); });
+    return r;
 }
 
 void ApplayMap(double *X, double *Y, int32_t *Flag)

@@ -33,6 +33,32 @@ QWidget *BuilderWindow()
 const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close"};
 const char *const kNamedSteps[] = {"text", "focus", "menu", "click"};
 
+// The numbers of a digitising step: "X Y" of a click on the map, or
+// "KIND:NX NY AX AY BX BY" of a segment picked for an intersection.
+bool ReadStepNumbers(const QString &text, qsizetype count, std::vector<double> &values)
+{
+    values.clear();
+    for (const QString &f : text.simplified().split(' ', Qt::SkipEmptyParts)) {
+        const auto r = plat::ReadNumber(f.toStdString());
+        if (!r.ok())
+            return false;
+        values.push_back(r.value);
+    }
+    return qsizetype(values.size()) == count;
+}
+
+bool DigitisingStep(const QString &kind, const QString &argument, int &peresecKind, std::vector<double> &values)
+{
+    if (kind == QLatin1String("map"))
+        return ReadStepNumbers(argument, 2, values);
+    QString name, rest;
+    if (kind != QLatin1String("peresec") || !SplitAtColon(argument, name, rest))
+        return false;
+    bool ok = false;
+    peresecKind = name.toInt(&ok);
+    return ok && ReadStepNumbers(rest, 6, values);
+}
+
 // Answers the next file dialog shown with a file, as the user picking it.
 class FileDialogAnswer : public QObject {
 public:
@@ -91,6 +117,10 @@ bool ValidStep(const QString &step)
     if (eq <= 0 || eq + 1 >= step.size())
         return false;
     const QString kind = step.left(eq);
+    int peresecKind = 0;
+    std::vector<double> values;
+    if (kind == QLatin1String("map") || kind == QLatin1String("peresec"))
+        return DigitisingStep(kind, step.mid(eq + 1), peresecKind, values);
     QString name, text;
     if (kind == QLatin1String("text") && !SplitAtColon(step.mid(eq + 1), name, text))
         return false;
@@ -245,6 +275,30 @@ void Host::Activity()
         quiet_->start();
 }
 
+void Host::Click(double x, double y)
+{
+    exports_.ApplayGeo(2, &x, &y, 0, 0);
+    log_(QStringLiteral("host\tApplayGeo\t2\t%1\t%2").arg(Num(x), Num(y)));
+}
+
+void Host::Digitise(const QString &kind, const QString &argument)
+{
+    int peresecKind = 0;
+    std::vector<double> v;
+    if (!DigitisingStep(kind, argument, peresecKind, v))
+        return;
+    if (kind == QLatin1String("map")) {
+        Click(v[0], v[1]);
+        return;
+    }
+    double x = 0.0, y = 0.0;
+    const int32_t r = exports_.Peresec(&x, &y, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], peresecKind);
+    log_(QStringLiteral("host\tPeresec\t%1\t%2\t%3\t%4\t%5").arg(r).arg(Num(x), Num(y), Num(v[0]), Num(v[1])));
+    // The point found becomes the next digitised point.
+    if (r != 0)
+        Click(x, y);
+}
+
 void Host::RunStep(const QString &step)
 {
     ++busy_;
@@ -268,6 +322,10 @@ void Host::RunStep(const QString &step)
     }
     if (kind == QLatin1String("cyrcle")) {
         exports_.CyrcleObj();
+        return;
+    }
+    if (kind == QLatin1String("map") || kind == QLatin1String("peresec")) {
+        Digitise(kind, name);
         return;
     }
     if (!w) {

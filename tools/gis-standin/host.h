@@ -19,6 +19,11 @@
 //   menu=NAME       triggers the window's menu item NAME
 //   click=NAME      clicks the window's button NAME
 //   click=NAME:FILE clicks it and picks FILE in the file dialog it opens
+//   map=X Y         a click on the map while digitising: ApplayGeo mode 2
+//                   (the "ApplayMap..." it causes is served before the next step)
+//   peresec=KIND:NX NY AX AY BX BY
+//                   the segment A-B picked for an intersection: Peresec; a
+//                   point found is digitised as a click
 // (NAME is the control's or menu item's object name, such as EDUgol or MNRevers;
 // the windows the construction window owns are searched too.)
 #include <QLibrary>
@@ -86,6 +91,8 @@ private:
     };
 
     void RunStep(const QString &step);
+    void Digitise(const QString &kind, const QString &argument);
+    void Click(double x, double y);
 
     QLibrary lib_;
     QStringList steps_;
