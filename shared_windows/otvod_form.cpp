@@ -150,7 +150,9 @@ protected:
         } else if (e->key() == Qt::Key_Escape) {
             RestoreCell();
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            NextCell();
+            // From a cell editor the key comes here too; closing the editor moves on.
+            if (state() != EditingState)
+                NextCell();
         } else if (e->key() == Qt::Key_Down && currentRow() == rowCount() - 1) {
             AppendRow();
             setCurrentCell(rowCount() - 1, currentColumn() < 0 ? 0 : currentColumn());
