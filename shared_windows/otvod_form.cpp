@@ -369,37 +369,41 @@ void TOtvod::SetFileChoosers(FileChooser save, FileChooser open)
     g_open = std::move(open);
 }
 
+namespace {
+
+// The table file's name from the save or the open dialog (or the test's
+// chooser); empty when cancelled.
+QString ChooseTableFile(QWidget *parent, const TOtvod::FileChooser &chooser, bool save)
+{
+    if (chooser)
+        return chooser();
+    QFileDialog dialog(parent, save ? QStringLiteral("Сохранить файл") : QStringLiteral("Открыть файл"));
+    dialog.setNameFilter(QStringLiteral("*.GEO"));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
+        dialog.setDefaultSuffix(QStringLiteral("GEO"));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.selectFile(QStringLiteral("*.GEO"));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 void TOtvod::SpeedButton4Click()
 {
-    QString name;
-    if (g_save) {
-        name = g_save();
-    } else {
-        QFileDialog dialog(this, QStringLiteral("Сохранить файл"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
-        dialog.setNameFilter(QStringLiteral("*.GEO"));
-        dialog.setDefaultSuffix(QStringLiteral("GEO"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            name = dialog.selectedFiles().constFirst();
-    }
+    const QString name = ChooseTableFile(this, g_save, true);
     if (!name.isEmpty())
         WriteTable(QFile::encodeName(name).toStdString());
 }
 
 void TOtvod::SpeedButton3Click()
 {
-    QString name;
-    if (g_open) {
-        name = g_open();
-    } else {
-        QFileDialog dialog(this, QStringLiteral("Открыть файл"));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(QStringLiteral("*.GEO"));
-        dialog.selectFile(QStringLiteral("*.GEO"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            name = dialog.selectedFiles().constFirst();
-    }
+    const QString name = ChooseTableFile(this, g_open, false);
     if (!name.isEmpty())
         ReadTable(QFile::encodeName(name).toStdString());
 }

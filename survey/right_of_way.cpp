@@ -248,14 +248,19 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
 
     std::vector<Picket> list;
     list.reserve(2 + rows.size() + n);
-    Picket from;
-    from.Chainage = s.From;
-    from.SideSet = true;
-    from.Direction = points[k]->DirUgol;
-    from.SideX = points[k]->X;
-    from.SideY = points[k]->Y;
-    from.SideChainage = chainages[k];
-    list.push_back(from);
+    // A picket on the side that starts at vertex i.
+    auto onSide = [&](size_t i, double chainage, Picket::Source origin) {
+        Picket p;
+        p.Origin = origin;
+        p.Chainage = chainage;
+        p.SideSet = true;
+        p.Direction = points[i]->DirUgol;
+        p.SideX = points[i]->X;
+        p.SideY = points[i]->Y;
+        p.SideChainage = chainages[i];
+        return p;
+    };
+    list.push_back(onSide(k, s.From, Picket::Generated));
     Picket to;
     to.Chainage = s.To;
     list.push_back(to);
@@ -265,7 +270,7 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
     design.reserve(rows.size());
     for (const StripRowValue &r : rows) {
         Picket p;
-        p.From = Picket::Row;
+        p.Origin = Picket::Row;
         p.Chainage = plat::CheckedFinite(r.N * s.Step + r.D - s.AbsStart);
         p.Left = r.Left;
         p.Right = r.Right;
@@ -283,21 +288,13 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
     for (size_t i = 0; i < n; ++i) {
         if (!(chainages[i] > s.From && chainages[i] <= s.To + kTolerance))
             continue;
-        Picket p;
-        p.From = Picket::Vertex;
-        p.Chainage = chainages[i];
-        p.SideSet = true;
-        p.Direction = points[i]->DirUgol;
-        p.SideX = points[i]->X;
-        p.SideY = points[i]->Y;
-        p.SideChainage = chainages[i];
-        list.push_back(p);
+        list.push_back(onSide(i, chainages[i], Picket::Vertex));
     }
 
     // By chainage; at one chainage generated pickets, then table rows in
     // their order, then vertices.
     std::stable_sort(list.begin(), list.end(), [](const Picket &a, const Picket &b) {
-        return a.Chainage < b.Chainage || (a.Chainage == b.Chainage && a.From < b.From);
+        return a.Chainage < b.Chainage || (a.Chainage == b.Chainage && a.Origin < b.Origin);
     });
 
     // Pickets that merge with the next one give way, vertices never; each
@@ -307,9 +304,9 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
         Picket &p = list[i - 1];
         Picket &q = list[i];
         if (std::fabs(q.Chainage - p.Chainage) < kTolerance) {
-            if (p.From != Picket::Vertex)
+            if (p.Origin != Picket::Vertex)
                 drop[i - 1] = 1;
-            else if (q.From != Picket::Vertex)
+            else if (q.Origin != Picket::Vertex)
                 drop[i] = 1;
         }
         if (q.Left == 0.0)
@@ -332,7 +329,7 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
         if (drop[i] || p.Chainage < s.From - kTolerance || p.Chainage > s.To + kTolerance)
             continue;
         p.Name = PicketName(s.AbsStart + p.Chainage, s.Step);
-        if (p.From == Picket::Vertex) {
+        if (p.Origin == Picket::Vertex) {
             p.X = p.SideX;
             p.Y = p.SideY;
         } else {

@@ -80,7 +80,7 @@ struct Picket {
     double Left = 0.0;     // 0: the previous picket's width
     double Right = 0.0;
     bool Stepped = false;  // a width change here gives a step
-    Source From = Generated;
+    Source Origin = Generated;
     // The side of the line the picket lies on: its direction, its start
     // point and the chainage of that start. Unset ones are taken from the
     // picket before.
