@@ -117,7 +117,7 @@ StripInterval PrepareStrip(TGeoObj &line, const StripTable &table, std::vector<S
 // line. `points` are the line's records and `chainages` their cumulative
 // chainages. A list of fewer than two pickets is refused with "Неверно
 // задан интервал". More than MaxPickets records raise the overflow error.
-inline constexpr size_t MaxPickets = 2'000'000;
+inline constexpr size_t MaxPickets = 100'000;
 std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const std::vector<double> &chainages,
                                  const StripInterval &interval, const std::vector<StripRowValue> &rows);
 

@@ -177,6 +177,8 @@ TEST_F(RightOfWayTest, RefusalsNameTheFault)
          "Неверно задан интервал"},
         {"one picket left", Table({Row("пк0", "10", "15")}, {"100", "100.05", "", "0.01", ""}),
          StripResult::Pickets, "Неверно задан интервал"},
+        {"more pickets than a line can hold", Table({Row("пк0", "10", "15")}, {"", "", "200000", "", ""}),
+         StripResult::Pickets, plat::OverflowText},
         {"no left width", Table({Row("пк0", "", "15")}), StripResult::Outline,
          "Не определено расстояние слева от пикета"},
         {"no right width", Table({Row("пк0", "10")}), StripResult::Outline,
