@@ -15,7 +15,7 @@ namespace {
 
 using namespace standalone;
 
-struct Window : PokeTarget {
+struct [[maybe_unused]] Window : PokeTarget {
     ProgramSystems systems;
     bool build = false;
     ProgramSystems &Systems() override { return systems; }
@@ -35,7 +35,7 @@ struct Window : PokeTarget {
     size_t sink = 0;
 };
 
-void Pick(ProgramSystems &s, uint8_t b)
+[[maybe_unused]] void Pick(ProgramSystems &s, uint8_t b)
 {
     s.Source = b % 8;
     s.Dest = (b / 8) % 8;

@@ -6,17 +6,15 @@
 #include "standalone/core/program_numbers.h"
 
 #include "platform/command.h"
-#include "platform/dde/socket_dir.h"
 #include "platform/dde/wait.h"
 #include "platform/messages.h"
 #include "platform/testing/recording_presenter.h"
+#include "platform/testing/standin_process.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace standalone;
@@ -60,12 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        if (standin.state() != QProcess::NotRunning) {
-            standin.terminate();
-            if (!standin.waitForFinished(3000))
-                standin.kill();
-            standin.waitForFinished(3000);
-        }
+        plat::testing::StopStandinProcess(standin);
         plat::SetMessagePresenter(nullptr);
     }
 
@@ -105,19 +98,8 @@ protected:
         QStringList args{kTopic, "--scenario", dir.filePath("scenario.txt"), "--log", LogPath(),
                          "--idle-exit", "30000", "--no-defaults"};
         args += extra;
-        standin.setProgram(QStringLiteral(GIS_STANDIN));
-        standin.setArguments(args);
-        standin.setStandardInputFile(QProcess::nullDevice());
-        standin.setStandardOutputFile(QProcess::nullDevice());
-        standin.start();
-        ASSERT_TRUE(standin.waitForStarted(30000));
-        const std::string socket = plat::dde::SocketPath(plat::dde::SocketDir(), "MapInfo");
-        QElapsedTimer t;
-        t.start();
-        auto listening = [&] { return plat::dde::ProbeSocket(socket) == plat::dde::Probe::Listening; };
-        while (!listening() && t.elapsed() < 20000)
-            QThread::msleep(20);
-        ASSERT_TRUE(listening()) << "the stand-in does not listen";
+        ASSERT_TRUE(plat::testing::StartStandinProcess(standin, QStringLiteral(GIS_STANDIN), args))
+            << "the stand-in does not listen";
     }
 };
 
