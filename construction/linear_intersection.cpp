@@ -2,6 +2,7 @@
 
 #include "survey/angles.h"
 #include "survey/geo_point.h"
+#include "survey/old_formats.h"
 
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -36,6 +37,12 @@ struct Station {
     double Sight = 0;
 };
 
+// Whole seconds: the slope as degrees, minutes and seconds of a record.
+double WholeSeconds(double degrees)
+{
+    return plat::RoundHalfEven(degrees * 3600.0) / 3600.0;
+}
+
 } // namespace
 
 double LZasNumber(const std::string &text)
@@ -47,8 +54,11 @@ double LZasNumber(const std::string &text)
     return r.value;
 }
 
-LZasOutcome CalcLinearIntersection(std::vector<LZasRow> &rows, double horizon)
+LZasOutcome CalcLinearIntersection(std::vector<LZasRow> &rows, double horizon, LZasForm form)
 {
+    const bool program = form == LZasForm::Program;
+    // Every value the program's records and computation hold is a 6-byte real.
+    auto R = [program](double v) { return program ? RoundToReal48(v) : v; };
     std::vector<Station> stations;
     int lastRow = -1;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -59,16 +69,18 @@ LZasOutcome CalcLinearIntersection(std::vector<LZasRow> &rows, double horizon)
         }
         Station s;
         s.P = ZeroPoint();
-        s.P.X = LZasNumber(row[lzX]);
-        s.P.Y = LZasNumber(row[lzY]);
-        s.P.Line = LZasNumber(row[lzDistance]);
-        s.P.Otmetka = float(LZasNumber(row[lzH]));
+        s.P.X = R(LZasNumber(row[lzX]));
+        s.P.Y = R(LZasNumber(row[lzY]));
+        s.P.Line = R(LZasNumber(row[lzDistance]));
+        s.P.Otmetka = float(R(LZasNumber(row[lzH])));
         s.P.Ugol = StrToAngle(row[lzSlope]);
+        if (program)
+            s.P.Ugol = WholeSeconds(s.P.Ugol);
         // A station has its side and a typed X or Y: a station may stand at 0, 0.
         if ((Trimmed(row[lzX]).empty() && Trimmed(row[lzY]).empty()) || row[lzSide].empty())
             continue;
         s.Left = row[lzSide] == "L";
-        s.Sight = LZasNumber(row[lzSight]);
+        s.Sight = R(LZasNumber(row[lzSight]));
         stations.push_back(s);
         lastRow = int(r);
     }
@@ -82,28 +94,28 @@ LZasOutcome CalcLinearIntersection(std::vector<LZasRow> &rows, double horizon)
         Station &si = stations[i];
         const Station &sj = stations[(i + 1) % n];
         TGeoPoint &p = si.P;
-        p.DX = sj.P.X - p.X;
-        p.DY = sj.P.Y - p.Y;
-        const double b = std::sqrt(p.DX * p.DX + p.DY * p.DY);
-        const double di = std::cos(p.Ugol * DegToRad) * p.Line;
-        const double dj = std::cos(sj.P.Ugol * DegToRad) * sj.P.Line;
+        p.DX = R(sj.P.X - p.X);
+        p.DY = R(sj.P.Y - p.Y);
+        const double b = R(std::sqrt(p.DX * p.DX + p.DY * p.DY));
+        const double di = R(std::cos(p.Ugol * DegToRad) * p.Line);
+        const double dj = R(std::cos(sj.P.Ugol * DegToRad) * sj.P.Line);
         if (b == 0)
             plat::ThrowDivByZero();
-        const double e = (b * b + di * di - dj * dj) * 0.5 / b;
-        double h = std::sqrt(std::fabs(di * di - e * e));
+        const double e = R((b * b + di * di - dj * dj) * 0.5 / b);
+        double h = R(std::sqrt(std::fabs(di * di - e * e)));
         if (si.Left)
             h = -h;
-        p.IsprDX = (e * p.DX - h * p.DY) / b;
-        p.IsprDY = (e * p.DY + h * p.DX) / b;
-        const double x = p.X + p.IsprDX, y = p.Y + p.IsprDY;
-        sumX += x;
-        sumY += y;
+        p.IsprDX = R((e * p.DX - h * p.DY) / b);
+        p.IsprDY = R((e * p.DY + h * p.DX) / b);
+        const double x = R(p.X + p.IsprDX), y = R(p.Y + p.IsprDY);
+        sumX = R(sumX + x);
+        sumY = R(sumY + y);
         out.Solutions.push_back({Fixed12(x), Fixed12(y)});
-        sumH += double(p.Otmetka) + horizon - (si.Sight - std::sin(p.Ugol * DegToRad) * p.Line);
+        sumH = R(sumH + R(double(p.Otmetka) + horizon - R(si.Sight - R(std::sin(p.Ugol * DegToRad) * p.Line))));
     }
-    out.X = plat::CheckedFinite(sumX / double(n));
-    out.Y = plat::CheckedFinite(sumY / double(n));
-    out.H = plat::CheckedFinite(sumH / double(n));
+    out.X = R(plat::CheckedFinite(sumX / double(n)));
+    out.Y = R(plat::CheckedFinite(sumY / double(n)));
+    out.H = R(plat::CheckedFinite(sumH / double(n)));
 
     out.MeanRow = lastRow + 1;
     if (out.MeanRow >= int(rows.size()))

@@ -29,6 +29,12 @@ inline constexpr const char *kLZasMean = "Среднее";
 // One data row of the station grid (header excluded), its cell texts (UTF-8).
 using LZasRow = std::array<std::string, kLZasColumns>;
 
+// The computation's forms: the construction window's, and the construction
+// program's, whose station records hold 6-byte reals: positions, distances,
+// elevations and every intermediate value are rounded to 6-byte reals, and
+// the slope angle is held as whole degrees, minutes and seconds.
+enum class LZasForm { Main, Program };
+
 struct LZasOutcome {
     // One solution per station: "%12.3f" texts of X and Y.
     std::vector<std::array<std::string, 2>> Solutions;
@@ -54,7 +60,8 @@ struct LZasOutcome {
 // недостаточно для расчeта" for fewer than two stations, the division error
 // for two consecutive stations at one place, and the conversion error for a
 // number cell that holds no number (an empty cell reads as 0).
-LZasOutcome CalcLinearIntersection(std::vector<LZasRow> &rows, double horizon);
+LZasOutcome CalcLinearIntersection(std::vector<LZasRow> &rows, double horizon,
+                                   LZasForm form = LZasForm::Main);
 
 // A number cell or field as the window reads it: blanks trimmed, empty gives 0.
 double LZasNumber(const std::string &text);

@@ -40,7 +40,7 @@ public:
 
 } // namespace
 
-TLZas::TLZas(QWidget *parent) : QDialog(parent)
+TLZas::TLZas(QWidget *parent, construction::LZasForm form) : QDialog(parent), form_(form)
 {
     setObjectName("LZas");
     setWindowTitle(QStringLiteral("Линейная засечка"));
@@ -165,7 +165,7 @@ void TLZas::MNCalcArrangeClick()
     };
     show(emptied);
 
-    const LZasOutcome out = CalcLinearIntersection(rows, horizon);
+    const LZasOutcome out = CalcLinearIntersection(rows, horizon, form_);
     show(rows);
     if (QTableWidgetItem *mean = SGrid->item(out.MeanRow, lzName))
         mean->setFlags(mean->flags() & ~Qt::ItemIsEditable);

@@ -3,6 +3,8 @@
 // computation (construction/linear_intersection.h) and the mean point that
 // the opener takes back after "Выход с результатом". The construction window
 // and the construction program open it modally with their nodes as stations.
+#include "construction/linear_intersection.h"
+
 #include <QDialog>
 
 class QAction;
@@ -14,7 +16,10 @@ class QWidget;
 class TLZas : public QDialog {
     Q_OBJECT
 public:
-    explicit TLZas(QWidget *parent = nullptr);
+    // `form` chooses the computation's form (the construction program
+    // passes its own).
+    explicit TLZas(QWidget *parent = nullptr,
+                   construction::LZasForm form = construction::LZasForm::Main);
 
     // ---- controls (named as the system names them)
     QTableWidget *SGrid = nullptr;       // the stations; Qt's header is the fixed row
@@ -49,4 +54,5 @@ private:
     // cell of a row with coordinates made "P".
     void GridClick(int row, int col);
     int meanRow_ = -1;
+    construction::LZasForm form_;
 };

@@ -5,6 +5,9 @@
 #include "platform/geo_error.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "standalone/core/link/program_link.h"
+#include "standalone/core/program_numbers.h"
+#include "survey/old_formats.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,33 +37,6 @@ constexpr int kSystemHeight = 47;
 constexpr int kGridHeight = 106;
 constexpr int kInputHeight = 28;
 constexpr int kButtonHeight = 28;
-
-const char *const kSystemCaptions[] = {
-    "План - схема",
-    "Координаты в проекции QXD",
-    "Гаусса - Крюгера (Пулково 1942)",
-    "Система 63 г, (6 градусная) район W",
-    "Система 63 г, (3 градусная) район W",
-    "Система 63 г, (6 градусная) район L",
-    "Система 63 г, (3 градусная) район L",
-    "Долгота / Широта",
-};
-
-// A coordinate text: read with "." (leading blanks skipped, the longest
-// number in front counts), written with `decimals` places right-aligned in
-// 15 characters.
-double ReadCoordinate(const std::string &text)
-{
-    return plat::ReadNumber(text).value;
-}
-
-std::string FormatCoordinate(double value, int decimals)
-{
-    std::string text = plat::FormatFixed(plat::CheckedFinite(value), decimals);
-    if (text.size() < 15)
-        text.insert(0, 15 - text.size(), ' ');
-    return text;
-}
 
 QString Text(const std::string &utf8)
 {
@@ -351,6 +327,11 @@ TBuilder::TBuilder(const QString &topic, QWidget *parent)
 
     SBDest->setCurrentIndex(0);
     SBSource->setCurrentIndex(0);
+    connect(SBSource, &QComboBox::activated, this, [this] { plat::RunCommand([this] { SBSourceChange(); }, this); });
+    connect(SBDest, &QComboBox::activated, this, [this] { plat::RunCommand([this] { SBDestChange(); }, this); });
+    connect(SBGauss, &QComboBox::activated, this, [this] { plat::RunCommand([this] { SBGaussChange(); }, this); });
+    server_ = std::make_unique<standalone::ProgramServer>(*this);
+    server_->Register();
     RefreshGrid();
     resize(std::max(256, SGxy->verticalHeader()->width() + SGxy->columnWidth(0) + SGxy->columnWidth(1) + 24), 239);
     SGxy->setFocus();
@@ -375,8 +356,8 @@ void TBuilder::BuildSystemPanel()
     SBDest = Named(new QComboBox(PNSystem), "SBDest");
     SBDest->setToolTip(QStringLiteral("Система координат Землара"));
     for (QComboBox *list : {SBSource, SBDest}) {
-        for (const char *caption : kSystemCaptions)
-            list->addItem(QString::fromUtf8(caption));
+        for (int i = 0; i < standalone::kProgramSystemCount; ++i)
+            list->addItem(QString::fromUtf8(standalone::ProgramSystemCaption(i)));
         layout->addWidget(list);
     }
     SBGauss = Named(new QComboBox(PNSystem), "SBGauss");
@@ -678,7 +659,7 @@ void TBuilder::SelectCell(int col, int row)
 {
     grid_.Row = row;
     grid_.Col = col;
-    grid_.SelectCell(col, row, FormatCoordinate(ReadCoordinate(grid_.Cell(col, row)), CoordDecimals));
+    grid_.SelectCell(col, row, standalone::FormatCoordinate(grid_.Cell(col, row), systems_.CoordDecimals));
     const QModelIndex index = gridModel_->index(row - 1, col - 1);
     emit gridModel_->dataChanged(index, index);
 }
@@ -687,8 +668,8 @@ bool TBuilder::RowToPoint(int r, GroundXY &point, std::string &part) const
 {
     if (r >= grid_.RowCount())
         return false;
-    point.X = ReadCoordinate(grid_.Cell(1, r));
-    point.Y = ReadCoordinate(grid_.Cell(2, r));
+    point.X = RoundToReal48(standalone::ReadProgramNumber(grid_.Cell(1, r)));
+    point.Y = RoundToReal48(standalone::ReadProgramNumber(grid_.Cell(2, r)));
     part = PointGrid::PartText(grid_.Label(r));
     return true;
 }
@@ -703,35 +684,7 @@ void TBuilder::UpdateAreaCaption()
         RowToPoint(r, row.Point, row.Part);
         rows.push_back(std::move(row));
     }
-    QString area = QString::number(TotalArea(rows), 'f', 4);
-    area.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-    setWindowTitle(QStringLiteral("Площадь=") + area);
-}
-
-void TBuilder::FormActivate()
-{
-}
-
-void TBuilder::Button1Click()
-{
-}
-
-void TBuilder::Button4Click()
-{
-    UpdateAreaCaption();
-}
-
-void TBuilder::Button2Click()
-{
-    SGxy->CloseEditor();
-    grid_.Clear();
-    RefreshGrid();
-}
-
-void TBuilder::Button3Click()
-{
-    closing_ = true;
-    plat::CloseWhenIdle(this);
+    setWindowTitle(QStringLiteral("Площадь=") + Text(standalone::FormatLocaleNumber(TotalArea(rows), 4, 0)));
 }
 
 } // namespace zemlar

@@ -5,6 +5,9 @@
 // PointGrid; this window shows them and turns user actions into its calls.
 #include "standalone/point_grid.h"
 #include "survey/plane_points.h"
+#include "standalone/core/gis_texts.h"
+
+#include <memory>
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -20,6 +23,10 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QToolButton;
+
+namespace standalone {
+class ProgramServer;
+}
 
 namespace zemlar {
 
@@ -64,20 +71,18 @@ private:
     bool syncing_ = false;
 };
 
-class TBuilder : public QWidget {
+class TBuilder : public QWidget, public standalone::PokeTarget {
 public:
     // FormCreate. `topic`: the first command-line argument (the GIS's topic).
     explicit TBuilder(const QString &topic, QWidget *parent = nullptr);
     ~TBuilder() override;
 
     QString MapInfoTopic;
-    QString MapInfoDir;
-    QStringList ClauseList;
-    double SZone = 13, SL0 = 75, SFE = 500000;
-    double DZone = 0, DL0 = 0, DFE = 0;
+    std::string MapInfoDir;
     int NextRow = 1;
-    // Decimals of the coordinate texts: 6 for latitude and longitude, else 3.
-    int CoordDecimals = 3;
+    // The GIS window the start-up link reported (only checked: no window
+    // of another process becomes this one's owner).
+    long long MapInfoWnd = 0;
 
     PointGrid &Grid() { return grid_; }
 
@@ -128,7 +133,25 @@ public:
     void SelectCell(int col, int row);
 
     // Writes the area of the closed parts into the caption (4 point rows at least).
-    void UpdateAreaCaption();
+    void UpdateAreaCaption() override;
+
+    void SBSourceChange();
+    void SBDestChange();
+    void SBGaussChange();
+    void ImportFromMapInfo();
+    void ExportToMapInfo();
+    // The construction step of a cursor poke, the cursor in the destination system.
+    void BuildNextPoint(const std::string &X, const std::string &Y, const std::string &data) override;
+
+    // PokeTarget
+    standalone::ProgramSystems &Systems() override { return systems_; }
+    bool BuildChecked() const override;
+    void SetCaption(const std::string &utf8) override;
+    void SetRowCount(int rows) override;
+    void SelectLastRow() override;
+    void SystemsChanged() override;
+    // The program's server (null when its service could not be registered).
+    standalone::ProgramServer *Server() const { return server_.get(); }
 
     // The grid changed under the view: show it.
     void RefreshGrid();
@@ -150,6 +173,15 @@ private:
     void FocusChanged(QWidget *old, QWidget *now);
     void ShowMenu(QWidget *from, const QPoint &pos);
 
+    // The row `r` as a point; false (and nothing) beyond the last row.
+    bool RowPoint(int r, GroundXY &point) const;
+    // Writes the point into row r with the label of the row above, renumbered.
+    void PointToRow(const GroundXY &point, int r);
+    // The construction's advance: a new row after the last, or the next row.
+    void AdvanceRow();
+
+    standalone::ProgramSystems systems_;
+    std::unique_ptr<standalone::ProgramServer> server_;
     PointGrid grid_;
     PointGridModel *gridModel_ = nullptr;
     bool activating_ = false;

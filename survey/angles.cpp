@@ -1,5 +1,6 @@
 #include "angles.h"
 
+#include "old_formats.h"
 #include "params.h"
 #include "platform/numbers.h"
 
@@ -91,6 +92,36 @@ double DirAngle(double dX, double dY)
     return a;
 }
 
+double DirAngle(double dX, double dY, GeometryForm form)
+{
+    if (form == GeometryForm::Main)
+        return DirAngle(dX, dY);
+    constexpr double band = 0.000001;
+    dX = RoundToReal48(dX);
+    dY = RoundToReal48(dY);
+    const bool xZero = std::fabs(dX) < band;
+    double t;
+    if (xZero)
+        t = dX >= 0 ? 90.0 : 180.0;
+    else
+        t = std::atan(std::fabs(dY / dX)) * RadToDeg;
+    const bool xNeg = !xZero && dX < 0;
+    const bool yNeg = dY <= -band;
+    const bool yNonPos = dY < band;
+    double a;
+    if (xNeg && !yNeg)
+        a = 180.0 - t;
+    else if (xNeg && yNeg)
+        a = 180.0 + t;
+    else if (!xNeg && yNonPos)
+        a = 360.0 - t;
+    else
+        a = t;
+    while (a >= 360.0)
+        a -= 360.0;
+    return a;
+}
+
 void NormAngle(double &angle)
 {
     if (angle < 0)
@@ -111,6 +142,8 @@ double StrToAngle(std::string_view text)
 
 double StrToAngle(std::string_view text, AngleForm form)
 {
+    if (form == AngleForm::DmsIntegers)
+        return DmsToDegrees(StrToDmsAngle(text));
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
@@ -136,7 +169,8 @@ double StrToAngle(std::string_view text, AngleForm form)
         result = d + m / 60.0;
         break;
     }
-    case AngleForm::DmsWhole: {
+    case AngleForm::DmsWhole:
+    case AngleForm::DmsIntegers: {
         const double m = ReadInt(text, pos);
         if (pos < text.size())
             ++pos;

@@ -9,7 +9,14 @@
 //   DmsWhole      DDD.MM.SS      seconds rounded to whole seconds   (on, off)
 //   DmsFraction   DDD.MM.SS.ss   seconds rounded to hundredths      (on, on) and (off, off)
 //   DmFraction    DDD.MM.mmmm    minutes rounded to ten-thousandths (off, on)
-enum class AngleForm { DmsWhole, DmsFraction, DmFraction };
+//   DmsIntegers   D.M.S          the construction program's reading: the
+//                                parts split at the points, each an integer
+//                                (StrToDmsAngle); written as DmsWhole
+enum class AngleForm { DmsWhole, DmsFraction, DmFraction, DmsIntegers };
+
+// The forms of the geometry routines: the main program's, and the
+// construction program's older one, which works on 6-byte reals.
+enum class GeometryForm { Main, Program };
 
 // The form the current settings give.
 AngleForm CurrentAngleForm();
@@ -22,6 +29,12 @@ inline constexpr double DegToRad = 1.0 / 57.29577951308232;
 double DirAngleRad(double dX, double dY);
 // The same in degrees, [0, 360).
 double DirAngle(double dX, double dY);
+// DirAngle in the given form. The construction program's form takes dX and
+// dY as 6-byte reals and counts |v| < 0.000001 as zero: with dX in that band
+// it starts from 90 degrees (dX >= 0) or 180 degrees (dX < 0) instead of the
+// arctangent; the quadrant rules then test the signs with the same band
+// (both increments 0 give 270 there, 90 in the main form).
+double DirAngle(double dX, double dY, GeometryForm form);
 
 // Brings an angle into [0, 360): a negative angle gets 360 added once, then
 // whole turns are taken off. Angles below -360 stay negative, as callers

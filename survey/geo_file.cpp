@@ -110,20 +110,20 @@ void Store(uint8_t *p, T v)
 // angles, the seven 6-byte reals and the name; nothing else is taken.
 TGeoPoint FromOldRecord(const uint8_t *r)
 {
+    const TOldGeoPoint o = ReadOldPoint(r);
     TGeoPoint p = ZeroPoint();
-    p.Ugol = DmsToDegrees(ReadDmsAngle(r + 0));
-    p.IsprUgol = DmsToDegrees(ReadDmsAngle(r + 8));
-    p.DirUgol = DmsToDegrees(ReadDmsAngle(r + 16));
-    p.Line = Real48ToDouble(r + 24);
-    p.DX = Real48ToDouble(r + 30);
-    p.DY = Real48ToDouble(r + 36);
-    p.IsprDX = Real48ToDouble(r + 42);
-    p.IsprDY = Real48ToDouble(r + 48);
-    p.X = Real48ToDouble(r + 54);
-    p.Y = Real48ToDouble(r + 60);
-    const int len = std::min<int>(r[80], TNomer::Capacity);
-    p.Nomer.Len = uint8_t(len);
-    std::memcpy(p.Nomer.Chars, r + 81, TNomer::Capacity);
+    p.Ugol = DmsToDegrees(o.Ugol);
+    p.IsprUgol = DmsToDegrees(o.IsprUgol);
+    p.DirUgol = DmsToDegrees(o.DirUgol);
+    p.Line = o.Line.get();
+    p.DX = o.DX.get();
+    p.DY = o.DY.get();
+    p.IsprDX = o.IsprDX.get();
+    p.IsprDY = o.IsprDY.get();
+    p.X = o.X.get();
+    p.Y = o.Y.get();
+    p.Nomer = o.Nomer;
+    p.Nomer.Len = uint8_t(std::min<int>(o.Nomer.Len, TNomer::Capacity));
     return p;
 }
 

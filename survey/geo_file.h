@@ -4,6 +4,7 @@
 // or 96 bytes in the legacy form (TOldGeoPoint, 6-byte reals and angles in
 // degrees, minutes and seconds). Little-endian throughout.
 #include "geo_object.h"
+#include "old_formats.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 #include <vector>
 
 inline constexpr int GeoRecordSize = 112;
-inline constexpr int OldGeoRecordSize = 96;
+inline constexpr int OldGeoRecordSize = int(sizeof(TOldGeoPoint));
 inline constexpr double GeoFormatVersion = 4.0;
 
 // Reads the files in the given order into new objects (IsNew False, so

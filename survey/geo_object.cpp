@@ -119,7 +119,7 @@ double TGeoObj::CalcPerimetr() const
 void TGeoObj::AutoInc()
 {
     const CalcParams &prm = Params();
-    if (!prm.AutoNumber || Drawing().Form == ObjectModelForm::Construction)
+    if (!prm.AutoNumber || Drawing().Form != ObjectModelForm::Main)
         return;
     std::string mask = plat::Utf8ToCp1251(prm.NumberMask);
     if (mask.size() > 3)
@@ -191,7 +191,7 @@ DrawingState::~DrawingState()
 TGeoObj *DrawingState::NewObject(bool isNew)
 {
     std::unique_ptr<TGeoObj> obj(new TGeoObj);
-    obj->Number = isNew ? ObjCounter : -ObjCounter;
+    obj->Number = isNew || Form == ObjectModelForm::Program ? ObjCounter : -ObjCounter;
     ++ObjCounter;
     if (ToolMode == tmCircles)
         obj->Kind = okCircle;
@@ -203,7 +203,7 @@ std::unique_ptr<TGeoObj> DrawingState::NewDetached(bool isNew)
 {
     // Built like any object and then taken out again: the counter is unchanged.
     std::unique_ptr<TGeoObj> obj(new TGeoObj);
-    obj->Number = isNew ? ObjCounter : -ObjCounter;
+    obj->Number = isNew || Form == ObjectModelForm::Program ? ObjCounter : -ObjCounter;
     if (ToolMode == tmCircles)
         obj->Kind = okCircle;
     return obj;

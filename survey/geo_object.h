@@ -111,8 +111,11 @@ public:
 // construction library runs the construction form: the editing operations on
 // the plan do nothing, automatic numbering is off, and CalcArea gives plain
 // plane areas (it switches AreaReduction off for the rest of the run). The
-// main program keeps the main form.
-enum class ObjectModelForm { Main, Construction };
+// construction program runs the program form: objects take no IsNew (their
+// numbers are never negative), automatic numbering is off, and the
+// construction on its records (BuildOffsetLine) keeps its coordinates in
+// 6-byte reals. The main program keeps the main form.
+enum class ObjectModelForm { Main, Construction, Program };
 
 class TGeoObj {
 public:
@@ -216,7 +219,8 @@ struct DrawingState {
     DrawingState &operator=(DrawingState &&) noexcept;
 
     // Constructs an object at the end of ObjList: Number := ObjCounter,
-    // negated unless isNew; ObjCounter + 1; kind circle while the circles tool is on.
+    // negated unless isNew (never in the program form); ObjCounter + 1; kind
+    // circle while the circles tool is on.
     TGeoObj *NewObject(bool isNew);
     // An object kept outside ObjList that takes no number from the drawing.
     std::unique_ptr<TGeoObj> NewDetached(bool isNew = true);

@@ -11,4 +11,8 @@
 // first. A fixed selection (State 8 or 12) becomes 2 or 3. When more than one
 // side was offset, the new points are numbered by AutoInc. Needs two records
 // in ActiveObj; does nothing without ActiveObj or HeldObj.
+// In the construction program's object-model form (ObjectModelForm::Program)
+// every new coordinate is rounded to a 6-byte real, directions come from its
+// older DirAngle, lines count as parallel within 0.000001, and no point is
+// numbered.
 void BuildOffsetLine(int direction, double placement, double distance);

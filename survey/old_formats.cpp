@@ -55,3 +55,66 @@ double DmsToDegrees(const TDmsAngle &a)
 {
     return double(a.Degrees) + double(a.Minutes) / 60.0 + double(a.Seconds) / 3600.0;
 }
+
+double RoundToReal48(double value)
+{
+    uint8_t b[6];
+    DoubleToReal48(value, b);
+    return Real48ToDouble(b);
+}
+
+namespace {
+
+// One part of an older angle text: an optional sign and digits, the whole
+// part. False when the part is not an integer in full (nothing is taken).
+bool ReadDmsPart(std::string_view part, long long &value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < part.size() && (part[i] == '-' || part[i] == '+')) {
+        negative = part[i] == '-';
+        ++i;
+    }
+    if (i == part.size())
+        return false;
+    long long v = 0;
+    for (; i < part.size(); ++i) {
+        if (part[i] < '0' || part[i] > '9')
+            return false;
+        if (v < 1000000000000LL) // far beyond any angle; stops the overflow
+            v = v * 10 + (part[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+int8_t ClampByte(long long v)
+{
+    return int8_t(v < -128 ? -128 : v > 127 ? 127 : v);
+}
+
+} // namespace
+
+TDmsAngle StrToDmsAngle(std::string_view text)
+{
+    TDmsAngle a{};
+    long long parts[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const size_t dot = text.find('.');
+        const std::string_view part = text.substr(0, dot);
+        if (!ReadDmsPart(part, parts[k]))
+            break;
+        if (dot == std::string_view::npos)
+            break;
+        text.remove_prefix(dot + 1);
+    }
+    long long d = parts[0];
+    if (d >= 360)
+        d %= 360;
+    if (d < INT32_MIN)
+        d = INT32_MIN;
+    a.Degrees = int32_t(d);
+    a.Minutes = ClampByte(parts[1]);
+    a.Seconds = ClampByte(parts[2]);
+    return a;
+}

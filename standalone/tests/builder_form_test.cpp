@@ -175,11 +175,10 @@ TEST_F(WindowTest, ReverseSwapAndNew)
     EXPECT_EQ(Labels(), QStringList{QStringLiteral("*")});
 }
 
-TEST_F(WindowTest, EnteringAPanelSetsTheCaption)
+TEST_F(WindowTest, WithoutTheGisTheEntryRowIsOffAndTheCaptionFollowsThePanels)
 {
-    w->EDUgol->setFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Расчет координат"));
+    // No topic: the start-up link fails and the entry row stays disabled.
+    EXPECT_FALSE(w->PNInput->isEnabled());
     ClickCell(1, 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Ввод координат"));
     QTest::mouseClick(w->SBDest, Qt::LeftButton);
