@@ -3,8 +3,8 @@
 # place: the programs, and the shared libraries with their C headers.
 include(GNUInstallDirs)
 
-# Programs. The stand-alone construction program Zemlar joins this list.
-set(GEODESY_PROGRAMS geodesy)
+# Programs: the main program and the stand-alone construction program.
+set(GEODESY_PROGRAMS geodesy Zemlar)
 
 # Installed programs find our shared libraries relative to their own folder,
 # so any prefix works; in a system library folder the loader finds them

@@ -1,0 +1,690 @@
+#include "standalone/builder_form.h"
+
+#include "standalone/object_area.h"
+#include "platform/command.h"
+#include "platform/geo_error.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "standalone/core/link/program_link.h"
+#include "standalone/core/program_numbers.h"
+#include "survey/old_formats.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zemlar {
+
+namespace {
+
+constexpr int kSystemHeight = 47;
+constexpr int kGridHeight = 106;
+constexpr int kInputHeight = 28;
+constexpr int kButtonHeight = 28;
+
+QString Text(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+template <class W>
+W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The cells' coordinate texts in the grid's font.
+QFont CellFont()
+{
+    return QFont(QStringLiteral("Courier New"));
+}
+
+// Whether `widget` lies inside `panel`.
+bool Inside(const QWidget *widget, const QWidget *panel)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == panel)
+            return true;
+    return false;
+}
+
+// A titled group of radio buttons; item `checked` is on.
+QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title, const QStringList &items, int checked)
+{
+    auto *group = Named(new QGroupBox(title, parent), name);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 2, 4, 2);
+    int i = 0;
+    for (const QString &item : items) {
+        auto *button = new QRadioButton(item, group);
+        button->setChecked(i++ == checked);
+        layout->addWidget(button);
+    }
+    return group;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- grid model
+
+int PointGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : grid_.RowCount() - 1;
+}
+
+int PointGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant PointGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return Text(grid_.Cell(index.column() + 1, index.row() + 1));
+    if (role == Qt::FontRole)
+        return CellFont();
+    return {};
+}
+
+QVariant PointGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return Text(grid_.Cell(section + 1, 0));
+    return Text(grid_.Label(section + 1));
+}
+
+Qt::ItemFlags PointGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool PointGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    grid_.SetCell(index.column() + 1, index.row() + 1, value.toString().toStdString());
+    emit dataChanged(index, index);
+    return true;
+}
+
+void PointGridModel::Reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// ---------------------------------------------------------------- grid view
+
+namespace {
+// The cell editor: each change of its text is an edit of the grid at once
+// (an empty row becomes a point row as soon as something is typed in it).
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(TBuilder &owner, QObject *parent) : QStyledItemDelegate(parent), owner_(owner) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->installEventFilter(owner_.SGxy);
+        TBuilder *owner = &owner_;
+        const int col = index.column() + 1, row = index.row() + 1;
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [owner, col, row](const QString &text) {
+            const std::string before = owner->Grid().Label(row);
+            owner->Grid().SetEditText(col, row, text.toStdString());
+            if (owner->Grid().Label(row) != before)
+                owner->SGxy->model()->headerDataChanged(Qt::Vertical, 0, owner->Grid().RowCount() - 2);
+        });
+        return edit;
+    }
+
+private:
+    TBuilder &owner_;
+};
+
+// Paints the heading of the label column into the grid's corner.
+class CornerHeading : public QObject {
+public:
+    CornerHeading(PointGrid &grid, QObject *parent) : QObject(parent), grid_(grid) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *corner = static_cast<QWidget *>(watched);
+        QPainter painter(corner);
+        painter.fillRect(corner->rect(), corner->palette().button());
+        painter.setPen(corner->palette().color(QPalette::Dark));
+        painter.drawRect(corner->rect().adjusted(0, 0, -1, -1));
+        painter.setPen(corner->palette().color(QPalette::ButtonText));
+        painter.drawText(corner->rect().adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Text(grid_.Cell(0, 0)));
+        return true;
+    }
+
+private:
+    PointGrid &grid_;
+};
+} // namespace
+
+PointGridView::PointGridView(TBuilder &owner, PointGrid &grid, QWidget *parent)
+    : QTableView(parent), owner_(owner), grid_(grid)
+{
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setMinimumSectionSize(10);
+    verticalHeader()->setFixedWidth(52);
+    verticalHeader()->setSectionsMovable(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionsMovable(false);
+    setItemDelegate(new CellDelegate(owner, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    if (auto *corner = findChild<QAbstractButton *>())
+        corner->installEventFilter(new CornerHeading(grid_, this));
+    // A row dragged by its label moves with its label; the view keeps no
+    // order of its own.
+    connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        QHeaderView *header = verticalHeader();
+        header->blockSignals(true);
+        header->moveSection(to, from);
+        header->blockSignals(false);
+        grid_.MoveRow(from + 1, to + 1);
+        owner_.RefreshGrid();
+    });
+}
+
+void PointGridView::Sync()
+{
+    if (syncing_ || !model())
+        return;
+    syncing_ = true;
+    const QModelIndex index = model()->index(grid_.Row - 1, grid_.Col - 1);
+    if (index.isValid() && currentIndex() != index)
+        setCurrentIndex(index);
+    syncing_ = false;
+}
+
+void PointGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid())
+        return;
+    const int row = current.row() + 1, col = current.column() + 1;
+    plat::RunCommand([&] { owner_.SelectCell(col, row); }, &owner_);
+}
+
+bool PointGridView::HandleKey(int key, Qt::KeyboardModifiers mods)
+{
+    const Qt::KeyboardModifiers m = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    bool handled = true;
+    plat::RunCommand([&] {
+        if (key == Qt::Key_Insert && m == Qt::AltModifier)
+            grid_.MarkSecondPart();
+        else if (key == Qt::Key_Insert && m == Qt::ControlModifier)
+            grid_.InsertRow(grid_.Row);
+        else if (key == Qt::Key_Delete && m == Qt::ControlModifier)
+            grid_.DeleteRow(grid_.Row);
+        else if (key == Qt::Key_Escape)
+            grid_.RestoreCell();
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            grid_.Enter();
+        else if (key == Qt::Key_Down && grid_.Row == grid_.RowCount() - 1)
+            grid_.InsertRow(grid_.RowCount());
+        else
+            handled = false;
+    }, &owner_);
+    if (handled) {
+        CloseEditor();
+        owner_.RefreshGrid();
+    }
+    return handled;
+}
+
+void PointGridView::CloseEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void PointGridView::keyPressEvent(QKeyEvent *event)
+{
+    if (HandleKey(event->key(), event->modifiers()))
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+bool PointGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The cell editor's keys are the grid's keys first.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+            if (key->key() == Qt::Key_Delete && !(key->modifiers() & Qt::ControlModifier))
+                return false;
+            if (HandleKey(key->key(), key->modifiers()))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- window
+
+TBuilder::TBuilder(const QString &topic, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Builder"));
+    setWindowTitle(QStringLiteral("Землар"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    MapInfoTopic = topic;
+
+    BuildSystemPanel();
+    BuildGridPanel();
+    BuildMashtabPanel();
+    BuildClonePanel();
+    BuildDecimalPanel();
+    BuildInputPanel();
+    BuildButtonPanel();
+    BuildMenu();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { FocusChanged(old, now); });
+
+    SBDest->setCurrentIndex(0);
+    SBSource->setCurrentIndex(0);
+    connect(SBSource, &QComboBox::activated, this, [this] { plat::RunCommand([this] { SBSourceChange(); }, this); });
+    connect(SBDest, &QComboBox::activated, this, [this] { plat::RunCommand([this] { SBDestChange(); }, this); });
+    connect(SBGauss, &QComboBox::activated, this, [this] { plat::RunCommand([this] { SBGaussChange(); }, this); });
+    server_ = std::make_unique<standalone::ProgramServer>(*this);
+    server_->Register();
+    RefreshGrid();
+    resize(std::max(256, SGxy->verticalHeader()->width() + SGxy->columnWidth(0) + SGxy->columnWidth(1) + 24), 239);
+    SGxy->setFocus();
+}
+
+TBuilder::~TBuilder()
+{
+    // Focus moves while the widgets go: no caption changes from here on.
+    disconnect(qApp, nullptr, this, nullptr);
+    // The view goes after the grid it shows: it must not read it meanwhile.
+    SGxy->setModel(nullptr);
+}
+
+void TBuilder::BuildSystemPanel()
+{
+    PNSystem = Named(new QWidget(this), "PNSystem");
+    auto *layout = new QVBoxLayout(PNSystem);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(1);
+    SBSource = Named(new QComboBox(PNSystem), "SBSource");
+    SBSource->setToolTip(QStringLiteral("Система координат источника"));
+    SBDest = Named(new QComboBox(PNSystem), "SBDest");
+    SBDest->setToolTip(QStringLiteral("Система координат Землара"));
+    for (QComboBox *list : {SBSource, SBDest}) {
+        for (int i = 0; i < standalone::kProgramSystemCount; ++i)
+            list->addItem(QString::fromUtf8(standalone::ProgramSystemCaption(i)));
+        layout->addWidget(list);
+    }
+    SBGauss = Named(new QComboBox(PNSystem), "SBGauss");
+    SBGauss->hide();
+    PNSystem->setFixedHeight(kSystemHeight);
+}
+
+void TBuilder::BuildGridPanel()
+{
+    PNSGxy = Named(new QWidget(this), "PNSGxy");
+    auto *layout = new QVBoxLayout(PNSGxy);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SGxy = Named(new PointGridView(*this, grid_, PNSGxy), "SGxy");
+    gridModel_ = new PointGridModel(grid_, this);
+    SGxy->setModel(gridModel_);
+    // A coordinate is 15 characters in the cells' font; where the designed
+    // widths are too narrow for them in the fonts at hand, the columns widen.
+    const QFontMetrics cell(CellFont());
+    const int coordWidth = cell.horizontalAdvance(QString(15, QLatin1Char('0'))) + 6;
+    SGxy->setColumnWidth(0, std::max(86, coordWidth));
+    SGxy->setColumnWidth(1, std::max(86, coordWidth));
+    layout->addWidget(SGxy);
+    SGxy->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SGxy, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { ShowMenu(SGxy, p); });
+    PNSGxy->resize(PNSGxy->width(), kGridHeight);
+}
+
+void TBuilder::BuildMashtabPanel()
+{
+    PNMashtab = Named(new QWidget(PNSGxy), "PNMashtab");
+    auto *layout = new QVBoxLayout(PNMashtab);
+    LBoxMashtab = Named(new QListWidget(PNMashtab), "LBoxMashtab");
+    for (const char *s : {"1000000", "500000", "200000", "100000", "50000", "25000", "10000", "5000", "2000",
+                          "1000", "500"})
+        LBoxMashtab->addItem(QString::fromLatin1(s));
+    layout->addWidget(LBoxMashtab);
+    PNMashtab->resize(140, 200);
+    PNMashtab->hide();
+}
+
+void TBuilder::BuildClonePanel()
+{
+    PNClone = Named(new QWidget(PNSGxy), "PNClone");
+    auto *layout = new QVBoxLayout(PNClone);
+    layout->addWidget(new QLabel(QStringLiteral("Расстояние (м)"), PNClone));
+    EDPosition = Named(new QLineEdit(QStringLiteral("10"), PNClone), "EDPosition");
+    EDPosition->setToolTip(QStringLiteral("задание размера отступа"));
+    layout->addWidget(EDPosition);
+    RGPlacement = RadioGroup(PNClone, "RGPlacement", QStringLiteral("Положение"),
+                             {QStringLiteral("Справа"), QStringLiteral("Слева")}, 0);
+    RGPlacement->setToolTip(QStringLiteral("задание положения линии"));
+    layout->addWidget(RGPlacement);
+    RGOrientation = RadioGroup(PNClone, "RGOrientation", QStringLiteral("Направление"),
+                               {QStringLiteral("вперед"), QStringLiteral("назад")}, 0);
+    layout->addWidget(RGOrientation);
+    PNCloneOk = Named(new QPushButton(QStringLiteral("PNCloneOk"), PNClone), "PNCloneOk");
+    layout->addWidget(PNCloneOk);
+    PNClone->adjustSize();
+    PNClone->hide();
+}
+
+void TBuilder::BuildDecimalPanel()
+{
+    PNDecimal = Named(new QWidget(PNSGxy), "PNDecimal");
+    auto *layout = new QGridLayout(PNDecimal);
+    LBX = Named(new QLabel(QStringLiteral("X"), PNDecimal), "LBX");
+    EDX = Named(new QLineEdit(PNDecimal), "EDX");
+    EDX->setToolTip(QStringLiteral("Изменить значение по  X"));
+    LBY = Named(new QLabel(QStringLiteral("Y"), PNDecimal), "LBY");
+    EDY = Named(new QLineEdit(PNDecimal), "EDY");
+    EDY->setToolTip(QStringLiteral("Изменить значение по  Y"));
+    CBRecalc = Named(new QCheckBox(QStringLiteral("Система"), PNDecimal), "CBRecalc");
+    CBRecalc->setToolTip(QStringLiteral("Изменить систему координат"));
+    CBRecalc->setLayoutDirection(Qt::RightToLeft);
+    EDDecimal = Named(new QLineEdit(PNDecimal), "EDDecimal");
+    EDDecimal->setMaxLength(1);
+    layout->addWidget(LBX, 0, 0);
+    layout->addWidget(EDX, 0, 1);
+    layout->addWidget(LBY, 1, 0);
+    layout->addWidget(EDY, 1, 1);
+    layout->addWidget(CBRecalc, 2, 0, 1, 2);
+    layout->addWidget(EDDecimal, 3, 0, 1, 2);
+    for (QWidget *w : {static_cast<QWidget *>(LBX), static_cast<QWidget *>(LBY), static_cast<QWidget *>(EDX),
+                       static_cast<QWidget *>(EDY), static_cast<QWidget *>(CBRecalc),
+                       static_cast<QWidget *>(EDDecimal)})
+        w->hide();
+    PNDecimal->resize(220, 110);
+    PNDecimal->hide();
+}
+
+void TBuilder::BuildInputPanel()
+{
+    PNInput = Named(new QWidget(this), "PNInput");
+    auto *layout = new QHBoxLayout(PNInput);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(3);
+    auto *ugol = new QLabel(QStringLiteral("&Угол"), PNInput);
+    EDUgol = Named(new QLineEdit(PNInput), "EDUgol");
+    EDUgol->setToolTip(QStringLiteral("Угол для расчета прямой  геодезической задачи"));
+    ugol->setBuddy(EDUgol);
+    auto *line = new QLabel(QStringLiteral("&Линия"), PNInput);
+    EDLine = Named(new QLineEdit(PNInput), "EDLine");
+    EDLine->setToolTip(QStringLiteral("Линия для расчета прямой  геодезической задачи"));
+    line->setBuddy(EDLine);
+    SpeedButton1 = Named(new QToolButton(PNInput), "SpeedButton1");
+    SpeedButton1->setFixedSize(22, 22);
+    layout->addWidget(ugol);
+    layout->addWidget(EDUgol, 1);
+    layout->addWidget(line);
+    layout->addWidget(EDLine, 1);
+    layout->addWidget(SpeedButton1);
+    PNInput->setFixedHeight(kInputHeight);
+    PNInput->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PNInput, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { ShowMenu(PNInput, p); });
+}
+
+void TBuilder::BuildButtonPanel()
+{
+    PNButton = Named(new QWidget(this), "PNButton");
+    auto *layout = new QHBoxLayout(PNButton);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    struct ButtonDef {
+        QPushButton **button;
+        const char *name;
+        const char *caption;
+        const char *hint;
+        void (TBuilder::*handler)();
+    };
+    const ButtonDef defs[] = {
+        {&Button1, "Button1", "&Экспорт", "Замена или добавление объектов в MapInfo", &TBuilder::Button1Click},
+        {&Button4, "Button4", "&Импорт", "Получить данные из MapInfo", &TBuilder::Button4Click},
+        {&Button2, "Button2", "&Новый", "Начать новый объект", &TBuilder::Button2Click},
+        {&Button3, "Button3", "&Закрыть", "Завершение работы программы", &TBuilder::Button3Click},
+    };
+    for (const ButtonDef &d : defs) {
+        auto *button = Named(new QPushButton(QString::fromUtf8(d.caption), PNButton), d.name);
+        button->setToolTip(QString::fromUtf8(d.hint));
+        button->setAutoDefault(false);
+        layout->addWidget(button);
+        const auto handler = d.handler;
+        connect(button, &QPushButton::clicked, this, [this, handler] { plat::RunCommand([this, handler] { (this->*handler)(); }, this); });
+        *d.button = button;
+    }
+    Button4->hide();
+    PNButton->setFixedHeight(kButtonHeight);
+}
+
+void TBuilder::BuildMenu()
+{
+    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+    struct ItemDef {
+        QAction **action;
+        const char *name;
+        const char *caption;
+        void (TBuilder::*handler)();
+    };
+    const ItemDef defs[] = {
+        {&MNBuild, "MNBuild", "Построение", &TBuilder::MNBuildClick},
+        {&MNRevers, "MNRevers", "Реверс координат", &TBuilder::MNReversClick},
+        {&MNReplaceXY, "MNReplaceXY", "Поменять местами X Y", &TBuilder::MNReplaceXYClick},
+        {&MNClone, "MNClone", "Построить параллельно", nullptr},
+        {&MNLZas, "MNLZas", "Линейная засечка", nullptr},
+        {&MNTrap, "MNTrap", "Трапеция", nullptr},
+        {&MNCoordSys, "MNCoordSys", "Система координат", &TBuilder::MNCoordSysClick},
+        {nullptr, "N1", "-", nullptr},
+        {&MNChange, "MNChange", "Изменить координаты", nullptr},
+    };
+    for (const ItemDef &d : defs) {
+        if (!d.action) {
+            Named(PopupMenu1->addSeparator(), d.name);
+            continue;
+        }
+        QAction *action = Named(PopupMenu1->addAction(QString::fromUtf8(d.caption)), d.name);
+        *d.action = action;
+        const auto handler = d.handler;
+        if (!handler) {
+            action->setEnabled(false);
+            continue;
+        }
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            // The handlers own the check marks: Qt's own toggle is undone first.
+            if (action->isCheckable())
+                action->setChecked(!action->isChecked());
+            plat::RunCommand([this, handler] { (this->*handler)(); }, this);
+        });
+    }
+    MNBuild->setCheckable(true);
+    MNCoordSys->setCheckable(true);
+    MNTrap->setEnabled(false);
+}
+
+void TBuilder::ShowMenu(QWidget *from, const QPoint &pos)
+{
+    PopupMenu1->popup(from->mapToGlobal(pos));
+}
+
+int TBuilder::ItemIndex(const QGroupBox *group)
+{
+    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+void TBuilder::RefreshGrid()
+{
+    gridModel_->Reset();
+    SGxy->Sync();
+}
+
+void TBuilder::FocusChanged(QWidget *old, QWidget *now)
+{
+    static const struct {
+        QWidget *TBuilder::*panel;
+        const char *caption;
+    } entries[] = {
+        {&TBuilder::PNSystem, "Определение координатной системы"},
+        {&TBuilder::PNSGxy, "Ввод координат"},
+        {&TBuilder::PNInput, "Расчет координат"},
+    };
+    for (const auto &e : entries) {
+        QWidget *panel = this->*e.panel;
+        if (Inside(now, panel) && !Inside(old, panel))
+            setWindowTitle(QString::fromUtf8(e.caption));
+    }
+}
+
+void TBuilder::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        plat::RunSilently([this] { FormActivate(); });
+}
+
+void TBuilder::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TBuilder::closeEvent(QCloseEvent *event)
+{
+    // The window has no close box: the program ends through "&Закрыть".
+    if (!closing_)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+void TBuilder::FormResize()
+{
+    int height = this->height() - kInputHeight - kButtonHeight + 2;
+    if (PNSystem->isVisibleTo(this))
+        height = height - kSystemHeight + 1;
+    // The panels stack from the top.
+    int top = 0;
+    if (PNSystem->isVisibleTo(this)) {
+        PNSystem->setGeometry(0, top, width(), kSystemHeight);
+        top += kSystemHeight;
+    }
+    PNSGxy->setGeometry(0, top, width(), std::max(height, 0));
+    top += PNSGxy->height();
+    PNInput->setGeometry(0, top, width(), kInputHeight);
+    top += kInputHeight;
+    PNButton->setGeometry(0, top, width(), kButtonHeight);
+}
+
+void TBuilder::MNCoordSysClick()
+{
+    MNCoordSys->setChecked(!MNCoordSys->isChecked());
+    PNSystem->setVisible(!PNSystem->isVisibleTo(this));
+    const int delta = kSystemHeight + 2;
+    resize(width(), MNCoordSys->isChecked() ? height() + delta : height() - delta);
+    FormResize();
+}
+
+void TBuilder::MNBuildClick()
+{
+    MNBuild->setChecked(!MNBuild->isChecked());
+}
+
+void TBuilder::MNReversClick()
+{
+    SGxy->CloseEditor();
+    grid_.ReversePoints();
+    RefreshGrid();
+}
+
+void TBuilder::MNReplaceXYClick()
+{
+    SGxy->CloseEditor();
+    grid_.SwapXY();
+    RefreshGrid();
+}
+
+void TBuilder::SelectCell(int col, int row)
+{
+    grid_.Row = row;
+    grid_.Col = col;
+    grid_.SelectCell(col, row, standalone::FormatCoordinate(grid_.Cell(col, row), systems_.CoordDecimals));
+    const QModelIndex index = gridModel_->index(row - 1, col - 1);
+    emit gridModel_->dataChanged(index, index);
+}
+
+bool TBuilder::RowToPoint(int r, GroundXY &point, std::string &part) const
+{
+    if (r >= grid_.RowCount())
+        return false;
+    point.X = RoundToReal48(standalone::ReadProgramNumber(grid_.Cell(1, r)));
+    point.Y = RoundToReal48(standalone::ReadProgramNumber(grid_.Cell(2, r)));
+    part = PointGrid::PartText(grid_.Label(r));
+    return true;
+}
+
+void TBuilder::UpdateAreaCaption()
+{
+    if (grid_.RowCount() < 5)
+        return;
+    std::vector<PartPoint> rows;
+    for (int r = 1; r < grid_.RowCount(); ++r) {
+        PartPoint row;
+        RowToPoint(r, row.Point, row.Part);
+        rows.push_back(std::move(row));
+    }
+    setWindowTitle(QStringLiteral("Площадь=") + Text(standalone::FormatLocaleNumber(TotalArea(rows), 4, 0)));
+}
+
+} // namespace zemlar
