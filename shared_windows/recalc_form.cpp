@@ -365,6 +365,8 @@ void TRecalc::showEvent(QShowEvent *event)
         angleFormForced_ = true;
     }
     QDialog::showEvent(event);
+    if (ActiveControl)
+        ActiveControl->setFocus();
 }
 
 void TRecalc::RestoreAngleForm()

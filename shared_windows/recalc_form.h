@@ -45,6 +45,8 @@ public:
                 *BTCloseKey = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr;
 
     // ---- what the openers set and read
+    // The control that has the focus when the window is shown (none: Qt's choice).
+    QWidget *ActiveControl = nullptr;
     // Zone mode: the key panel hidden.
     void SetZoneMode();
     // Zones as their up-downs hold them.

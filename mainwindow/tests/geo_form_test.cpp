@@ -106,7 +106,8 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"TopconUser", "Topcon - формат пользователя (ВУ,ГУ,расстояние)", true, true, "MNImportMenu"},
         {"MNText", "Из текстового &файла", true, true, "MNImportMenu"},
         {"MNRecalc", "Пе&ревычисление", true, true, "MNFileMenu"},
-        {"MNReset", "Привязать объект", true, false, "MNRecalcMenu"},
+        {"MNReset", "Привязать объект", true, true, "MNRecalcMenu"},
+        {"MNOtvod", "Полоса отвода", true, false, "MNCalcMenu"},
         {"MNTrap", "Трапеция", true, true, "MNFileMenu"},
         {"MNPrint", "&Печать", true, true, "MNFileMenu"},
         {"MNFromMapInfo", "Взять &из MapInfo", false, false, "MNFileMenu"},
@@ -148,7 +149,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
     EXPECT_TRUE(form->SBBrowser->isEnabled());
-    EXPECT_FALSE(form->Action("MNReset")->isEnabled());
+    EXPECT_FALSE(form->Action("MNOtvod")->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
@@ -160,10 +161,10 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNReset");
+    QAction *print = form->Action("MNOtvod");
     EXPECT_FALSE(print->isEnabled());
     int depth = -1;
-    form->Bind("MNReset", [&] {
+    form->Bind("MNOtvod", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });
