@@ -9,6 +9,7 @@
 #include "katalog.h"
 #include "network_form.h"
 #include "object_list.h"
+#include "recalc_commands.h"
 #include "traverse_commands.h"
 #include "settings_commands.h"
 #include "share_form.h"
@@ -54,6 +55,10 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNFromMapInfo", MNFromMapInfoClick},
         {"MNToMapInfo", MNToMapInfoClick},
         {"MNChange", MNChangeClick},
+        // Recalculation between zones and by a key
+        {"MNZone", MNZoneClick},
+        {"MNKey", MNKeyClick},
+        {"MNReset", MNResetClick},
         // Point table, traverse computations, shift, print
         {"SBBrowser", SBBrowserClick},
         {"MNPoligon", MNPoligonClick},

@@ -106,7 +106,8 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         {"TopconUser", "Topcon - формат пользователя (ВУ,ГУ,расстояние)", true, true, "MNImportMenu"},
         {"MNText", "Из текстового &файла", true, true, "MNImportMenu"},
         {"MNRecalc", "Пе&ревычисление", true, true, "MNFileMenu"},
-        {"MNReset", "Привязать объект", true, false, "MNRecalcMenu"},
+        {"MNReset", "Привязать объект", true, true, "MNRecalcMenu"},
+        {"MNOtvod", "Полоса отвода", true, true, "MNCalcMenu"},
         {"MNTrap", "Трапеция", true, true, "MNFileMenu"},
         {"MNPrint", "&Печать", true, true, "MNFileMenu"},
         {"MNFromMapInfo", "Взять &из MapInfo", false, false, "MNFileMenu"},
@@ -141,14 +142,12 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     EXPECT_EQ(form->findChild<QMenu *>("MNCalcMenu")->actions().size(), 16);
     EXPECT_EQ(form->findChild<QMenu *>("MNParamMenu")->actions().size(), 7);
 
-    // Tool bar: hints, the pressed select tool; every tool is bound by now,
-    // while menu items whose commands do not exist yet stay disabled.
+    // Tool bar: hints, the pressed select tool; every tool and item is bound.
     EXPECT_EQ(form->Entry().Edit1->toolTip(), "геодезическа кордината X");
     EXPECT_EQ(form->Entry().Edit4->text(), "0");
     EXPECT_EQ(form->SBLine->toolTip(), "линейка");
     EXPECT_TRUE(form->SBLine->isEnabled());
     EXPECT_TRUE(form->SBBrowser->isEnabled());
-    EXPECT_FALSE(form->Action("MNReset")->isEnabled());
     EXPECT_TRUE(form->SBView->isEnabled());
     EXPECT_TRUE(form->CBInsert->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
@@ -160,15 +159,15 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
 TEST_F(FormTest, BoundHandlerRunsAsCommandAndShowsItsError)
 {
     Open(QString());
-    QAction *print = form->Action("MNReset");
-    EXPECT_FALSE(print->isEnabled());
+    // Binding again replaces the handler behind the same item.
+    QAction *item = form->Action("MNOtvod");
     int depth = -1;
-    form->Bind("MNReset", [&] {
+    form->Bind("MNOtvod", [&] {
         depth = plat::CommandDepth();
         throw plat::GeoError("Нет объектов");
     });
-    EXPECT_TRUE(print->isEnabled());
-    print->trigger();
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
     EXPECT_EQ(depth, 1);
     EXPECT_EQ(messages, QStringList{"E:Нет объектов."});
 }
