@@ -372,7 +372,28 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         p->Y = Y;
         p->Otmetka = MakeOtmetka(section, pointNo);
         ++TransferIndex;
+    } else if (mode == 3 || mode == 4) {
+        double x = X, y = Y;
+        TablePoint(mode == 3 ? 1 : 2, x, y);
+        X = x / UnitFactor;
+        Y = y / UnitFactor;
+        if (mode == 3 && ChangeXY)
+            std::swap(X, Y);
     }
+}
+
+void BuilderModel::TablePoint(int kind, double &X, double &Y)
+{
+    double x = X, y = Y;
+    if (kind == 1) {
+        x += ShiftX;
+        y += ShiftY;
+        ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);
+    } else {
+        throw plat::GeoError("Недостаточно ключевых значений координат");
+    }
+    X = x;
+    Y = y;
 }
 
 void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)

@@ -584,9 +584,9 @@ void TBuilder::BuildMenu()
         {"MNCoordSys", "Система кординат", &TBuilder::MNCoordSysClick},
         {"MNGrad", "Градусы,минуты,секунды", &TBuilder::MNGradClick},
         {"MNParam", "Параметры построения", nullptr},
-        {"MNPapamRecalc", "Параметры перевычисления", nullptr},
+        {"MNPapamRecalc", "Параметры перевычисления", &TBuilder::MNPapamRecalcClick},
         {"N1", "-", nullptr},
-        {"MNChange", "Изменить координаты", nullptr},
+        {"MNChange", "Изменить координаты", &TBuilder::MNChangeClick},
         {"MNRecalc", "Перевычисление по ключю", nullptr},
     };
     for (const Item &it : items) {

@@ -145,6 +145,16 @@ public:
     void PickZone();          // double click or Enter in the zone list
     void LeaveZoneList();     // Esc or focus elsewhere: the earlier destination returns
 
+    // Recalculation of the GIS's tables and rasters (builder_recalc.cpp).
+    void MNChangeClick();      // "Изменить координаты"
+    void MNPapamRecalcClick(); // "Параметры перевычисления"
+    // Re-registers one raster table (mode 0: reconciles the folder FileName).
+    int Raster(const std::string &fileName, int mode);
+    void CheckRaster(const std::string &dir);
+    // PopupMenu1.Tag: 1 after "Изменить координаты", 2 after a command by
+    // key, 0 at start; how the GIS's rasters are carried.
+    int RecalcTag = 0;
+
     // BuilderHost
     void Send(const std::string &command) override;
     void GridChanged() override;
@@ -186,6 +196,9 @@ private:
     void WatchKeys(QObject *object);
     bool WindowKey(QKeyEvent *key); // true: swallowed
     void FormResize();
+    // Sends "RecalcTables" for `mode` with the flags and the destination
+    // clause; without a clause says so and sends nothing.
+    void SendRecalcTables(int mode);
     QLineEdit *ControlEdit(Control control) const;
 
     BuilderModel model_;
