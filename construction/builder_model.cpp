@@ -2,6 +2,7 @@
 
 #include "construction/coord_systems.h"
 #include "construction/gis_coord_sys.h"
+#include "construction/recalc_key.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -390,7 +391,7 @@ void BuilderModel::TablePoint(int kind, double &X, double &Y)
         y += ShiftY;
         ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);
     } else {
-        throw plat::GeoError("Недостаточно ключевых значений координат");
+        ApplyKey(Drawing().KeyObj.get(), x, y);
     }
     X = x;
     Y = y;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kPartLength = 100;              // text kept after "(" and after ")"
 constexpr double kJoinDistance = 2.0;            // control points closer than this are one corner
-constexpr std::uintmax_t kMaxTableSize = 1 << 24; // a raster table is a few hundred bytes
+constexpr std::uintmax_t kMaxTableSize = 1 << 20; // a raster table is a few hundred bytes
 constexpr std::string_view kRasterType = "Type \"RASTER\"";
 constexpr std::string_view kCoordSys = "CoordSys";
 
@@ -41,9 +42,24 @@ std::optional<double> ReadPart(std::string_view text)
     return r.value;
 }
 
-// The table's lines without their line ends; nothing when the file cannot be
-// read (or is far too large to be a raster table).
-std::optional<std::vector<std::string>> ReadLines(const std::string &fileName)
+// The lines of a table's text without their line ends (LF or CR LF).
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// The table's bytes; nothing when the file cannot be read (or is far too
+// large to be a raster table).
+std::optional<std::string> ReadTable(const std::string &fileName)
 {
     std::error_code ec;
     if (!fs::is_regular_file(fileName, ec))
@@ -52,18 +68,10 @@ std::optional<std::vector<std::string>> ReadLines(const std::string &fileName)
     if (ec || size > kMaxTableSize)
         return std::nullopt;
     std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    std::string bytes(size_t(size), '\0');
+    if (!in || !in.read(bytes.data(), std::streamsize(size)))
         return std::nullopt;
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    if (in.bad())
-        return std::nullopt;
-    return lines;
+    return bytes;
 }
 
 std::string JoinLines(const std::vector<std::string> &lines)
@@ -95,10 +103,10 @@ struct Corner {
     int raster = 0;          // the raster it belongs to
 };
 
-// A table of the folder with its rasters: each 'Type "RASTER"' line and the
-// first of its four corners in `corners`.
+// A table being reconciled with its rasters: each 'Type "RASTER"' line and
+// the first of its four corners in `corners`.
 struct Table {
-    std::string path;
+    size_t index = 0; // in the caller's list
     std::vector<std::string> lines;
     std::vector<std::pair<size_t, size_t>> rasters; // (line of the type, first corner)
 };
@@ -141,11 +149,28 @@ void AverageCorners(std::vector<Corner> &corners, bool roundToTen)
             i = parent[i] = parent[parent[i]];
         return i;
     };
-    for (size_t a = 0; a < corners.size(); ++a)
-        for (size_t b = a + 1; b < corners.size(); ++b)
-            if (corners[a].raster != corners[b].raster &&
-                std::hypot(corners[a].X - corners[b].X, corners[a].Y - corners[b].Y) < kJoinDistance)
-                parent[root(b)] = root(a);
+    // Corners are looked for in the squares of the join distance around each
+    // one, so a folder of many sheets is not compared pair by pair.
+    auto cellOf = [](const Corner &c) {
+        return std::pair<long long, long long>(std::llround(std::floor(c.X / kJoinDistance)),
+                                               std::llround(std::floor(c.Y / kJoinDistance)));
+    };
+    std::map<std::pair<long long, long long>, std::vector<size_t>> cells;
+    for (size_t i = 0; i < corners.size(); ++i)
+        cells[cellOf(corners[i])].push_back(i);
+    for (size_t a = 0; a < corners.size(); ++a) {
+        const auto [cx, cy] = cellOf(corners[a]);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = cells.find({cx + dx, cy + dy});
+                if (it == cells.end())
+                    continue;
+                for (size_t b : it->second)
+                    if (b > a && corners[a].raster != corners[b].raster &&
+                        std::hypot(corners[a].X - corners[b].X, corners[a].Y - corners[b].Y) < kJoinDistance)
+                        parent[root(b)] = root(a);
+            }
+    }
     std::vector<double> sumX(corners.size(), 0.0), sumY(corners.size(), 0.0);
     std::vector<int> members(corners.size(), 0);
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -209,46 +234,76 @@ std::string RasterCopyName(const std::string &fileName)
     return fileName.substr(0, at) + "_" + fileName.substr(at);
 }
 
+RasterCopy ReRegisterText(std::string_view table, int rasterMode, const RasterTransform &transform,
+                          const RasterClause &clause)
+{
+    RasterCopy copy;
+    std::vector<std::string> lines = SplitLines(table);
+    for (std::string &line : lines) {
+        if (copy.Result != 0)
+            break;
+        if (Contains(line, kCoordSys)) {
+            line = "  CoordSys " + clause();
+            copy.Result = rasterMode + 1;
+        } else if (Contains(line, "(")) {
+            const auto pair = ParseTabPair(line);
+            if (!pair)
+                plat::ThrowConvert(line);
+            double X = pair->y, Y = pair->x;
+            transform(X, Y);
+            plat::CheckedFinite(X);
+            plat::CheckedFinite(Y);
+            line = FormatTabPair(Y, X, pair->tail);
+        }
+    }
+    copy.Text = JoinLines(lines);
+    return copy;
+}
+
 int ReRegisterRaster(const std::string &fileName, int rasterMode, const RasterTransform &transform,
                      const RasterClause &clause)
 {
-    const auto lines = ReadLines(fileName);
-    if (!lines)
+    const auto table = ReadTable(fileName);
+    if (!table)
         return 0;
-    const std::string copy = RasterCopyName(fileName);
+    const std::string copyName = RasterCopyName(fileName);
     try {
-        int result = 0;
-        std::vector<std::string> out;
-        out.reserve(lines->size());
-        for (const std::string &line : *lines) {
-            if (result != 0) {
-                out.push_back(line);
-            } else if (Contains(line, kCoordSys)) {
-                out.push_back("  CoordSys " + clause());
-                result = rasterMode + 1;
-            } else if (Contains(line, "(")) {
-                const auto pair = ParseTabPair(line);
-                if (!pair)
-                    plat::ThrowConvert(line);
-                double X = pair->y, Y = pair->x;
-                transform(X, Y);
-                plat::CheckedFinite(X);
-                plat::CheckedFinite(Y);
-                out.push_back(FormatTabPair(Y, X, pair->tail));
-            } else {
-                out.push_back(line);
-            }
-        }
-        if (result == 1) {
-            RemoveFile(copy);
-            return result;
-        }
-        plat::WriteFileAtomically(copy, JoinLines(out));
-        return result;
+        const RasterCopy copy = ReRegisterText(*table, rasterMode, transform, clause);
+        if (copy.Result == 1)
+            RemoveFile(copyName);
+        else
+            plat::WriteFileAtomically(copyName, copy.Text);
+        return copy.Result;
     } catch (...) {
-        RemoveFile(copy);
+        RemoveFile(copyName);
         return 0;
     }
+}
+
+std::vector<std::optional<std::string>> ReconcileTexts(const std::vector<std::string> &tables, bool roundToTen)
+{
+    std::vector<Table> read;
+    std::vector<Corner> corners;
+    int rasterCount = 0;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        Table t;
+        t.index = i;
+        t.lines = SplitLines(tables[i]);
+        if (ReadRasters(t, corners, rasterCount))
+            read.push_back(std::move(t));
+    }
+    AverageCorners(corners, roundToTen);
+    std::vector<std::optional<std::string>> texts(tables.size());
+    for (Table &t : read) {
+        for (const auto &[typeLine, first] : t.rasters)
+            for (size_t k = 0; k < 4; ++k) {
+                std::string &line = t.lines[typeLine + 1 + k];
+                const Corner &c = corners[first + k];
+                line = FormatTabPair(c.Y, c.X, TailAfterParen(line));
+            }
+        texts[t.index] = JoinLines(t.lines);
+    }
+    return texts;
 }
 
 void ReconcileRasters(const std::string &dir, int rasterMode)
@@ -265,36 +320,23 @@ void ReconcileRasters(const std::string &dir, int rasterMode)
         return std::any_of(names.begin(), names.end(), [&](const std::string &n) { return EqualNoCase(n, name); });
     };
 
-    std::vector<Table> tables;
-    std::vector<Corner> corners;
-    int rasterCount = 0;
+    std::vector<std::string> paths, tables;
     for (const std::string &name : names) {
         if (name.size() <= 4 || !EqualNoCase(std::string_view(name).substr(name.size() - 4), ".TAB"))
             continue;
         const std::string base = name.substr(0, name.size() - 4);
         if (!present(base + ".TIF") || !present(base + ".TAB"))
             continue;
-        Table t;
-        t.path = (folder / name).string();
-        auto lines = ReadLines(t.path);
-        if (!lines)
-            continue;
-        t.lines = std::move(*lines);
-        if (ReadRasters(t, corners, rasterCount))
-            tables.push_back(std::move(t));
+        const std::string path = (folder / name).string();
+        if (auto table = ReadTable(path)) {
+            paths.push_back(path);
+            tables.push_back(std::move(*table));
+        }
     }
-
-    AverageCorners(corners, rasterMode == 3);
-
-    for (Table &t : tables) {
-        for (const auto &[typeLine, first] : t.rasters)
-            for (size_t k = 0; k < 4; ++k) {
-                std::string &line = t.lines[typeLine + 1 + k];
-                const Corner &c = corners[first + k];
-                line = FormatTabPair(c.Y, c.X, TailAfterParen(line));
-            }
-        plat::WriteFileAtomically(t.path, JoinLines(t.lines));
-    }
+    const auto texts = ReconcileTexts(tables, rasterMode == 3);
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i])
+            plat::WriteFileAtomically(paths[i], *texts[i]);
 }
 
 } // namespace construction

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace construction {
 
@@ -45,6 +46,12 @@ using RasterTransform = std::function<void(double &X, double &Y)>;
 // when there is none.
 using RasterClause = std::function<std::string()>;
 
+// A re-registered table: the result (below) and the copy's text.
+struct RasterCopy {
+    int Result = 0;
+    std::string Text;
+};
+
 // Re-registers the table `fileName` into its copy (RasterCopyName):
 // - every line containing "CoordSys" becomes "  CoordSys " + the clause;
 //   the result is then rasterMode + 1, and the lines after it are copied as
@@ -60,6 +67,10 @@ using RasterClause = std::function<std::string()>;
 // gives 0 and leaves no copy. Never raises.
 int ReRegisterRaster(const std::string &fileName, int rasterMode, const RasterTransform &transform,
                      const RasterClause &clause);
+// The same on the table's text (LF or CR LF line ends): the errors raise
+// (plat::GeoError) instead of giving 0.
+RasterCopy ReRegisterText(std::string_view table, int rasterMode, const RasterTransform &transform,
+                          const RasterClause &clause);
 
 // Reconciles the rasters of folder `dir` (with or without a trailing "/"):
 // nothing when rasterMode is below 2. The tables are the files named
@@ -75,5 +86,8 @@ int ReRegisterRaster(const std::string &fileName, int rasterMode, const RasterTr
 // folder of the process is never changed. A table that cannot be written
 // raises the input/output error; tables written before it stay written.
 void ReconcileRasters(const std::string &dir, int rasterMode);
+// The same on the tables' texts, in list order: each table's new text, or
+// nothing for a table whose control points do not read.
+std::vector<std::optional<std::string>> ReconcileTexts(const std::vector<std::string> &tables, bool roundToTen);
 
 } // namespace construction

@@ -2,6 +2,7 @@
 // shifted and converted (mode 3) or carried by the key (mode 4).
 #include "construction/builder_model.h"
 #include "construction/coord_systems.h"
+#include "construction/recalc_key.h"
 #include "platform/geo_error.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,20 @@ TEST_F(TablePointTest, TablePointsLeaveTheCurrentObjectAlone)
     EXPECT_EQ(m.SlotCount(), 1);
     EXPECT_EQ(m.Obj().Point(0)->X, 1);
     EXPECT_EQ(m.Row, row);
+}
+
+TEST_F(TablePointTest, ModeFourCarriesThePointByTheKey)
+{
+    // Old (0,0), (100,100) became (1000,2000), (1000,2141.421356): turned by
+    // 45 degrees at scale 1. The GIS works in kilometres.
+    const std::vector<KeyRow> rows = {{"1", "0", "0", "1000", "2000"}, {"2", "100", "100", "1000", "2141.421356"}};
+    StoreKey(*Drawing().KeyObj, ComputeKey(rows, false).Key, rows);
+    m.SetCoordSys(kPlanKm);
+    m.ChangeXY = true; // only mode 3 exchanges
+    double x = 0.1, y = 0;
+    m.ApplayGeo(4, x, y, 0, 0);
+    EXPECT_NEAR(x, 1.070711, 1e-6);
+    EXPECT_NEAR(y, 2.070711, 1e-6);
 }
 
 TEST_F(TablePointTest, ModeFourWithoutAKeyRefusesAndKeepsThePoint)
