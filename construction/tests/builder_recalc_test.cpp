@@ -1,13 +1,8 @@
 // Recalculation of the GIS's tables from the construction window: the
 // dialog "Изменить", the command the GIS receives, the table points and
 // raster tables it hands back through the exports, and the raster setting.
-#include "platform/testing/recording_presenter.h"
+#include "builder_gis_fixture.h"
 #include "construction/coord_systems.h"
-#include "construction/ui/builder_window.h"
-#include "construction/ui/zemlar_exports.h"
-#include "platform/dde/server.h"
-#include "platform/dde/wait.h"
-#include "platform/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,61 +25,25 @@ using namespace construction;
 
 namespace {
 
-constexpr const char *kPlanClause = "NonEarth Units \"m\"";
-
-class RecalcTest : public ::testing::Test {
+class RecalcTest : public BuilderGisTest {
 protected:
-    plat::dde::DdeServer gis{QStringLiteral("MapInfo")};
-    QStringList commands;
-    QStringList messages;
     // A table of the GIS: its points go through ApplayGeo on "RecalcTables".
     std::vector<std::pair<double, double>> table{{1000, 2000}};
-    QString mapInfoDir = QStringLiteral(ZEMLAR_TEST_DATA "gis/");
 
-    void SetUp() override
+    void Answer(const QString &command) override
     {
-        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: ", QString()));
-        gis.AddTopic(QStringLiteral("Zemlar.mbx"));
-        gis.OnExecute([this](const QString &, const QString &command) {
-            commands << command;
-            if (command == QLatin1String("GetCoordSys")) {
-                SetCoordSys(kPlanClause);
-            } else if (command == QLatin1String("ApplayGeo")) {
-                double x = 0, y = 0;
-                ApplayGeo(0, &x, &y, 0, 0);
-            } else if (command.startsWith(QLatin1String("RecalcTables"))) {
-                const int mode = command.mid(12, 1) == QLatin1String("4") ? 4 : 3;
-                for (auto &[x, y] : table)
-                    ApplayGeo(mode, &x, &y, 0, 0);
-            }
-            return true;
-        });
-        ASSERT_TRUE(gis.Register()) << gis.ErrorText().toStdString();
+        if (!command.startsWith(QLatin1String("RecalcTables")))
+            return;
+        const int mode = command.mid(12, 1) == QLatin1String("4") ? 4 : 3;
+        for (auto &[x, y] : table)
+            ApplayGeo(mode, &x, &y, 0, 0);
     }
-    void TearDown() override
+    // Opens the window; only the commands after opening are kept.
+    TBuilder *Open(const char *mapInfoDir = ZEMLAR_TEST_DATA "gis/")
     {
-        if (TBuilder *w = BuilderWindow()) {
-            w->close();
-            Settle();
-        }
-        plat::SetMessagePresenter(nullptr);
-    }
-    static void Settle(int ms = 200)
-    {
-        plat::dde::WaitUntil([] { return false; }, ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void WaitForCommands(qsizetype n)
-    {
-        plat::dde::WaitUntil([&] { return commands.size() >= n; }, 10000);
-        Settle(50);
-    }
-    TBuilder *Open()
-    {
-        EXPECT_EQ(OpenZemlar(0, mapInfoDir.toUtf8().constData(), "/opt/zemlar/"), 1);
-        WaitForCommands(3);
+        TBuilder *w = BuilderGisTest::Open(mapInfoDir);
         commands.clear();
-        return BuilderWindow();
+        return w;
     }
     // Works the next modal dialog as the user would, once it is shown.
     static void WhenModal(std::function<void(QDialog &)> act)
@@ -190,8 +149,7 @@ TEST_F(RecalcTest, TheCommandCarriesModeFlagsAndTheDestinationClause)
 
 TEST_F(RecalcTest, WithoutAClauseThePlainBoxSaysSoAndNothingIsSent)
 {
-    mapInfoDir = QStringLiteral("/nonexistent/");
-    TBuilder *w = Open();
+    TBuilder *w = Open("/nonexistent/");
     ASSERT_NE(w, nullptr);
     Change(w, "10", "-5", false, false);
     EXPECT_TRUE(commands.isEmpty()) << commands.join('|').toStdString();
