@@ -480,7 +480,8 @@ void TBuilder::BuildDecimalPanel()
     CBChangeXY = Named(new QCheckBox(QStringLiteral("Поменять X Y"), PNDecimal), "CBChangeXY");
     CBBounds = Named(new QCheckBox(QStringLiteral("Изменять размер"), PNDecimal), "CBBounds");
     // Every child stays hidden until a command shows the ones it needs.
-    for (QWidget *w : std::initializer_list<QWidget *>{LBX, LBY, EDDecimal, EDX, EDY, CBChangeXY, CBBounds}) {
+    // Each label stands above its field.
+    for (QWidget *w : std::initializer_list<QWidget *>{LBX, EDDecimal, EDX, LBY, EDY, CBChangeXY, CBBounds}) {
         l->addWidget(w);
         w->hide();
     }

@@ -1,11 +1,14 @@
 // Points of the GIS's tables handed to the construction window one by one:
-// shifted and converted (mode 3) or carried by the key (mode 4).
+// shifted and converted (mode 3) or carried by the key (mode 4); the key grid
+// pre-filled from the current object for a recalculation by key.
 #include "construction/builder_model.h"
 #include "construction/coord_systems.h"
+#include "construction/node_key_rows.h"
 #include "construction/recalc_key.h"
 #include "platform/geo_error.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace construction;
 
@@ -106,4 +109,41 @@ TEST_F(TablePointTest, ModeFourWithoutAKeyRefusesAndKeepsThePoint)
     }
     EXPECT_EQ(x, 1000);
     EXPECT_EQ(y, 2000);
+}
+
+TEST(NodeKeyRows, NodesInPairsOldThenNew)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::optional<std::pair<double, double>>> slots; // nothing: an empty slot
+        std::vector<KeyRow> rows;
+    };
+    using P = std::pair<double, double>;
+    const Case cases[] = {
+        {"two pairs and the input slot",
+         {P{0, 0}, P{1000, 2000}, P{100, 100.0005}, P{1000, 2141.421356}, std::nullopt},
+         {{"1", "0.000", "0.000", "1000.000", "2000.000"}, {"2", "100.000", "100.000", "1000.000", "2141.421"}}},
+        {"an odd node is its own new point and ends the filling",
+         {P{1, 2}, P{3, 4}, P{5, 6}, std::nullopt},
+         {{"1", "1.000", "2.000", "3.000", "4.000"}, {"2", "5.000", "6.000", "5.000", "6.000"}}},
+        {"an empty first slot of a pair ends it before the row",
+         {P{1, 2}, P{3, 4}, std::nullopt, P{7, 8}, P{9, 10}, P{11, 12}},
+         {{"1", "1.000", "2.000", "3.000", "4.000"}, {"2", "", "", "", ""}, {}}},
+        {"only the input slot", {std::nullopt}, {{"1", "", "", "", ""}}},
+        {"no slot at all", {}, {{"1", "", "", "", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<TGeoObj> obj = Drawing().NewDetached();
+        for (const auto &s : c.slots) {
+            if (!s) {
+                obj->DimGeo.emplace_back();
+                continue;
+            }
+            TGeoPoint *p = obj->AddPoint();
+            p->X = s->first;
+            p->Y = s->second;
+        }
+        EXPECT_EQ(NodeKeyRows(*obj), c.rows);
+    }
 }
