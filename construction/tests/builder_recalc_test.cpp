@@ -3,6 +3,7 @@
 // raster tables it hands back through the exports, and the raster setting.
 #include "builder_gis_fixture.h"
 #include "construction/coord_systems.h"
+#include "shared_windows/recalc_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -154,6 +156,58 @@ TEST_F(RecalcTest, WithoutAClauseThePlainBoxSaysSoAndNothingIsSent)
     Change(w, "10", "-5", false, false);
     EXPECT_TRUE(commands.isEmpty()) << commands.join('|').toStdString();
     EXPECT_EQ(messages, QStringList{"notice: Система координат не определена"});
+}
+
+TEST_F(RecalcTest, ByKeyTheKeyWindowStartsFromTheNodePairs)
+{
+    // Old (10,10), (110,110) are new (1000,2000), (1000,2141.421356): 45 degrees, scale 1.
+    object = {{10, 10}, {1000, 2000}, {110, 110}, {1000, 2141.421356}};
+    table = {{100, 0}};
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    // How the key window ends: "Расчет" first, then OK or Cancel; the rows it
+    // showed first.
+    auto key = [&](const char *item, bool compute, bool ok, bool excludeAll = false) {
+        std::vector<KeyRow> shown;
+        WhenModal([&](QDialog &d) {
+            auto &recalc = static_cast<TRecalc &>(d);
+            shown = recalc.KeyRows();
+            if (excludeAll)
+                for (int r = 0; r < recalc.SGUslovno->rowCount(); ++r) {
+                    const QRect cell = recalc.SGUslovno->visualRect(recalc.SGUslovno->model()->index(r, 0));
+                    QTest::mouseClick(recalc.SGUslovno->viewport(), Qt::LeftButton, {}, cell.center());
+                    QTest::mouseDClick(recalc.SGUslovno->viewport(), Qt::LeftButton, {}, cell.center());
+                }
+            if (compute)
+                Click(recalc.Button3);
+            Click(ok ? recalc.BitBtn1 : recalc.BitBtn2);
+        });
+        w->MenuItem(item)->trigger();
+        Settle();
+        return shown;
+    };
+    const std::vector<KeyRow> pairs = {{"1", "10.000", "10.000", "1000.000", "2000.000"},
+                                       {"2", "110.000", "110.000", "1000.000", "2141.421"}};
+    EXPECT_EQ(key("MNRecalc", true, false), pairs);
+    EXPECT_TRUE(commands.isEmpty());
+
+    EXPECT_EQ(key("MNRecalc", true, true), pairs);
+    EXPECT_EQ(commands, QStringList{"RecalcTables410NonEarth Units \"m\""});
+    EXPECT_NEAR(table[0].first, 1070.711, 1e-3);
+    EXPECT_NEAR(table[0].second, 2056.569, 1e-3);
+    EXPECT_EQ(w->RecalcTag, 2);
+
+    commands.clear();
+    key("MNTransfo", true, true);
+    EXPECT_EQ(commands, QStringList{"ResetObject"});
+
+    // Every row excluded: the key has no key points, and nothing goes to the GIS.
+    commands.clear();
+    key("MNTransfo", true, true, true);
+    key("MNRecalc", true, true, true);
+    EXPECT_TRUE(commands.isEmpty()) << commands.join('|').toStdString();
+    EXPECT_EQ(messages, (QStringList{"error: Недостаточно ключевых значений координат.",
+                                     "error: Недостаточно ключевых значений координат."}));
 }
 
 TEST_F(RecalcTest, RasterHandlingIsChosenInTheCircleDialog)

@@ -188,7 +188,7 @@ TEST(HostMode, TablesAndRastersFollowTheShiftOfIzmenitKoordinaty)
         "execute\tCloseGeo",
     };
     EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
-    EXPECT_EQ(after[0].second, QByteArray("1010 1995\n5 -2.5\n"));
+    EXPECT_EQ(after[0].second, QByteArray("1010.000000 1995.000000\n5.000000 -2.500000\n"));
     EXPECT_EQ(after[1].second, QByteArray("!table\r\n!version 300\r\n\r\nDefinition Table\r\n  File \"plan.TIF\"\r\n"
                                           "  Type \"RASTER\"\r\n"
                                           "  (995.0000000000,2010.0000000000)  (0,0) Label \"Pt 1\",\r\n"
@@ -200,6 +200,34 @@ TEST(HostMode, TablesAndRastersFollowTheShiftOfIzmenitKoordinaty)
     EXPECT_EQ(after[2].second, noCoordSys);
     EXPECT_EQ(after[3].second, QByteArray("Definition Table\r\n  Type \"RASTER\"\r\n"
                                           "  (5.0000000000,30.0000000000)  (0,0) Label \"Pt 1\"\r\n"));
+}
+
+TEST(HostMode, TablesAndRastersFollowTheKeyOfTheNodePairs)
+{
+    // The object's nodes in pairs: old (10,10) is new (1000,2000), old
+    // (110,110) new (1100,2100). "Расчет" and OK in the key window send mode 4.
+    const QByteArray plan("Definition Table\r\n  Type \"RASTER\"\r\n  (0,100) (0,0) Label \"Pt 1\",\r\n"
+                          "  CoordSys NonEarth Units \"m\"\r\n");
+    Files after{{"points.pts", {}}, {"plan.TAB", {}}};
+    const QStringList log =
+        RunHost(QStringLiteral("GetCoordSys => NonEarth Units \"m\"\n"
+                               "ApplayGeo => 10 10 1 1; 1000 2000 1 2; 110 110 1 3; 1100 2100 1 4\n"),
+                QStringLiteral("menu=MNRecalc,click=Button3,click=BitBtn1,close"),
+                {{"points.pts", "100 0\n"}, {"plan.TAB", plan}, {"plan.TIF", ""}}, {"--tables", "{dir}"}, &after);
+    const QStringList tail = log.mid(log.indexOf("host\tstep\tclick=BitBtn1"));
+    const QStringList expected = {
+        "host\tstep\tclick=BitBtn1",
+        "execute\tRecalcTables410NonEarth Units \"m\"",
+        "host\ttable\tpoints.pts\t4\t1",
+        "host\tRaster\tplan.TAB\t2",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+    EXPECT_EQ(after[0].second, QByteArray("1090.000000 1990.000000\n"));
+    EXPECT_EQ(after[1].second, QByteArray("Definition Table\r\n  Type \"RASTER\"\r\n"
+                                          "  (1990.0000000000,1090.0000000000)  (0,0) Label \"Pt 1\",\r\n"
+                                          "  CoordSys NonEarth Units \"m\"\r\n"));
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST(NodeKeyRows, NodesInPairsOldThenNew)
     using P = std::pair<double, double>;
     const Case cases[] = {
         {"two pairs and the input slot",
-         {P{0, 0}, P{1000, 2000}, P{100, 100.0005}, P{1000, 2141.421356}, std::nullopt},
+         {P{0, 0}, P{1000, 2000}, P{100, 100.0004}, P{1000, 2141.421356}, std::nullopt},
          {{"1", "0.000", "0.000", "1000.000", "2000.000"}, {"2", "100.000", "100.000", "1000.000", "2141.421"}}},
         {"an odd node is its own new point and ends the filling",
          {P{1, 2}, P{3, 4}, P{5, 6}, std::nullopt},

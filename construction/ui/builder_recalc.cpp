@@ -1,14 +1,18 @@
 // The construction window's recalculation of whole GIS tables: the shift and
-// conversion dialog, the raster handling setting, and the raster tables the
-// GIS hands back while it walks its tables.
+// conversion dialog, the recalculation and transformation by key, the raster
+// handling setting, and the raster tables the GIS hands back while it walks
+// its tables.
 #include "construction/ui/builder_window.h"
 
 #include "construction/coord_systems.h"
+#include "construction/node_key_rows.h"
 #include "construction/raster_tab.h"
+#include "construction/recalc_key.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "shared_windows/recalc_form.h"
 #include "survey/ui/circle_form.h"
 #include "survey/ui/panel_modal.h"
 
@@ -74,6 +78,32 @@ void TBuilder::MNChangeClick()
     model_.ShiftX = FieldNumber(EDX);
     model_.ShiftY = FieldNumber(EDY);
     SendRecalcTables(model_.Source == model_.Dest ? 0 : 3);
+}
+
+bool TBuilder::AskKey()
+{
+    RecalcTag = 2;
+    TRecalc dialog(this);
+    dialog.PNUslovno->move(dialog.PNUslovno->x(), 8);
+    dialog.PNUslovno->show();
+    dialog.SetKeyRows(NodeKeyRows(model_.Obj()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // A key of no key points would carry every point nowhere.
+    RequireKeyPoints(Drawing().KeyObj.get());
+    return true;
+}
+
+void TBuilder::MNRecalcClick()
+{
+    if (AskKey())
+        SendRecalcTables(4);
+}
+
+void TBuilder::MNTransfoClick()
+{
+    if (AskKey())
+        Send("ResetObject");
 }
 
 void TBuilder::MNPapamRecalcClick()

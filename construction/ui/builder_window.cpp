@@ -576,7 +576,7 @@ void TBuilder::BuildMenu()
         {"MNProject", "Построить участки", nullptr},
         {"MNCyrcle", "Построить окружность", nullptr},
         {"MNSetka", "Построить сетку", nullptr},
-        {"MNTransfo", "Трансформация объектов", nullptr},
+        {"MNTransfo", "Трансформация объектов", &TBuilder::MNTransfoClick},
         {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
         {"MNTrap", "Трапеция 42 г", nullptr},
         {"MNText", "Импорт из текста по шаблону", &TBuilder::MNTextClick},
@@ -588,7 +588,7 @@ void TBuilder::BuildMenu()
         {"MNPapamRecalc", "Параметры перевычисления", &TBuilder::MNPapamRecalcClick},
         {"N1", "-", nullptr},
         {"MNChange", "Изменить координаты", &TBuilder::MNChangeClick},
-        {"MNRecalc", "Перевычисление по ключю", nullptr},
+        {"MNRecalc", "Перевычисление по ключю", &TBuilder::MNRecalcClick},
     };
     for (const Item &it : items) {
         QAction *a = std::string_view(it.name) == "N1" ? PopupMenu1->addSeparator()

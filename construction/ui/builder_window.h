@@ -147,6 +147,8 @@ public:
 
     // Recalculation of the GIS's tables and rasters (builder_recalc.cpp).
     void MNChangeClick();      // "Изменить координаты"
+    void MNRecalcClick();      // "Перевычисление по ключю"
+    void MNTransfoClick();     // "Трансформация объектов"
     void MNPapamRecalcClick(); // "Параметры перевычисления"
     // Re-registers one raster table (mode 0: reconciles the folder FileName).
     int Raster(const std::string &fileName, int mode);
@@ -199,6 +201,9 @@ private:
     // Sends "RecalcTables" for `mode` with the flags and the destination
     // clause; without a clause says so and sends nothing.
     void SendRecalcTables(int mode);
+    // The key window pre-filled with the current object's node pairs; true
+    // when it closed with OK and the key it stored has key points.
+    bool AskKey();
     QLineEdit *ControlEdit(Control control) const;
 
     BuilderModel model_;

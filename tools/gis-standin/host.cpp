@@ -249,7 +249,7 @@ void Host::RecalcTables(const QString &command)
                 }
                 double px = x.value, py = y.value;
                 exports_.ApplayGeo(mode, &px, &py, 0, 0);
-                out += (Num(px) + ' ' + Num(py) + '\n').toLatin1();
+                out += QByteArray::fromStdString(plat::FormatFixed(px, 6) + ' ' + plat::FormatFixed(py, 6) + '\n');
                 ++count;
             }
             f.close();

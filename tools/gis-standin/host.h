@@ -12,7 +12,7 @@
 //                          -> with a tables folder (SetTablesDir): when C is 1,
 //                             every point of each table "*.pts" (lines "X Y")
 //                             through ApplayGeo mode 4 (M 4) or 3 (M 0 or 3),
-//                             the table rewritten; then Raster(file, 1) per
+//                             the table rewritten with 6 decimals; then Raster(file, 1) per
 //                             raster table "*.TAB", a copy it made replacing
 //                             the table; and when a result asked for the
 //                             summary (3 or more), Raster(folder, 0)
