@@ -3,6 +3,7 @@
 #include "construction/coord_systems.h"
 #include "construction/digitise.h"
 #include "construction/gis_coord_sys.h"
+#include "construction/recalc_key.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -375,7 +376,28 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         ++TransferIndex;
     } else if (mode == 2) {
         DigitiseClick(*this, X, Y);
+    } else if (mode == 3 || mode == 4) {
+        double x = X, y = Y;
+        TablePoint(mode == 3 ? 1 : 2, x, y);
+        X = x / UnitFactor;
+        Y = y / UnitFactor;
+        if (mode == 3 && ChangeXY)
+            std::swap(X, Y);
     }
+}
+
+void BuilderModel::TablePoint(int kind, double &X, double &Y)
+{
+    double x = X, y = Y;
+    if (kind == 1) {
+        x += ShiftX;
+        y += ShiftY;
+        ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);
+    } else {
+        ApplyKey(Drawing().KeyObj.get(), x, y);
+    }
+    X = x;
+    Y = y;
 }
 
 void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)

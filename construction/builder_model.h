@@ -124,6 +124,8 @@ public:
     int RasterMode = 1; // raster table handling of the recalculation
     // Shift of "Изменить координаты"; also the point a perpendicular pick remembers.
     double ShiftX = 0.0, ShiftY = 0.0;
+    // "Поменять X Y" of that command: table points go back with X and Y exchanged.
+    bool ChangeXY = false;
     // "Step" + Step right-aligned in 6 characters.
     std::string StepCommand() const;
 
@@ -135,7 +137,16 @@ public:
     // "ApplayMap" + type + count for the current object; empty when nothing is sent.
     std::string MapCommand() const;
     void Fetch();      // "Взять из MapInfo"
+    // A node or point of the GIS, in its units: mode 1 fills the next node,
+    // 0 ends the transfer; mode 3 shifts a table point by ShiftX, ShiftY and
+    // converts it to the destination system, mode 4 carries it by the key;
+    // both give it back in the GIS's units.
     void ApplayGeo(int mode, double &X, double &Y, int section, int pointNo);
+    // A point of a GIS table (X northing, Y easting, metres) into the
+    // destination: `kind` 1 adds ShiftX, ShiftY and converts from the source
+    // system ("Изменить координаты"); any other kind carries it by the key
+    // (a key without key points raises "Недостаточно ключевых значений координат").
+    void TablePoint(int kind, double &X, double &Y);
     void ApplayMap(double &X, double &Y, int32_t &Flag);
 
     // ---- grid (row 0 is the header; row r shows slot r - 1; columns 0..2)

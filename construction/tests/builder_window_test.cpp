@@ -1,10 +1,8 @@
 // The construction window against a GIS played inside the test process: the
 // test serves "MapInfo"/"Zemlar.mbx" and answers the window's executes with
 // the library's exports, as the GIS's program does.
+#include "builder_gis_fixture.h"
 #include "platform/testing/recording_presenter.h"
-#include "construction/ui/builder_window.h"
-#include "construction/ui/zemlar_exports.h"
-#include "platform/dde/server.h"
 #include "platform/dde/wait.h"
 #include "platform/help.h"
 #include "platform/messages.h"
@@ -34,66 +32,7 @@ using namespace construction;
 namespace {
 
 
-class WindowTest : public ::testing::Test {
-protected:
-    plat::dde::DdeServer gis{QStringLiteral("MapInfo")};
-    QStringList commands;
-    QStringList messages;
-    // The GIS's current object: X, Y per node, all in section 1.
-    std::vector<std::pair<double, double>> object{{100, 200}, {110, 200}, {110, 210}};
-
-    void SetUp() override
-    {
-        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: ", QString()));
-        gis.AddTopic(QStringLiteral("Zemlar.mbx"));
-        gis.OnExecute([this](const QString &, const QString &command) {
-            commands << command;
-            if (command == QLatin1String("GetCoordSys")) {
-                SetCoordSys("NonEarth Units \"m\"");
-            } else if (command == QLatin1String("ApplayGeo")) {
-                int point = 0;
-                for (auto [x, y] : object) {
-                    double cx = x, cy = y;
-                    ApplayGeo(1, &cx, &cy, 1, ++point);
-                }
-                double zx = 0, zy = 0;
-                ApplayGeo(0, &zx, &zy, 0, 0);
-            }
-            return true;
-        });
-        ASSERT_TRUE(gis.Register()) << gis.ErrorText().toStdString();
-    }
-    void TearDown() override
-    {
-        if (TBuilder *w = BuilderWindow()) {
-            w->close();
-            Settle();
-        }
-        plat::SetMessagePresenter(nullptr);
-    }
-    // Lets the link deliver and the answers run.
-    static void Settle(int ms = 300)
-    {
-        plat::dde::WaitUntil([] { return false; }, ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Waits for the GIS to have received `n` commands (a loaded machine may
-    // take long), then lets their answers run.
-    void WaitForCommands(qsizetype n)
-    {
-        plat::dde::WaitUntil([&] { return commands.size() >= n; }, 10000);
-        Settle(50);
-    }
-
-    TBuilder *Open()
-    {
-        const int16_t r = OpenZemlar(0, "/nonexistent/", "/opt/zemlar/");
-        EXPECT_EQ(r, 1);
-        WaitForCommands(3); // "GetCoordSys", "ApplayGeo" and the step
-        return BuilderWindow();
-    }
-};
+using WindowTest = BuilderGisTest;
 
 TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
 {

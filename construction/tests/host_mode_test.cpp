@@ -10,10 +10,13 @@
 
 namespace {
 
-// Files to write into the run's folder first; "{dir}" in the steps is that folder.
+// Files to write into the run's folder first; "{dir}" in the steps and in
+// the extra arguments is that folder. The files named in `after` are read
+// back when the stand-in has finished.
 using Files = QList<QPair<QString, QByteArray>>;
 
-QStringList RunHost(const QString &scenario, QString steps, const Files &files = {})
+QStringList RunHost(const QString &scenario, QString steps, const Files &files = {}, QStringList extra = {},
+                    Files *after = nullptr)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
@@ -23,6 +26,7 @@ QStringList RunHost(const QString &scenario, QString steps, const Files &files =
         f.write(bytes);
     }
     steps.replace(QStringLiteral("{dir}"), dir.path());
+    extra.replaceInStrings(QStringLiteral("{dir}"), dir.path());
     QFile s(dir.filePath("scenario.txt"));
     EXPECT_TRUE(s.open(QIODevice::WriteOnly));
     s.write(scenario.toUtf8());
@@ -31,11 +35,15 @@ QStringList RunHost(const QString &scenario, QString steps, const Files &files =
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral(GIS_STANDIN),
-            {"--host", ZEMLAR_LIBRARY, "--gis-dir", ZEMLAR_TEST_DATA "gis/", "--app-dir", dir.path() + "/",
+            QStringList{"--host", ZEMLAR_LIBRARY, "--gis-dir", ZEMLAR_TEST_DATA "gis/", "--app-dir", dir.path() + "/",
              "--scenario", s.fileName(), "--log", dir.filePath("log"), "--host-steps", steps, "--step-ms", "400",
-             "--idle-exit", "1500", "Zemlar.mbx"});
+             "--idle-exit", "1500"} + extra + QStringList{"Zemlar.mbx"});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
+    for (qsizetype i = 0; after && i < after->size(); ++i) {
+        QFile f(dir.filePath((*after)[i].first));
+        (*after)[i].second = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
     QFile log(dir.filePath("log"));
     EXPECT_TRUE(log.open(QIODevice::ReadOnly));
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -221,6 +229,79 @@ TEST(HostMode, DigitisedClicksBuildTheObjectOnTheMap)
         "execute\tCloseGeo",
     };
     EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+}
+
+TEST(HostMode, TablesAndRastersFollowTheShiftOfIzmenitKoordinaty)
+{
+    // Source and destination plan: mode 0; "Изменять объекты" is on at start
+    // and "Изменять размер" is ticked. Every table point goes through mode 3,
+    // every raster table through Raster.
+    const QByteArray plan("!table\r\n!version 300\r\n\r\nDefinition Table\r\n  File \"plan.TIF\"\r\n"
+                          "  Type \"RASTER\"\r\n"
+                          "  (1000,2000) (0,0) Label \"Pt 1\",\r\n"
+                          "  (1100,2000) (100,0) Label \"Pt 2\",\r\n"
+                          "  (1100,1900) (100,100) Label \"Pt 3\",\r\n"
+                          "  (1000,1900) (0,100) Label \"Pt 4\"\r\n"
+                          "  CoordSys Earth Projection 8, 1001, \"m\", 39, 0, 1, 7500000, 0\r\n"
+                          "  Units \"m\"\r\n");
+    const QByteArray noCoordSys("Definition Table\r\n  Type \"RASTER\"\r\n  (10,20) (0,0) Label \"Pt 1\"\r\n");
+    Files after{{"points.pts", {}}, {"plan.TAB", {}}, {"nocs.TAB", {}}, {"nocs_.TAB", {}}};
+    const QStringList log =
+        RunHost(QStringLiteral("GetCoordSys => NonEarth Units \"m\"\n"),
+                QStringLiteral("menu=MNChange,text=EDX:10,text=EDY:-5,click=CBBounds,click=OkButton,close"),
+                {{"points.pts", "1000 2000\n-5 2.5\n"}, {"plan.TAB", plan}, {"plan.TIF", ""}, {"nocs.TAB", noCoordSys}},
+                {"--tables", "{dir}"}, &after);
+    const QStringList tail = log.mid(log.indexOf("host\tstep\tclick=OkButton"));
+    const QStringList expected = {
+        "host\tstep\tclick=OkButton",
+        "execute\tRecalcTables011NonEarth Units \"m\"",
+        "host\ttable\tpoints.pts\t3\t2",
+        "host\tRaster\tnocs.TAB\t0",
+        "host\tRaster\tplan.TAB\t2",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+    EXPECT_EQ(after[0].second, QByteArray("1010.000000 1995.000000\n5.000000 -2.500000\n"));
+    EXPECT_EQ(after[1].second, QByteArray("!table\r\n!version 300\r\n\r\nDefinition Table\r\n  File \"plan.TIF\"\r\n"
+                                          "  Type \"RASTER\"\r\n"
+                                          "  (995.0000000000,2010.0000000000)  (0,0) Label \"Pt 1\",\r\n"
+                                          "  (1095.0000000000,2010.0000000000)  (100,0) Label \"Pt 2\",\r\n"
+                                          "  (1095.0000000000,1910.0000000000)  (100,100) Label \"Pt 3\",\r\n"
+                                          "  (995.0000000000,1910.0000000000)  (0,100) Label \"Pt 4\"\r\n"
+                                          "  CoordSys NonEarth Units \"m\"\r\n"
+                                          "  Units \"m\"\r\n"));
+    EXPECT_EQ(after[2].second, noCoordSys);
+    EXPECT_EQ(after[3].second, QByteArray("Definition Table\r\n  Type \"RASTER\"\r\n"
+                                          "  (5.0000000000,30.0000000000)  (0,0) Label \"Pt 1\"\r\n"));
+}
+
+TEST(HostMode, TablesAndRastersFollowTheKeyOfTheNodePairs)
+{
+    // The object's nodes in pairs: old (10,10) is new (1000,2000), old
+    // (110,110) new (1100,2100). "Расчет" and OK in the key window send mode 4.
+    const QByteArray plan("Definition Table\r\n  Type \"RASTER\"\r\n  (0,100) (0,0) Label \"Pt 1\",\r\n"
+                          "  CoordSys NonEarth Units \"m\"\r\n");
+    Files after{{"points.pts", {}}, {"plan.TAB", {}}};
+    const QStringList log =
+        RunHost(QStringLiteral("GetCoordSys => NonEarth Units \"m\"\n"
+                               "ApplayGeo => 10 10 1 1; 1000 2000 1 2; 110 110 1 3; 1100 2100 1 4\n"),
+                QStringLiteral("menu=MNRecalc,click=Button3,click=BitBtn1,close"),
+                {{"points.pts", "100 0\n"}, {"plan.TAB", plan}, {"plan.TIF", ""}}, {"--tables", "{dir}"}, &after);
+    const QStringList tail = log.mid(log.indexOf("host\tstep\tclick=BitBtn1"));
+    const QStringList expected = {
+        "host\tstep\tclick=BitBtn1",
+        "execute\tRecalcTables410NonEarth Units \"m\"",
+        "host\ttable\tpoints.pts\t4\t1",
+        "host\tRaster\tplan.TAB\t2",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(tail, expected) << log.join('\n').toStdString();
+    EXPECT_EQ(after[0].second, QByteArray("1090.000000 1990.000000\n"));
+    EXPECT_EQ(after[1].second, QByteArray("Definition Table\r\n  Type \"RASTER\"\r\n"
+                                          "  (1990.0000000000,1090.0000000000)  (0,0) Label \"Pt 1\",\r\n"
+                                          "  CoordSys NonEarth Units \"m\"\r\n"));
 }
 
 } // namespace

@@ -480,7 +480,8 @@ void TBuilder::BuildDecimalPanel()
     CBChangeXY = Named(new QCheckBox(QStringLiteral("Поменять X Y"), PNDecimal), "CBChangeXY");
     CBBounds = Named(new QCheckBox(QStringLiteral("Изменять размер"), PNDecimal), "CBBounds");
     // Every child stays hidden until a command shows the ones it needs.
-    for (QWidget *w : std::initializer_list<QWidget *>{LBX, LBY, EDDecimal, EDX, EDY, CBChangeXY, CBBounds}) {
+    // Each label stands above its field.
+    for (QWidget *w : std::initializer_list<QWidget *>{LBX, EDDecimal, EDX, LBY, EDY, CBChangeXY, CBBounds}) {
         l->addWidget(w);
         w->hide();
     }
@@ -576,7 +577,7 @@ void TBuilder::BuildMenu()
         {"MNProject", "Построить участки", nullptr},
         {"MNCyrcle", "Построить окружность", &TBuilder::MNCyrcleClick},
         {"MNSetka", "Построить сетку", nullptr},
-        {"MNTransfo", "Трансформация объектов", nullptr},
+        {"MNTransfo", "Трансформация объектов", &TBuilder::MNTransfoClick},
         {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
         {"MNTrap", "Трапеция 42 г", nullptr},
         {"MNText", "Импорт из текста по шаблону", &TBuilder::MNTextClick},
@@ -585,10 +586,10 @@ void TBuilder::BuildMenu()
         {"MNCoordSys", "Система кординат", &TBuilder::MNCoordSysClick},
         {"MNGrad", "Градусы,минуты,секунды", &TBuilder::MNGradClick},
         {"MNParam", "Параметры построения", &TBuilder::MNParamClick},
-        {"MNPapamRecalc", "Параметры перевычисления", nullptr},
+        {"MNPapamRecalc", "Параметры перевычисления", &TBuilder::MNPapamRecalcClick},
         {"N1", "-", nullptr},
-        {"MNChange", "Изменить координаты", nullptr},
-        {"MNRecalc", "Перевычисление по ключю", nullptr},
+        {"MNChange", "Изменить координаты", &TBuilder::MNChangeClick},
+        {"MNRecalc", "Перевычисление по ключю", &TBuilder::MNRecalcClick},
     };
     for (const Item &it : items) {
         QAction *a = std::string_view(it.name) == "N1" ? PopupMenu1->addSeparator()

@@ -152,6 +152,18 @@ public:
     void MNStepClick();       // Смещение
     void EDUgolDblClick();    // the angle division
 
+    // Recalculation of the GIS's tables and rasters (builder_recalc.cpp).
+    void MNChangeClick();      // "Изменить координаты"
+    void MNRecalcClick();      // "Перевычисление по ключю"
+    void MNTransfoClick();     // "Трансформация объектов"
+    void MNPapamRecalcClick(); // "Параметры перевычисления"
+    // Re-registers one raster table (mode 0: reconciles the folder FileName).
+    int Raster(const std::string &fileName, int mode);
+    void CheckRaster(const std::string &dir);
+    // PopupMenu1.Tag: 1 after "Изменить координаты", 2 after a command by
+    // key, 0 at start; how the GIS's rasters are carried.
+    int RecalcTag = 0;
+
     // BuilderHost
     void Send(const std::string &command) override;
     void GridChanged() override;
@@ -195,6 +207,12 @@ private:
     void WatchKeys(QObject *object);
     bool WindowKey(QKeyEvent *key); // true: swallowed
     void FormResize();
+    // Sends "RecalcTables" for `mode` with the flags and the destination
+    // clause; without a clause says so and sends nothing.
+    void SendRecalcTables(int mode);
+    // The key window pre-filled with the current object's node pairs; true
+    // when it closed with OK and the key it stored has key points.
+    bool AskKey();
     QLineEdit *ControlEdit(Control control) const;
 
     BuilderModel model_;

@@ -86,15 +86,22 @@ void TerminateObj(void)
     OnWindow([](TBuilder &w) { w.Model().NewObject(); });
 }
 
-// Raster tables are reconciled and re-registered by the table recalculation,
-// which is not part of this library yet: both are valid calls that change nothing.
-void CheckRaster(const char * /*Dir*/)
+void CheckRaster(const char *Dir)
 {
+    if (!Dir)
+        return;
+    const std::string dir = construction::FromHost(Dir);
+    OnWindow([&](TBuilder &w) { w.CheckRaster(dir); });
 }
 
-int32_t Raster(const char * /*FileName*/, int32_t /*Mode*/)
+int32_t Raster(const char *FileName, int32_t Mode)
 {
-    return 0;
+    if (!FileName)
+        return 0;
+    const std::string name = construction::FromHost(FileName);
+    int32_t r = 0;
+    OnWindow([&](TBuilder &w) { r = w.Raster(name, Mode); });
+    return r;
 }
 
 void SetCoordSys(const char *CoordSys)

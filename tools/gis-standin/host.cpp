@@ -1,10 +1,13 @@
 #include "host.h"
 #include "scenario.h"
 
+#include "platform/dde/wait.h"
 #include "platform/numbers.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
@@ -224,6 +227,8 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
         double zx = 0.0, zy = 0.0;
         exports_.ApplayGeo(0, &zx, &zy, 0, 0);
         log_(QStringLiteral("host\tApplayGeo\t%1").arg(nodes.size()));
+    } else if (command.startsWith(QLatin1String("RecalcTables")) && !tablesDir_.isEmpty()) {
+        RecalcTables(command);
     } else if (command.startsWith(QLatin1String("ApplayMap")) && command.size() >= 11) {
         const int type = command.mid(9, 1).toInt();
         bool ok = false;
@@ -249,6 +254,60 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
     }
 }
 
+void Host::RecalcTables(const QString &command)
+{
+    const QString flags = command.mid(12, 3);
+    if (flags.size() < 3)
+        return;
+    const QDir dir(tablesDir_);
+    if (flags[1] == '1') {
+        const int mode = flags[0] == '4' ? 4 : 3;
+        for (const QString &name : dir.entryList({QStringLiteral("*.pts")}, QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray out;
+            int count = 0;
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const QList<QByteArray> v = line.simplified().split(' ');
+                const auto x = plat::ReadNumber(v.value(0).toStdString());
+                const auto y = plat::ReadNumber(v.value(1).toStdString());
+                if (v.size() != 2 || !x.ok() || !y.ok()) {
+                    if (!line.isEmpty())
+                        out += line + '\n';
+                    continue;
+                }
+                double px = x.value, py = y.value;
+                exports_.ApplayGeo(mode, &px, &py, 0, 0);
+                out += QByteArray::fromStdString(plat::FormatFixed(px, 6) + ' ' + plat::FormatFixed(py, 6) + '\n');
+                ++count;
+            }
+            f.close();
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size())
+                log_(QStringLiteral("host\tcannot write\t") + name);
+            log_(QStringLiteral("host\ttable\t%1\t%2\t%3").arg(name).arg(mode).arg(count));
+        }
+    }
+    bool summary = false;
+    for (const QString &name : dir.entryList({QStringLiteral("*.TAB")}, QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String("_.TAB")))
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        const int r = exports_.Raster(plat::ToCp1251(path).constData(), 1);
+        log_(QStringLiteral("host\tRaster\t%1\t%2").arg(name).arg(r));
+        const QString copy = path.left(path.size() - 4) + QStringLiteral("_.TAB");
+        if (r >= 2 && QFile::exists(copy)) {
+            QFile::remove(path);
+            QFile::rename(copy, path);
+        }
+        summary = summary || r >= 3;
+    }
+    if (summary) {
+        exports_.Raster(plat::ToCp1251(dir.absolutePath() + '/').constData(), 0);
+        log_(QStringLiteral("host\tRaster\t%1\t0").arg(dir.dirName() + '/'));
+    }
+}
+
 void Host::RunSteps(const QStringList &steps, int stepMs)
 {
     steps_ = steps;
@@ -258,7 +317,16 @@ void Host::RunSteps(const QStringList &steps, int stepMs)
         QObject::connect(quiet_, &QTimer::timeout, qApp, [this] {
             if (steps_.isEmpty())
                 return;
+            // A step runs inside another only while that one shows a modal
+            // dialog, whose controls the next steps then work; never inside
+            // a wait for the link.
+            if (busy_ > 0 && (!QApplication::activeModalWidget() || plat::dde::Waiting())) {
+                quiet_->start();
+                return;
+            }
             const QString step = steps_.takeFirst();
+            if (!steps_.isEmpty())
+                quiet_->start();
             RunStep(step);
             if (!steps_.isEmpty())
                 quiet_->start();

@@ -8,6 +8,14 @@
 //                             "X Y SECTION POINT" separated by ";"), then mode 0
 //   "ApplayMap" + T + N    -> N calls of ApplayMap; the object they build is
 //                             logged and becomes the current object
+//   "RecalcTables" + M + C + B + clause
+//                          -> with a tables folder (SetTablesDir): when C is 1,
+//                             every point of each table "*.pts" (lines "X Y")
+//                             through ApplayGeo mode 4 (M 4) or 3 (M 0 or 3),
+//                             the table rewritten with 6 decimals; then Raster(file, 1) per
+//                             raster table "*.TAB", a copy it made replacing
+//                             the table; and when a result asked for the
+//                             summary (3 or more), Raster(folder, 0)
 // Every other command is only logged (by the stand-in).
 //
 // After opening it runs steps, as the user and the GIS's program would:
@@ -25,7 +33,8 @@
 //                   the segment A-B picked for an intersection: Peresec; a
 //                   point found is digitised as a click
 // (NAME is the control's or menu item's object name, such as EDUgol or MNRevers;
-// the windows the construction window owns are searched too.)
+// the windows the construction window owns are searched too.) While a step
+// shows a modal dialog, the next steps work its controls (OkButton, ...).
 #include <QLibrary>
 #include <QTimer>
 #include <QString>
@@ -61,6 +70,8 @@ public:
     int Open();
     // Answers one execute. `reply` is the scenario's reply for the command.
     void Answer(const QString &command, const QString &coordSys, const QString &objectText);
+    // The folder of the GIS's tables that "RecalcTables" walks (empty: none).
+    void SetTablesDir(const QString &dir) { tablesDir_ = dir; }
     // Runs the steps after opening (above). Each step waits until the link
     // has been quiet for `stepMs` milliseconds, so a slow window never has a
     // step overtake the exchange it started.
@@ -93,12 +104,14 @@ private:
     void RunStep(const QString &step);
     void Digitise(const QString &kind, const QString &argument);
     void Click(double x, double y);
+    void RecalcTables(const QString &command);
 
     QLibrary lib_;
     QStringList steps_;
     int busy_ = 0;
     QTimer *quiet_ = nullptr;
     QString gisDir_, appDir_;
+    QString tablesDir_;
     Logger log_;
     Exports exports_;
     std::vector<HostNode> current_; // the object the map last received

@@ -68,6 +68,8 @@ QString HelpText()
         "                     map=X Y (щелчок по карте при дигитализации),\n"
         "                     peresec=ВИД:NX NY AX AY BX BY (пересечение с отрезком A-B)\n"
         "  --step-ms МС       тишина на связи перед каждым шагом (300)\n"
+        "  --tables ПАПКА     таблицы ГИС для «RecalcTables»: точки *.pts (строки\n"
+        "                     «X Y») через ApplayGeo 3 или 4, растры *.TAB через Raster\n"
         "  --help             эта справка\n");
 }
 
@@ -103,6 +105,7 @@ const OptionRule kOptions[] = {
     {"--app-dir", nullptr, OptionRule::Text, &Options::appDir},
     {"--host-steps", nullptr, OptionRule::Steps},
     {"--step-ms", nullptr, OptionRule::Number, nullptr, &Options::stepMs},
+    {"--tables", nullptr, OptionRule::Text, &Options::tablesDir},
 };
 
 const OptionRule *FindOption(const QString &arg)
@@ -265,6 +268,7 @@ bool Standin::StartHost(QString &error)
         return true;
     host_ = std::make_unique<Host>(options_.hostLibrary, options_.gisDir, options_.appDir,
                                    [this](const QString &line) { Log(line); });
+    host_->SetTablesDir(options_.tablesDir);
     if (!host_->Load(error)) {
         error = QStringLiteral("%1: %2").arg(options_.hostLibrary, error);
         host_.reset();

@@ -36,6 +36,7 @@ struct Options {
     QString gisDir;       // handed to OpenZemlar as the GIS folder (holds MapInfow.prj)
     QString appDir;       // handed to OpenZemlar as the application folder
     QStringList hostSteps; // after opening: send, new, cyrcle, close
+    QString tablesDir;     // the GIS's tables that "RecalcTables" walks
     int stepMs = 300;
 };
 

@@ -31,9 +31,13 @@ void GetNomer(int32_t Index, char *Buf);
 void CyrcleObj(void);
 /* Starts a new object. */
 void TerminateObj(void);
-/* Reconciles the raster tables of folder Dir. */
+/* Averages the control points that neighbouring raster tables of folder Dir
+ * share, rewriting the tables (only when the raster handling asks for it). */
 void CheckRaster(const char *Dir);
-/* Re-registers one raster table. */
+/* Re-registers one raster table into its copy (an "_" before the extension)
+ * with the window's last recalculation: 0 when the table cannot be read or
+ * has no CoordSys line, otherwise the raster handling + 1 (1: no copy is
+ * kept). Mode 0 reconciles the folder FileName instead and gives 0. */
 int32_t Raster(const char *FileName, int32_t Mode);
 /* Takes the GIS's coordinate system, as the GIS writes it. */
 void SetCoordSys(const char *CoordSys);

@@ -1,0 +1,136 @@
+// The construction window's recalculation of whole GIS tables: the shift and
+// conversion dialog, the recalculation and transformation by key, the raster
+// handling setting, and the raster tables the GIS hands back while it walks
+// its tables.
+#include "construction/ui/builder_window.h"
+
+#include "construction/coord_systems.h"
+#include "construction/node_key_rows.h"
+#include "construction/raster_tab.h"
+#include "construction/recalc_key.h"
+#include "platform/cp1251.h"
+#include "platform/geo_error.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "shared_windows/recalc_form.h"
+#include "survey/ui/circle_form.h"
+#include "survey/ui/panel_modal.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace construction {
+namespace {
+
+// The number typed into a field of the dialog (an empty field is 0).
+double FieldNumber(const QLineEdit *edit)
+{
+    const std::string text = edit->text().toStdString();
+    const plat::NumberReading r = plat::ReadNumber(text);
+    if (!r.ok())
+        plat::ThrowConvert(text);
+    return r.value;
+}
+
+} // namespace
+
+void TBuilder::SendRecalcTables(int mode)
+{
+    std::string clause;
+    try {
+        clause = model_.DestinationClause();
+    } catch (const plat::GeoError &) {
+        plat::ShowMessage(QStringLiteral("Система координат не определена"), this);
+        return;
+    }
+    std::string command = "RecalcTables" + std::to_string(mode) + (CBChange->isChecked() ? "1" : "0") +
+                          (CBBounds->isChecked() ? "1" : "0") + clause;
+    if (model_.Dest == csQXD)
+        command += "QXD";
+    Send(command);
+}
+
+void TBuilder::MNChangeClick()
+{
+    RecalcTag = 1;
+    QWidget *const controls[] = {LBX, LBY, EDX, EDY, CBChangeXY, CBBounds};
+    for (QWidget *c : controls)
+        c->show();
+    // The six controls are hidden again however the dialog ends.
+    struct Hide {
+        QWidget *const (&controls)[6];
+        ~Hide()
+        {
+            for (QWidget *c : controls)
+                c->hide();
+        }
+    } hide{controls};
+    EDX->clear();
+    EDY->clear();
+    CBChangeXY->setChecked(false);
+    const bool ok = ShowPanelModal(PNDecimal, this, QStringLiteral("Изменить"), PanelButtons::Glyph);
+    model_.ChangeXY = CBChangeXY->isChecked();
+    if (!ok)
+        return;
+    model_.ShiftX = FieldNumber(EDX);
+    model_.ShiftY = FieldNumber(EDY);
+    SendRecalcTables(model_.Source == model_.Dest ? 0 : 3);
+}
+
+bool TBuilder::AskKey()
+{
+    RecalcTag = 2;
+    TRecalc dialog(this);
+    dialog.PNUslovno->move(dialog.PNUslovno->x(), 8);
+    dialog.PNUslovno->show();
+    dialog.SetKeyRows(NodeKeyRows(model_.Obj()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // A key of no key points would carry every point nowhere.
+    RequireKeyPoints(Drawing().KeyObj.get());
+    return true;
+}
+
+void TBuilder::MNRecalcClick()
+{
+    if (AskKey())
+        SendRecalcTables(4);
+}
+
+void TBuilder::MNTransfoClick()
+{
+    if (AskKey())
+        Send("ResetObject");
+}
+
+void TBuilder::MNPapamRecalcClick()
+{
+    TCyrcle dialog(this);
+    dialog.SetRasterMode();
+    if (QAbstractButton *b = dialog.RadioGroup1Items->button(model_.RasterMode))
+        b->setChecked(true);
+    if (dialog.exec() == QDialog::Accepted && dialog.Conversion() >= 0)
+        model_.RasterMode = dialog.Conversion();
+}
+
+int TBuilder::Raster(const std::string &fileName, int mode)
+{
+    if (mode == 0) {
+        CheckRaster(fileName);
+        return 0;
+    }
+    const int kind = RecalcTag;
+    return ReRegisterRaster(
+        fileName, model_.RasterMode, [this, kind](double &X, double &Y) { model_.TablePoint(kind, X, Y); },
+        [this] { return plat::Utf8ToCp1251(model_.DestinationClause()); });
+}
+
+void TBuilder::CheckRaster(const std::string &dir)
+{
+    ReconcileRasters(dir, model_.RasterMode);
+}
+
+} // namespace construction
