@@ -82,6 +82,7 @@ public:
     void FreeState();
 
     TGeoObj &Obj() const; // ActiveObj
+    BuilderHost &Host() const { return *host_; }
     int SlotCount() const;
     // Slots that are not the one trailing empty slot.
     int NodeCount() const;
@@ -125,7 +126,9 @@ public:
     void SendObject(bool wait = false);
     // "ApplayMap" + type + count for the current object; empty when nothing is sent.
     std::string MapCommand() const;
-    void Fetch();      // "Взять из MapInfo"
+    // "Взять из MapInfo"; with `wait` pending messages run until the GIS has
+    // given its object.
+    void Fetch(bool wait = false);
     void ApplayGeo(int mode, double &X, double &Y, int section, int pointNo);
     void ApplayMap(double &X, double &Y, int32_t &Flag);
 

@@ -8,8 +8,12 @@
 #include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <memory>
 
@@ -30,8 +34,8 @@ QWidget *BuilderWindow()
 }
 
 // Steps that take no argument, and those of the form NAME=ARGUMENT.
-const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close"};
-const char *const kNamedSteps[] = {"text", "focus", "menu", "click"};
+const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close", "ok", "cancel"};
+const char *const kNamedSteps[] = {"text", "focus", "menu", "click", "read", "select"};
 
 // Answers the next file dialog shown with a file, as the user picking it.
 class FileDialogAnswer : public QObject {
@@ -59,7 +63,64 @@ private:
     bool answered_ = false;
 };
 
+// Closes the modal dialog or message box in front as its OK (or Cancel)
+// button does; false when none is open.
+bool AnswerDialog(bool ok)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        QAbstractButton *chosen = ok ? nullptr : box->escapeButton();
+        for (QAbstractButton *b : box->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(b);
+            if (!chosen && ok == (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole))
+                chosen = b;
+        }
+        if (chosen)
+            chosen->click();
+        else
+            box->reject();
+        return true;
+    }
+    // The buttons of a panel shown as a dialog, else the dialog's own result.
+    if (auto *button = modal->findChild<QPushButton *>(ok ? QStringLiteral("OkButton") : QStringLiteral("CancelButton")))
+        button->click();
+    else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        ok ? dialog->accept() : dialog->reject();
+    else
+        modal->close();
+    return true;
+}
+
 } // namespace
+
+// Sees every modal dialog and message box as it opens: it is logged, and the
+// steps go on inside it (they answer it).
+class ModalWatch : public QObject {
+public:
+    explicit ModalWatch(Host &host) : QObject(qApp), host_(host) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !w->isModal())
+            return false;
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            host_.log_(QStringLiteral("host\tmessage\t") + box->text());
+        else
+            host_.log_(QStringLiteral("host\tdialog\t") + w->windowTitle());
+        if (host_.quiet_ && !host_.steps_.isEmpty())
+            host_.quiet_->start();
+        return false;
+    }
+
+private:
+    Host &host_;
+};
 
 QStringList SplitSteps(const QString &list)
 {
@@ -216,12 +277,19 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
         log_(QStringLiteral("host\tobject\t%1\t%2").arg(type).arg(count));
         current_ = std::move(built);
         haveCurrent_ = true;
+        // The plot built, the GIS's program starts a new object for the next.
+        if (plotting_ > 0) {
+            log_(QStringLiteral("host\tTerminateObj"));
+            exports_.TerminateObj();
+        }
     }
 }
 
 void Host::RunSteps(const QStringList &steps, int stepMs)
 {
     steps_ = steps;
+    if (!modalWatch_)
+        modalWatch_ = new ModalWatch(*this);
     if (!quiet_) {
         quiet_ = new QTimer(qApp);
         quiet_->setSingleShot(true);
@@ -270,6 +338,21 @@ void Host::RunStep(const QString &step)
         exports_.CyrcleObj();
         return;
     }
+    if (kind == QLatin1String("select")) {
+        std::vector<HostNode> nodes;
+        if (ParseNodes(name, nodes)) {
+            current_ = std::move(nodes);
+            haveCurrent_ = true;
+        } else {
+            log_(QStringLiteral("host\tbad nodes\t") + name);
+        }
+        return;
+    }
+    if (kind == QLatin1String("ok") || kind == QLatin1String("cancel")) {
+        if (!AnswerDialog(kind == QLatin1String("ok")))
+            log_(QStringLiteral("host\tno dialog"));
+        return;
+    }
     if (!w) {
         log_(QStringLiteral("host\tno window"));
         return;
@@ -282,7 +365,11 @@ void Host::RunStep(const QString &step)
         name = QStringLiteral("SpeedButton1");
     if (kind == QLatin1String("menu")) {
         if (auto *item = w->findChild<QAction *>(name)) {
+            // The plots go to the GIS one by one, each as its own object.
+            const bool plots = name == QLatin1String("MNProject");
+            plotting_ += plots;
             item->trigger();
+            plotting_ -= plots;
             return;
         }
     } else if (auto *control = w->findChild<QWidget *>(name)) {
@@ -310,6 +397,17 @@ void Host::RunStep(const QString &step)
         if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("text")) {
             edit->setText(text);
             return;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("read")) {
+            log_(QStringLiteral("host\tread\t%1\t%2").arg(name, edit->text()));
+            return;
+        }
+        if (auto *list = qobject_cast<QListWidget *>(control); list && kind == QLatin1String("text")) {
+            const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                list->setCurrentItem(found.first());
+                return;
+            }
         }
     }
     log_(QStringLiteral("host\tno control\t") + name);

@@ -7,7 +7,10 @@
 //                             (the scenario's reply to ApplayGeo: nodes
 //                             "X Y SECTION POINT" separated by ";"), then mode 0
 //   "ApplayMap" + T + N    -> N calls of ApplayMap; the object they build is
-//                             logged and becomes the current object
+//                             logged and becomes the current object; while
+//                             the plots are built (menu=MNProject) the
+//                             program then calls TerminateObj, starting a
+//                             new object for the next plot
 // Every other command is only logged (by the stand-in).
 //
 // After opening it runs steps, as the user and the GIS's program would:
@@ -19,6 +22,13 @@
 //   menu=NAME       triggers the window's menu item NAME
 //   click=NAME      clicks the window's button NAME
 //   click=NAME:FILE clicks it and picks FILE in the file dialog it opens
+//   ok, cancel      closes the modal dialog or message box in front with its
+//                   OK (Cancel) button
+//   read=NAME       logs the text of the entry field NAME
+//   select=NODES    the user selects another object on the map: NODES
+//                   ("X Y [SECTION POINT]; ...") answer the next ApplayGeo
+// text=NAME:TEXT on a list picks its line TEXT. Every modal dialog and
+// message box is logged as it opens, and the steps go on inside it.
 // (NAME is the control's or menu item's object name, such as EDUgol or MNRevers;
 // the windows the construction window owns are searched too.)
 #include <QLibrary>
@@ -30,6 +40,8 @@
 #include <vector>
 
 namespace standin {
+
+class ModalWatch;
 
 struct HostNode {
     double x = 0.0, y = 0.0;
@@ -85,12 +97,15 @@ private:
         int16_t (*OpenZemlar)(int32_t, const char *, const char *) = nullptr;
     };
 
+    friend class ModalWatch;
     void RunStep(const QString &step);
 
     QLibrary lib_;
     QStringList steps_;
     int busy_ = 0;
     QTimer *quiet_ = nullptr;
+    QObject *modalWatch_ = nullptr;
+    int plotting_ = 0; // a plots step is running
     QString gisDir_, appDir_;
     Logger log_;
     Exports exports_;

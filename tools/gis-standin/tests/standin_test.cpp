@@ -199,9 +199,9 @@ TEST(Standin, OptionsFillTheirFields)
 TEST(HostSteps, OnlyKnownStepsAreTaken)
 {
     for (const char *good : {"send", "new", "cyrcle", "close", "text=EDUgol:90", "text=EDLine:", "focus=EDLine",
-                             "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt"})
+                             "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt", "ok", "cancel", "read=EDDecimal", "select=0 0;10 0"})
         EXPECT_TRUE(ValidStep(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=", "press=SpeedButton1", "=x"})
+    for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=", "press=SpeedButton1", "=x", "OK", "read="})
         EXPECT_FALSE(ValidStep(QString::fromLatin1(bad))) << bad;
 }
 
