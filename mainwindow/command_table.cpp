@@ -73,6 +73,7 @@ const std::vector<CommandBinding> &CommandTable()
         {"MNProject", MNProjectClick},
         {"MNRectangle", MNRectangleClick},
         {"MNBuild", MNBuildClick},
+        {"MNOtvod", MNOtvodClick},
         {"MNChangeXY", MNChangeXYClick},
         {"MNPrint", MNPrintClick},
         // Division into shares and slopes

@@ -4,9 +4,12 @@
 #include "geo_form.h"
 #include "plan_canvas.h"
 
+#include "shared_windows/otvod_form.h"
 #include "survey/plan_constructions.h"
 #include "survey/resection.h"
 #include "survey/triangles.h"
+
+#include "platform/geo_error.h"
 
 void N1Click(TGeoForm &)
 {
@@ -45,4 +48,17 @@ void MNRectangleClick(TGeoForm &)
 void MNBuildClick(TGeoForm &)
 {
     AssembleObjects();
+}
+
+void MNOtvodClick(TGeoForm &form)
+{
+    if (!Drawing().ActiveObj)
+        throw plat::GeoError("Нет активного объекта");
+    bool built = false;
+    {
+        TOtvod dialog(OtvodRecordSizeMain);
+        built = dialog.exec() == QDialog::Accepted;
+    }
+    if (built)
+        form.InvalidatePoint(nullptr);
 }

@@ -223,8 +223,7 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
     auto convert = [&](const uint8_t *r) {
         if (legacy)
             return FromOldRecord(r);
-        TGeoPoint p;
-        std::memcpy(&p, r, sizeof p);
+        TGeoPoint p = DecodeGeoRecord(r, GeoRecordSize);
         p.Selected = 0;
         return p;
     };
@@ -265,8 +264,6 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
                     return;
                 }
                 auto p = std::make_unique<TGeoPoint>(convert(raw));
-                if (p->Nomer.Len > TNomer::Capacity)
-                    p->Nomer.Len = TNomer::Capacity;
                 if (!Finite(*p)) {
                     ok = false;
                     break;
@@ -303,6 +300,21 @@ std::string JoinProblems(const std::vector<std::string> &problems)
 }
 
 } // namespace
+
+TGeoPoint DecodeGeoRecord(const uint8_t *raw, size_t size)
+{
+    TGeoPoint p = ZeroPoint();
+    std::memcpy(&p, raw, std::min(size, sizeof p));
+    if (p.Nomer.Len > TNomer::Capacity)
+        p.Nomer.Len = TNomer::Capacity;
+    return p;
+}
+
+void EncodeGeoRecord(const TGeoPoint &point, uint8_t *raw, size_t size)
+{
+    std::memset(raw, 0, size);
+    std::memcpy(raw, &point, std::min(size, sizeof point));
+}
 
 std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view data, const std::string &name)
 {

@@ -14,6 +14,13 @@ inline constexpr int GeoRecordSize = 112;
 inline constexpr int OldGeoRecordSize = 96;
 inline constexpr double GeoFormatVersion = 4.0;
 
+// One point record in the files' byte layout. `size` is GeoRecordSize or one
+// less (the record without its trailing reserved byte, as some tables store
+// it); the missing byte reads as 0. Decoding cuts a length byte beyond the
+// name's capacity.
+TGeoPoint DecodeGeoRecord(const uint8_t *raw, size_t size);
+void EncodeGeoRecord(const TGeoPoint &point, uint8_t *raw, size_t size);
+
 // Reads the files in the given order into new objects (IsNew False, so
 // numbered 0 or below) at the end of drawing.ObjList; every read object is
 // passive. A file that cannot be opened or read ends the command at once with

@@ -1,0 +1,298 @@
+#include "survey/geo_file.h"
+#include "survey/geo_object.h"
+#include "survey/right_of_way.h"
+
+#include "platform/geo_error.h"
+#include "platform/testing/error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using XY = std::pair<double, double>;
+
+StripRow Row(std::string picket, std::string left = "", std::string right = "", std::string mark = "",
+             std::string design = "")
+{
+    return {std::move(picket), std::move(left), std::move(right), std::move(mark), std::move(design)};
+}
+
+StripTable Table(std::vector<StripRow> rows, StripEdits edits = {"", "", "", "100", ""})
+{
+    return {std::move(edits), std::move(rows)};
+}
+
+class RightOfWayTest : public ::testing::Test {
+protected:
+    void SetUp() override { Drawing() = DrawingState{}; }
+    void TearDown() override { Drawing() = DrawingState{}; }
+
+    // The active object: a line through the points (X north, Y east).
+    static TGeoObj *Line(const std::vector<XY> &xy, bool closed = false)
+    {
+        DrawingState &d = Drawing();
+        TGeoObj *obj = d.NewObject(true);
+        for (const auto &[x, y] : xy) {
+            TGeoPoint *p = obj->AddPoint();
+            p->X = x;
+            p->Y = y;
+        }
+        obj->Closed = closed;
+        d.ActiveObj = obj;
+        return obj;
+    }
+
+    static TGeoObj *Build(const StripTable &t, StripResult r, bool removeCollinear = true,
+                          const StripEcho &echo = {})
+    {
+        return BuildRightOfWay(Drawing(), t, r, removeCollinear, echo);
+    }
+
+    static std::vector<std::string> Names(const TGeoObj &o)
+    {
+        std::vector<std::string> names;
+        for (const TGeoPoint *p : o.Records())
+            names.push_back(p->Nomer.utf8());
+        return names;
+    }
+
+    static void ExpectPoints(const TGeoObj &o, const std::vector<XY> &want)
+    {
+        const auto pts = o.Records();
+        ASSERT_EQ(pts.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(pts[i]->X, want[i].first, 1e-9) << "point " << i;
+            EXPECT_NEAR(pts[i]->Y, want[i].second, 1e-9) << "point " << i;
+        }
+    }
+};
+
+TEST_F(RightOfWayTest, StraightLinesGivePicketsAndARectangle)
+{
+    struct Case {
+        double length;
+        std::string absStart, firstRow;
+        std::vector<std::string> names;
+        std::vector<XY> pickets;
+    };
+    const Case cases[] = {
+        {250, "", "пк0", {"пк0", "пк1", "пк2", "пк2+50.0"}, {{0, 0}, {100, 0}, {200, 0}, {250, 0}}},
+        // Exactly one interval: the end is the vertex, the strip has no inner picket.
+        {100, "", "пк0", {"пк0", "пк1"}, {{0, 0}, {100, 0}}},
+        // Names count from the absolute chainage of the line's start; the
+        // row's widths carry on from before the line.
+        {250, "1000", "пк0", {"пк10", "пк11", "пк12", "пк12+50.0"}, {{0, 0}, {100, 0}, {200, 0}, {250, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        // The line runs due north from the origin: its side's direction is 0.
+        Line({{0, 0}, {c.length, 0}});
+        const StripTable t = Table({Row(c.firstRow, "10", "15")}, {"0", "0", "", "100", c.absStart});
+        TGeoObj *pickets = Build(t, StripResult::Pickets);
+        EXPECT_EQ(Names(*pickets), c.names);
+        ExpectPoints(*pickets, c.pickets);
+        EXPECT_FALSE(pickets->Closed);
+        EXPECT_GT(pickets->Number, 0) << "a new object";
+
+        TGeoObj *strip = Build(t, StripResult::Outline);
+        EXPECT_TRUE(strip->Closed);
+        ExpectPoints(*strip, {{0, -10}, {c.length, -10}, {c.length, 15}, {0, 15}});
+        // Without the removal the inner pickets stay on both sides.
+        TGeoObj *full = Build(t, StripResult::Outline, false);
+        EXPECT_EQ(full->Count(), 2 * int(c.pickets.size()));
+        Drawing() = DrawingState{};
+    }
+}
+
+TEST_F(RightOfWayTest, WidthChangeStepsUnlessMarked)
+{
+    Line({{0, 0}, {200, 0}});
+    struct Case {
+        std::string mark;
+        std::vector<XY> outline;
+    };
+    const Case cases[] = {
+        {"", {{0, -10}, {100, -10}, {100, -20}, {200, -20}, {200, 30}, {100, 30}, {100, 15}, {0, 15}}},
+        {"*", {{0, -10}, {100, -20}, {200, -20}, {200, 30}, {100, 30}, {0, 15}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mark);
+        TGeoObj *strip = Build(Table({Row("пк0", "10", "15"), Row("пк1", "20", "30", c.mark)}), StripResult::Outline);
+        ExpectPoints(*strip, c.outline);
+    }
+}
+
+TEST_F(RightOfWayTest, BendsKeepTheWidthAndLaterSidesCarryTheirPickets)
+{
+    // North 150 m, then east 100 m: the corner lies on the bisector.
+    Line({{0, 0}, {150, 0}, {150, 100}});
+    TGeoObj *pickets = Build(Table({Row("пк0", "10", "10")}), StripResult::Pickets);
+    EXPECT_EQ(Names(*pickets), (std::vector<std::string>{"пк0", "пк1", "пк1+50.0", "пк2", "пк2+50.0"}));
+    ExpectPoints(*pickets, {{0, 0}, {100, 0}, {150, 0}, {150, 50}, {150, 100}});
+
+    TGeoObj *strip = Build(Table({Row("пк0", "10", "10")}), StripResult::Outline);
+    ExpectPoints(*strip, {{0, -10}, {160, -10}, {160, 100}, {140, 100}, {140, 10}, {0, 10}});
+}
+
+TEST_F(RightOfWayTest, AVertexAtTheOriginAndASideDueNorthKeepTheirOwnData)
+{
+    // East 100 m to the origin, then due north: the vertex at (0, 0) starts
+    // a side of direction 0, which must not be taken for "none".
+    Line({{0, -100}, {0, 0}, {150, 0}});
+    TGeoObj *pickets = Build(Table({Row("пк0", "5", "5")}), StripResult::Pickets);
+    EXPECT_EQ(Names(*pickets), (std::vector<std::string>{"пк0", "пк1", "пк2", "пк2+50.0"}));
+    ExpectPoints(*pickets, {{0, -100}, {0, 0}, {100, 0}, {150, 0}});
+}
+
+TEST_F(RightOfWayTest, RefusalsNameTheFault)
+{
+    const std::string badDistance = "Ошибка в задани расстояния в строке ";
+    struct Case {
+        const char *what;
+        StripTable table;
+        StripResult result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no step, no count", Table({Row("пк0", "10", "15")}, {"", "", "0", "0", ""}), StripResult::Pickets,
+         "Межпикетное расстояние не определено"},
+        {"step beyond the interval", Table({Row("пк0", "10", "15")}, {"", "", "", "300", ""}), StripResult::Pickets,
+         "Большое межпикетное расстояние"},
+        {"distance not a number", Table({Row("пк0", "10", "15"), Row("пк1+abc")}), StripResult::Pickets,
+         badDistance + "2"},
+        {"distance missing", Table({Row("пк1+")}), StripResult::Pickets, badDistance + "1"},
+        {"from beyond to", Table({Row("пк0", "10", "15")}, {"200", "100", "", "100", ""}), StripResult::Pickets,
+         "Неверно задан интервал"},
+        {"negative from", Table({}, {"-5", "", "", "100", ""}), StripResult::Pickets,
+         "Неверно задан интервал"},
+        {"from at the end", Table({Row("пк0", "10", "15")}, {"250", "300", "", "100", ""}), StripResult::Pickets,
+         "Неверно задан интервал"},
+        {"one picket left", Table({Row("пк0", "10", "15")}, {"100", "100.05", "", "0.01", ""}),
+         StripResult::Pickets, "Неверно задан интервал"},
+        {"no left width", Table({Row("пк0", "", "15")}), StripResult::Outline,
+         "Не определено расстояние слева от пикета"},
+        {"no right width", Table({Row("пк0", "10")}), StripResult::Outline,
+         "Не определено расстояние справа от пикета"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing() = DrawingState{};
+        Line({{0, 0}, {250, 0}});
+        EXPECT_EQ(plat::ErrorText([&] { Build(c.table, c.result); }), c.message);
+        EXPECT_EQ(Drawing().ObjList.size(), 1u) << "nothing added";
+    }
+}
+
+TEST_F(RightOfWayTest, EditsDerivedFromTheLineAndTheCountAreShown)
+{
+    Line({{0, 0}, {250, 0}});
+    std::string to, step;
+    StripEcho echo{[&](const std::string &t) { to = t; }, [&](const std::string &t) { step = t; }};
+    TGeoObj *pickets = Build(Table({Row("пк0", "10", "15")}, {"", "", "5", "", ""}), StripResult::Pickets, true, echo);
+    EXPECT_EQ(to, "250.0");
+    EXPECT_EQ(step, "50.0");
+    EXPECT_EQ(Names(*pickets), (std::vector<std::string>{"пк0", "пк1", "пк2", "пк3", "пк4", "пк5"}));
+}
+
+TEST_F(RightOfWayTest, TheLineGetsItsMissingDirectionsAndLengthsButKeepsAMeasuredClosingSide)
+{
+    for (bool closed : {false, true}) {
+        TGeoObj *line = Line({{0, 0}, {0, 30}, {40, 30}}, closed);
+        line->Point(1)->Line = 29.5; // measured
+        line->Point(2)->Line = 50.0; // the closing side of a traverse
+        const std::vector<double> chainages = PrepareCentreLine(*line);
+        EXPECT_EQ(chainages, (std::vector<double>{0, 30, 59.5}));
+        EXPECT_DOUBLE_EQ(line->Point(0)->DirUgol, 90);
+        EXPECT_DOUBLE_EQ(line->Point(0)->Line, 30);
+        EXPECT_DOUBLE_EQ(line->Point(1)->DirUgol, 0);
+        EXPECT_DOUBLE_EQ(line->Point(2)->Line, closed ? 50.0 : 0.0);
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+TEST(RightOfWayFileTest, RecordsHoldTheEditsAndTheRowsAtTheirOffsets)
+{
+    const StripTable t = Table({Row("пк0", "10", "15"), Row("пк1+50", "20", "30", "*", "160")},
+                               {"0", "250.5", "3", "100", "1000"});
+    for (int size : {112, 111}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = EncodeStripTable(t, size);
+        ASSERT_EQ(bytes.size(), 3u * size);
+        auto real = [&](size_t record, size_t offset) {
+            double v;
+            std::memcpy(&v, bytes.data() + record * size + offset, 8);
+            return v;
+        };
+        EXPECT_EQ(real(0, 0), 0.0);
+        EXPECT_EQ(real(0, 8), 250.5);
+        EXPECT_EQ(real(0, 16), 3.0);
+        EXPECT_EQ(real(0, 24), 100.0);
+        EXPECT_EQ(real(0, 48), 1000.0);
+        EXPECT_EQ(real(2, 64), 20.0);
+        EXPECT_EQ(real(2, 72), 30.0);
+        EXPECT_EQ(real(2, 24), 1.0) << "the mark";
+        EXPECT_EQ(real(1, 24), 0.0);
+        EXPECT_EQ(real(2, 0), 160.0);
+        EXPECT_EQ(bytes.substr(2 * size + 98, 7), std::string("\x06\xef\xea" "1+50", 7)) << "the name in cp1251";
+
+        StripTable back;
+        ASSERT_TRUE(DecodeStripTable(bytes, size, "t.GEO", back));
+        EXPECT_EQ(back.Edits, (StripEdits{"0.0", "250.5", "3", "100.0", "1000.0"}));
+        EXPECT_EQ(back.Rows, (std::vector<StripRow>{Row("пк0", "10.0", "15.0"),
+                                                    Row("пк1+50", "20.0", "30.0", "*", "160.0")}));
+    }
+}
+
+TEST(RightOfWayFileTest, BadFilesEndTheReadingAndAnEmptyOneChangesNothing)
+{
+    const std::string good = EncodeStripTable(Table({Row("пк0", "10", "15")}), 112);
+    StripTable t = Table({Row("пк7")});
+    EXPECT_FALSE(DecodeStripTable("", 112, "t.GEO", t));
+    EXPECT_EQ(t.Rows, std::vector<StripRow>{Row("пк7")});
+
+    std::string nan = good;
+    const double bad = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(nan.data() + 112 + 64, &bad, 8);
+    // A mark written by another program as any number is still a mark.
+    std::string half = good;
+    const double mark = 0.5;
+    std::memcpy(half.data() + 112 + 24, &mark, 8);
+    ASSERT_TRUE(DecodeStripTable(half, 112, "t.GEO", t));
+    EXPECT_EQ(t.Rows[0].Mark, "*");
+
+    for (const std::string &bytes : {good.substr(0, 112), good.substr(0, 200), nan}) {
+        EXPECT_EQ(plat::ErrorText([&] { DecodeStripTable(bytes, 112, "t.GEO", t); }),
+                  plat::InOutErrorText("t.GEO"));
+    }
+    // The same bytes as records of 111 do not divide evenly.
+    EXPECT_EQ(plat::ErrorText([&] { DecodeStripTable(good, 111, "t.GEO", t); }),
+              plat::InOutErrorText("t.GEO"));
+}
+
+TEST(RightOfWayFileTest, FilesAreWrittenAndReadBack)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "right_of_way_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "STRIP.GEO").string();
+    const StripTable t = Table({Row("пк0", "10.0", "15.0"), Row("пк2", "12.5", "15.0", "*")},
+                               {"0.0", "250.0", "0", "100.0", "0.0"});
+    WriteStripTable(path, t, 111);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u * 111);
+    StripTable back;
+    ASSERT_TRUE(ReadStripTable(path, 111, back));
+    EXPECT_EQ(back, t);
+    EXPECT_EQ(plat::ErrorText([&] { ReadStripTable((dir / "none.GEO").string(), 111, back); }),
+              plat::InOutErrorText((dir / "none.GEO").string()));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
