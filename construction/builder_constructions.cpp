@@ -224,6 +224,38 @@ void BuildAxisStrip(BuilderModel &model, double distance)
     TakeHeldAsResult(model);
 }
 
+void PrepareStrip(BuilderModel &model)
+{
+    CheckTwoNodes(model);
+    RemoveEmptySlots(model.Obj());
+    FitGrid(model);
+}
+
+void TakeStrip(BuilderModel &model, bool outline, bool pickets)
+{
+    DrawingState &d = Drawing();
+    model.NewObject(true);
+    TGeoObj *strip = d.ObjList.empty() ? nullptr : d.ObjList.back().get();
+    if (!strip || strip == d.ActiveObj || strip == d.HeldObj)
+        return; // the window built nothing
+    d.DeleteObject(d.ActiveObj);
+    d.ActiveObj = strip;
+    strip->State = stObject;
+    RemoveEmptySlots(*strip);
+    int point = 0;
+    for (const auto &node : strip->DimGeo)
+        node->Otmetka = MakeOtmetka(1, point++);
+    if (outline && !strip->DimGeo.empty())
+        strip->DimGeo.push_back(std::make_unique<TGeoPoint>(*strip->DimGeo.front()));
+    model.EditorOff();
+    model.RowCount = strip->Count() + 1;
+    model.EditorOn();
+    model.Host().GridChanged();
+    model.SendObject();
+    if (pickets)
+        model.Host().Send("RebuildObject");
+}
+
 bool BuildRectangle(BuilderModel &model)
 {
     TGeoObj &o = model.Obj();

@@ -72,6 +72,15 @@ void PrepareAxisStrip(BuilderModel &model, double distance);
 // becomes the current object and is sent after "NewObject".
 void BuildAxisStrip(BuilderModel &model, double distance);
 
+// "Построить полосу отвода" before the strip window: the two-node check, then
+// the empty slots go.
+void PrepareStrip(BuilderModel &model);
+// After the strip window's OK: "Новый объект" is answered, then the object
+// the window built (the last of ObjList) replaces the current object,
+// numbered as section 1 from point 0, closed when it is the strip's
+// `outline`, and goes to the GIS; `pickets` are followed by "RebuildObject".
+void TakeStrip(BuilderModel &model, bool outline, bool pickets);
+
 // "Прямоугольник": squares the first three nodes into a rectangle, closes it
 // and sends it. False (nothing done) unless the list holds the three corners
 // and at most a fourth slot.

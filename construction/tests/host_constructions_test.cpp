@@ -120,6 +120,59 @@ TEST(HostConstructions, AxisStripAndTheClosedOutlineItRefuses)
     EXPECT_EQ(From(closed, "menu=MNCloneTo"), refused) << closed.join('\n').toStdString();
 }
 
+TEST(HostConstructions, StripWindowBuildsPicketsOrTheOutline)
+{
+    // A 250 m line running north; one table row: the picket 0 with 10 m to
+    // the left and 15 m to the right.
+    const QString scenario = kPlane + "ApplayGeo => 1000 2000; 1250 2000\n";
+    const QString table = QStringLiteral("menu=MNOtvod,cell=SGxy:0:0:пк0,cell=SGxy:0:1:10,cell=SGxy:0:2:15,");
+    const QStringList pickets = RunHost(scenario, table + "click=RBPiket,click=BitBtn1,close");
+    const QStringList picketsWanted = {
+        "host\tstep\tclick=BitBtn1",
+        "execute\tNewObject",
+        "execute\tApplayMap14",
+        "host\tApplayMap\t1000\t2000\t0",
+        "host\tApplayMap\t1100\t2000\t0",
+        "host\tApplayMap\t1200\t2000\t0",
+        "host\tApplayMap\t1250\t2000\t1",
+        "host\tobject\t1\t4",
+        "execute\tRebuildObject",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(From(pickets, "click=BitBtn1"), picketsWanted) << pickets.join('\n').toStdString();
+    EXPECT_TRUE(pickets.contains("host\tdialog\tПостроение полосы отвода"));
+
+    const QStringList outline = RunHost(scenario, table + "click=BitBtn1,close");
+    const QStringList outlineWanted = {
+        "host\tstep\tclick=BitBtn1",
+        "execute\tNewObject",
+        "execute\tApplayMap25",
+        "host\tApplayMap\t1000\t1990\t0",
+        "host\tApplayMap\t1250\t1990\t0",
+        "host\tApplayMap\t1250\t2015\t0",
+        "host\tApplayMap\t1000\t2015\t0",
+        "host\tApplayMap\t1000\t1990\t1",
+        "host\tobject\t2\t5",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(From(outline, "click=BitBtn1"), outlineWanted) << outline.join('\n').toStdString();
+
+    // Cancel fetches the GIS's object again.
+    const QStringList cancelled = RunHost(scenario, QStringLiteral("menu=MNOtvod,cancel,close"));
+    const QStringList cancelWanted = {
+        "host\tstep\tcancel",
+        "execute\tGetCoordSys",
+        "host\tSetCoordSys\tNonEarth Units \"m\"",
+        "execute\tApplayGeo",
+        "host\tApplayGeo\t2",
+        "host\tstep\tclose",
+        "execute\tCloseGeo",
+    };
+    EXPECT_EQ(From(cancelled, "cancel"), cancelWanted) << cancelled.join('\n').toStdString();
+}
+
 TEST(HostConstructions, GridStepAndStepZero)
 {
     const QStringList log = RunHost(kPlane, QStringLiteral("menu=MNSetka,ok,menu=MNSetka,text=EDDecimal:0,ok,close"));

@@ -4,6 +4,7 @@
 #include "construction/ui/builder_window.h"
 
 #include "platform/command.h"
+#include "shared_windows/otvod_form.h"
 #include "survey/map_sheet.h"
 #include "survey/ui/panel_modal.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 
 namespace construction {
 
@@ -34,6 +36,17 @@ void TBuilder::MNCloneToClick()
     PrepareAxisStrip(model_, distance);
     GridChanged();
     plat::RunSilently([&] { BuildAxisStrip(model_, distance); });
+}
+
+void TBuilder::MNOtvodClick()
+{
+    PrepareStrip(model_);
+    GridChanged();
+    TOtvod strip(OtvodRecordSizeLibrary, this);
+    if (strip.exec() == QDialog::Accepted)
+        TakeStrip(model_, strip.RBObject->isChecked(), strip.RBPiket->isChecked());
+    else
+        model_.Fetch();
 }
 
 void TBuilder::MNRectangleClick()

@@ -570,7 +570,7 @@ void TBuilder::BuildMenu()
         {"MNRectangle", "Прямоугольник", &TBuilder::MNRectangleClick},
         {"MNClone", "Построить параллельно линии", &TBuilder::MNCloneClick},
         {"MNCloneTo", "Построить вокруг оси", &TBuilder::MNCloneToClick},
-        {"MNOtvod", "Построить полосу отвода", nullptr},
+        {"MNOtvod", "Построить полосу отвода", &TBuilder::MNOtvodClick},
         {"MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
         {"MNProject", "Построить участки", &TBuilder::MNProjectClick},
         {"MNCyrcle", "Построить окружность", nullptr},

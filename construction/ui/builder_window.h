@@ -145,6 +145,7 @@ public:
     void MNCloneToClick();    // "Построить вокруг оси"
     void MNRectangleClick();  // "Прямоугольник"
     void MNProjectClick();    // "Построить участки"
+    void MNOtvodClick();      // "Построить полосу отвода"
     void MNTrapClick();       // "Трапеция 42 г"
     void MNSetkaClick();      // "Построить сетку"
     void CopySelection();     // Ctrl+C

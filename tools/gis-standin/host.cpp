@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QWidget>
 #include <memory>
 
@@ -35,7 +36,7 @@ QWidget *BuilderWindow()
 
 // Steps that take no argument, and those of the form NAME=ARGUMENT.
 const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close", "ok", "cancel"};
-const char *const kNamedSteps[] = {"text", "focus", "menu", "click", "read", "select"};
+const char *const kNamedSteps[] = {"text", "focus", "menu", "click", "read", "select", "cell"};
 
 // Answers the next file dialog shown with a file, as the user picking it.
 class FileDialogAnswer : public QObject {
@@ -326,7 +327,8 @@ void Host::RunStep(const QString &step)
     const QString kind = eq < 0 ? step : step.left(eq);
     QString name = eq < 0 ? QString() : step.mid(eq + 1);
     QString text;
-    if (kind == QLatin1String("text") || (kind == QLatin1String("click") && name.contains(':'))) {
+    if (kind == QLatin1String("text") || kind == QLatin1String("cell") ||
+        (kind == QLatin1String("click") && name.contains(':'))) {
         const QString target = name;
         SplitAtColon(target, name, text);
     }
@@ -401,6 +403,19 @@ void Host::RunStep(const QString &step)
         if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("read")) {
             log_(QStringLiteral("host\tread\t%1\t%2").arg(name, edit->text()));
             return;
+        }
+        if (auto *table = qobject_cast<QTableWidget *>(control); table && kind == QLatin1String("cell")) {
+            // "ROW:COL:TEXT", as typed into that cell; rows are added as needed.
+            const QStringList parts = text.split(':');
+            bool rowOk = false, colOk = false;
+            const int row = parts.value(0).toInt(&rowOk);
+            const int col = parts.size() > 2 ? parts[1].toInt(&colOk) : -1;
+            if (rowOk && colOk && row >= 0 && col >= 0 && col < table->columnCount() && row < 10000) {
+                if (row >= table->rowCount())
+                    table->setRowCount(row + 1);
+                table->setItem(row, col, new QTableWidgetItem(parts.mid(2).join(':')));
+                return;
+            }
         }
         if (auto *list = qobject_cast<QListWidget *>(control); list && kind == QLatin1String("text")) {
             const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);

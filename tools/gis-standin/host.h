@@ -25,6 +25,7 @@
 //   ok, cancel      closes the modal dialog or message box in front with its
 //                   OK (Cancel) button
 //   read=NAME       logs the text of the entry field NAME
+//   cell=NAME:ROW:COL:TEXT  types TEXT into a cell of the table NAME
 //   select=NODES    the user selects another object on the map: NODES
 //                   ("X Y [SECTION POINT]; ...") answer the next ApplayGeo
 // text=NAME:TEXT on a list picks its line TEXT. Every modal dialog and

@@ -199,7 +199,7 @@ TEST(Standin, OptionsFillTheirFields)
 TEST(HostSteps, OnlyKnownStepsAreTaken)
 {
     for (const char *good : {"send", "new", "cyrcle", "close", "text=EDUgol:90", "text=EDLine:", "focus=EDLine",
-                             "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt", "ok", "cancel", "read=EDDecimal", "select=0 0;10 0"})
+                             "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt", "ok", "cancel", "read=EDDecimal", "select=0 0;10 0", "cell=SGxy:0:1:10"})
         EXPECT_TRUE(ValidStep(QString::fromLatin1(good))) << good;
     for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=", "press=SpeedButton1", "=x", "OK", "read="})
         EXPECT_FALSE(ValidStep(QString::fromLatin1(bad))) << bad;
