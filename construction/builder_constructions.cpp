@@ -142,8 +142,7 @@ std::string GridCommand(int step)
 
 double FieldNumber(std::string_view text)
 {
-    const std::string t = plat::FixDecimalComma(std::string(TrimBlanks(text)));
-    const plat::NumberReading r = plat::ReadNumber(t);
+    const plat::NumberReading r = plat::ReadNumber(TrimBlanks(text));
     if (!r.ok())
         plat::ThrowConvert(std::string(text));
     return r.value;

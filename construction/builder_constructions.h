@@ -41,8 +41,8 @@ std::vector<std::array<PlanePoint, 4>> PlotCorners(PlanePoint s, PlanePoint t, s
 // The GIS grid command: "Setka" and the step right-aligned in 10 characters.
 std::string GridCommand(int step);
 
-// A number typed into a field of the window ("," taken as "."); text that is
-// not a number raises the conversion error, an empty text reads as 0.
+// A number typed into a field of the window ("." as the decimal point); text
+// that is not a number raises the conversion error, an empty text reads as 0.
 double FieldNumber(std::string_view text);
 // A whole number typed into a field; anything else raises the conversion error.
 int FieldInteger(std::string_view text);

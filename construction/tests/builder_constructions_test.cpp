@@ -347,7 +347,8 @@ TEST(Grid, CommandAndFieldTexts)
 {
     EXPECT_EQ(GridCommand(1000), "Setka      1000");
     EXPECT_EQ(GridCommand(-25), "Setka       -25");
-    EXPECT_EQ(FieldNumber("12,5"), 12.5);
+    EXPECT_EQ(FieldNumber("12.5"), 12.5);
+    EXPECT_THROW(FieldNumber("12,5"), plat::GeoError);
     EXPECT_EQ(FieldNumber(" 10 "), 10);
     EXPECT_EQ(FieldNumber(""), 0);
     EXPECT_EQ(FieldInteger(" 500 "), 500);

@@ -381,6 +381,10 @@ void TBuilder::BuildMashtabPanel()
     LBoxMashtab = Named(new QListWidget(PNMashtab), "LBoxMashtab");
     for (const char *s : {"1000000", "500000", "200000", "100000", "50000", "25000", "10000", "5000", "2000", "1000", "500"})
         LBoxMashtab->addItem(QString::fromLatin1(s));
+    // Every scale in sight, without scrolling.
+    auto *l = new QVBoxLayout(PNMashtab);
+    l->addWidget(LBoxMashtab);
+    LBoxMashtab->setMinimumHeight(LBoxMashtab->sizeHintForRow(0) * LBoxMashtab->count() + 2 * LBoxMashtab->frameWidth());
     PNMashtab->hide();
 }
 
