@@ -322,13 +322,13 @@ void BuilderModel::SendObject(bool wait)
         Send(cmd, wait);
 }
 
-void BuilderModel::Fetch()
+void BuilderModel::Fetch(bool wait)
 {
     Send("GetCoordSys");
     EditorOff();
     TransferIndex = 0;
     Row = 1;
-    Send("ApplayGeo");
+    Send("ApplayGeo", wait);
     Drawing().UndoObj.reset();
     Changed();
 }

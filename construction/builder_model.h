@@ -136,9 +136,11 @@ public:
     void SendObject(bool wait = false);
     // "ApplayMap" + type + count for the current object; empty when nothing is sent.
     std::string MapCommand() const;
-    void Fetch();      // "Взять из MapInfo"
+    // "Взять из MapInfo"; with `wait` pending messages run until the GIS has
+    // given its object.
+    void Fetch(bool wait = false);
     // A node or point of the GIS, in its units: mode 1 fills the next node,
-    // 0 ends the transfer; mode 3 shifts a table point by ShiftX, ShiftY and
+    // 0 ends the transfer; mode 2 is a click on the map while digitising; mode 3 shifts a table point by ShiftX, ShiftY and
     // converts it to the destination system, mode 4 carries it by the key;
     // both give it back in the GIS's units.
     void ApplayGeo(int mode, double &X, double &Y, int section, int pointNo);

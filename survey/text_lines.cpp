@@ -1,5 +1,10 @@
 #include "text_lines.h"
 
+#include "platform/geo_error.h"
+
+#include <charconv>
+#include <string>
+
 std::vector<std::string_view> SplitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
@@ -14,6 +19,18 @@ std::string_view TrimBlanks(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
+}
+
+long long StrictInt32(std::string_view text)
+{
+    std::string_view t = TrimBlanks(text);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    int v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+        plat::ThrowConvert(std::string(text));
+    return v;
 }
 
 std::string_view CopyText(std::string_view s, long long start, long long count)

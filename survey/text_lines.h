@@ -29,6 +29,10 @@ void ForEachLine(std::string_view text, F &&line)
 // Blanks (and tabs) removed at both ends.
 std::string_view TrimBlanks(std::string_view s);
 
+// A whole text read as a 32-bit integer (blanks around it and a "+" allowed),
+// or the conversion error.
+long long StrictInt32(std::string_view text);
+
 // `count` characters from the 1-based position `start`, cut to the text: a
 // start below 1 is taken as 1, a count that runs past the end stops there,
 // a start beyond the end or a count below 1 gives the empty text.

@@ -18,20 +18,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A whole text read as a 32-bit integer (blanks around it allowed), or the
-// conversion error.
-long long StrictInt(std::string_view text)
-{
-    std::string_view t = TrimBlanks(text);
-    if (!t.empty() && t.front() == '+')
-        t.remove_prefix(1);
-    int v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-        plat::ThrowConvert(std::string(text));
-    return v;
-}
-
 // A value that may be stored in a 4-byte real.
 float StoredFloat(double v)
 {
@@ -52,7 +38,7 @@ TextTemplate ReadTemplateFile(std::string_view data)
     if (!lines.empty())
         tpl.Separator = std::string(lines[0]);
     const std::string_view format = lines.size() > 1 ? lines[1] : std::string_view{};
-    const long long angle = StrictInt(format);
+    const long long angle = StrictInt32(format);
     if (angle < 0 || angle > 2)
         plat::ThrowConvert(std::string(format));
     tpl.Angle = TemplateAngle(angle);
@@ -122,8 +108,8 @@ FieldSpec ParseFieldSpec(std::string_view cell)
     const size_t blank = range.find(' ');
     if (blank == std::string_view::npos)
         plat::ThrowConvert(std::string(cell));
-    spec.Start = StrictInt(range.substr(0, blank));
-    spec.Length = StrictInt(range.substr(blank + 1));
+    spec.Start = StrictInt32(range.substr(0, blank));
+    spec.Length = StrictInt32(range.substr(blank + 1));
     if (tilde != std::string_view::npos) {
         std::string_view f = TrimBlanks(cell.substr(tilde + 1));
         if (!f.empty()) {
@@ -154,7 +140,7 @@ double ReadAngleField(std::string_view text, TemplateAngle format)
     case TemplateAngle::Decimal:
         return plat::ReadNumber(text).value;
     case TemplateAngle::PackedDms:
-        return PackedDmsToDeg(int(StrictInt(text)));
+        return PackedDmsToDeg(int(StrictInt32(text)));
     case TemplateAngle::Dms:
         break;
     }

@@ -381,6 +381,10 @@ void TBuilder::BuildMashtabPanel()
     LBoxMashtab = Named(new QListWidget(PNMashtab), "LBoxMashtab");
     for (const char *s : {"1000000", "500000", "200000", "100000", "50000", "25000", "10000", "5000", "2000", "1000", "500"})
         LBoxMashtab->addItem(QString::fromLatin1(s));
+    // Every scale in sight, without scrolling.
+    auto *l = new QVBoxLayout(PNMashtab);
+    l->addWidget(LBoxMashtab);
+    LBoxMashtab->setMinimumHeight(LBoxMashtab->sizeHintForRow(0) * LBoxMashtab->count() + 2 * LBoxMashtab->frameWidth());
     PNMashtab->hide();
 }
 
@@ -569,17 +573,17 @@ void TBuilder::BuildMenu()
         {"MNBuild", "Построение", nullptr},
         {"MNRevers", "Реверс координат", &TBuilder::MNReversClick},
         {"MNReplaceXY", "Поменять местами X Y", &TBuilder::MNReplaceXYClick},
-        {"MNRectangle", "Прямоугольник", nullptr},
-        {"MNClone", "Построить параллельно линии", nullptr},
-        {"MNCloneTo", "Построить вокруг оси", nullptr},
-        {"MNOtvod", "Построить полосу отвода", nullptr},
+        {"MNRectangle", "Прямоугольник", &TBuilder::MNRectangleClick},
+        {"MNClone", "Построить параллельно линии", &TBuilder::MNCloneClick},
+        {"MNCloneTo", "Построить вокруг оси", &TBuilder::MNCloneToClick},
+        {"MNOtvod", "Построить полосу отвода", &TBuilder::MNOtvodClick},
         {"MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
-        {"MNProject", "Построить участки", nullptr},
+        {"MNProject", "Построить участки", &TBuilder::MNProjectClick},
         {"MNCyrcle", "Построить окружность", &TBuilder::MNCyrcleClick},
-        {"MNSetka", "Построить сетку", nullptr},
+        {"MNSetka", "Построить сетку", &TBuilder::MNSetkaClick},
         {"MNTransfo", "Трансформация объектов", &TBuilder::MNTransfoClick},
         {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
-        {"MNTrap", "Трапеция 42 г", nullptr},
+        {"MNTrap", "Трапеция 42 г", &TBuilder::MNTrapClick},
         {"MNText", "Импорт из текста по шаблону", &TBuilder::MNTextClick},
         {"MNExport", "Экспорт в текст", &TBuilder::MNExportClick},
         {"MNStep", "Смещение", &TBuilder::MNStepClick},

@@ -140,6 +140,14 @@ public:
     void MNGradClick();
     void MNTextClick();       // "Импорт из текста по шаблону"
     void MNLZasClick();       // linear intersection: its mean replaces the current node
+    // Constructions (builder_constructions.cpp).
+    void MNCloneClick();      // "Построить параллельно линии"
+    void MNCloneToClick();    // "Построить вокруг оси"
+    void MNRectangleClick();  // "Прямоугольник"
+    void MNProjectClick();    // "Построить участки"
+    void MNOtvodClick();      // "Построить полосу отвода"
+    void MNTrapClick();       // "Трапеция 42 г"
+    void MNSetkaClick();      // "Построить сетку"
     void CopySelection();     // Ctrl+C
     void PasteClipboard();    // Ctrl+V
     void PickZone();          // double click or Enter in the zone list

@@ -11,8 +11,13 @@
 #include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QWidget>
 #include <memory>
 
@@ -33,8 +38,8 @@ QWidget *BuilderWindow()
 }
 
 // Steps that take no argument, and those of the form NAME=ARGUMENT.
-const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close"};
-const char *const kNamedSteps[] = {"text", "focus", "menu", "click"};
+const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close", "ok", "cancel"};
+const char *const kNamedSteps[] = {"text", "focus", "menu", "click", "read", "select", "cell"};
 
 // The numbers of a digitising step: "X Y" of a click on the map, or
 // "KIND:NX NY AX AY BX BY" of a segment picked for an intersection.
@@ -88,7 +93,64 @@ private:
     bool answered_ = false;
 };
 
+// Closes the modal dialog or message box in front as its OK (or Cancel)
+// button does; false when none is open.
+bool AnswerDialog(bool ok)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        QAbstractButton *chosen = ok ? nullptr : box->escapeButton();
+        for (QAbstractButton *b : box->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(b);
+            if (!chosen && ok == (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole))
+                chosen = b;
+        }
+        if (chosen)
+            chosen->click();
+        else
+            box->reject();
+        return true;
+    }
+    // The buttons of a panel shown as a dialog, else the dialog's own result.
+    if (auto *button = modal->findChild<QPushButton *>(ok ? QStringLiteral("OkButton") : QStringLiteral("CancelButton")))
+        button->click();
+    else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        ok ? dialog->accept() : dialog->reject();
+    else
+        modal->close();
+    return true;
+}
+
 } // namespace
+
+// Sees every modal dialog and message box as it opens: it is logged, and the
+// steps go on inside it (they answer it).
+class ModalWatch : public QObject {
+public:
+    explicit ModalWatch(Host &host) : QObject(qApp), host_(host) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !w->isModal())
+            return false;
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            host_.log_(QStringLiteral("host\tmessage\t") + box->text());
+        else
+            host_.log_(QStringLiteral("host\tdialog\t") + w->windowTitle());
+        if (host_.quiet_ && !host_.steps_.isEmpty())
+            host_.quiet_->start();
+        return false;
+    }
+
+private:
+    Host &host_;
+};
 
 QStringList SplitSteps(const QString &list)
 {
@@ -251,6 +313,11 @@ void Host::Answer(const QString &command, const QString &coordSys, const QString
         log_(QStringLiteral("host\tobject\t%1\t%2").arg(type).arg(count));
         current_ = std::move(built);
         haveCurrent_ = true;
+        // The plot built, the GIS's program starts a new object for the next.
+        if (plotting_ > 0) {
+            log_(QStringLiteral("host\tTerminateObj"));
+            exports_.TerminateObj();
+        }
     }
 }
 
@@ -311,6 +378,8 @@ void Host::RecalcTables(const QString &command)
 void Host::RunSteps(const QStringList &steps, int stepMs)
 {
     steps_ = steps;
+    if (!modalWatch_)
+        modalWatch_ = new ModalWatch(*this);
     if (!quiet_) {
         quiet_ = new QTimer(qApp);
         quiet_->setSingleShot(true);
@@ -380,7 +449,8 @@ void Host::RunStep(const QString &step)
     const QString kind = eq < 0 ? step : step.left(eq);
     QString name = eq < 0 ? QString() : step.mid(eq + 1);
     QString text;
-    if (kind == QLatin1String("text") || (kind == QLatin1String("click") && name.contains(':'))) {
+    if (kind == QLatin1String("text") || kind == QLatin1String("cell") ||
+        (kind == QLatin1String("click") && name.contains(':'))) {
         const QString target = name;
         SplitAtColon(target, name, text);
     }
@@ -396,6 +466,21 @@ void Host::RunStep(const QString &step)
         Digitise(kind, name);
         return;
     }
+    if (kind == QLatin1String("select")) {
+        std::vector<HostNode> nodes;
+        if (ParseNodes(name, nodes)) {
+            current_ = std::move(nodes);
+            haveCurrent_ = true;
+        } else {
+            log_(QStringLiteral("host\tbad nodes\t") + name);
+        }
+        return;
+    }
+    if (kind == QLatin1String("ok") || kind == QLatin1String("cancel")) {
+        if (!AnswerDialog(kind == QLatin1String("ok")))
+            log_(QStringLiteral("host\tno dialog"));
+        return;
+    }
     if (!w) {
         log_(QStringLiteral("host\tno window"));
         return;
@@ -408,7 +493,11 @@ void Host::RunStep(const QString &step)
         name = QStringLiteral("SpeedButton1");
     if (kind == QLatin1String("menu")) {
         if (auto *item = w->findChild<QAction *>(name)) {
+            // The plots go to the GIS one by one, each as its own object.
+            const bool plots = name == QLatin1String("MNProject");
+            plotting_ += plots;
             item->trigger();
+            plotting_ -= plots;
             return;
         }
     } else if (auto *control = w->findChild<QWidget *>(name)) {
@@ -436,6 +525,30 @@ void Host::RunStep(const QString &step)
         if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("text")) {
             edit->setText(text);
             return;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(control); edit && kind == QLatin1String("read")) {
+            log_(QStringLiteral("host\tread\t%1\t%2").arg(name, edit->text()));
+            return;
+        }
+        if (auto *table = qobject_cast<QTableWidget *>(control); table && kind == QLatin1String("cell")) {
+            // "ROW:COL:TEXT", as typed into that cell; rows are added as needed.
+            const QStringList parts = text.split(':');
+            bool rowOk = false, colOk = false;
+            const int row = parts.value(0).toInt(&rowOk);
+            const int col = parts.size() > 2 ? parts[1].toInt(&colOk) : -1;
+            if (rowOk && colOk && row >= 0 && col >= 0 && col < table->columnCount() && row < 10000) {
+                if (row >= table->rowCount())
+                    table->setRowCount(row + 1);
+                table->setItem(row, col, new QTableWidgetItem(parts.mid(2).join(':')));
+                return;
+            }
+        }
+        if (auto *list = qobject_cast<QListWidget *>(control); list && kind == QLatin1String("text")) {
+            const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                list->setCurrentItem(found.first());
+                return;
+            }
         }
     }
     log_(QStringLiteral("host\tno control\t") + name);

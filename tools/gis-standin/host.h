@@ -7,7 +7,10 @@
 //                             (the scenario's reply to ApplayGeo: nodes
 //                             "X Y SECTION POINT" separated by ";"), then mode 0
 //   "ApplayMap" + T + N    -> N calls of ApplayMap; the object they build is
-//                             logged and becomes the current object
+//                             logged and becomes the current object; while
+//                             the plots are built (menu=MNProject) the
+//                             program then calls TerminateObj, starting a
+//                             new object for the next plot
 //   "RecalcTables" + M + C + B + clause
 //                          -> with a tables folder (SetTablesDir): when C is 1,
 //                             every point of each table "*.pts" (lines "X Y")
@@ -32,6 +35,14 @@
 //   peresec=KIND:NX NY AX AY BX BY
 //                   the segment A-B picked for an intersection: Peresec; a
 //                   point found is digitised as a click
+//   ok, cancel      closes the modal dialog or message box in front with its
+//                   OK (Cancel) button
+//   read=NAME       logs the text of the entry field NAME
+//   cell=NAME:ROW:COL:TEXT  types TEXT into a cell of the table NAME
+//   select=NODES    the user selects another object on the map: NODES
+//                   ("X Y [SECTION POINT]; ...") answer the next ApplayGeo
+// text=NAME:TEXT on a list picks its line TEXT. Every modal dialog and
+// message box is logged as it opens, and the steps go on inside it.
 // (NAME is the control's or menu item's object name, such as EDUgol or MNRevers;
 // the windows the construction window owns are searched too.) While a step
 // shows a modal dialog, the next steps work its controls (OkButton, ...).
@@ -44,6 +55,8 @@
 #include <vector>
 
 namespace standin {
+
+class ModalWatch;
 
 struct HostNode {
     double x = 0.0, y = 0.0;
@@ -101,6 +114,7 @@ private:
         int16_t (*OpenZemlar)(int32_t, const char *, const char *) = nullptr;
     };
 
+    friend class ModalWatch;
     void RunStep(const QString &step);
     void Digitise(const QString &kind, const QString &argument);
     void Click(double x, double y);
@@ -110,6 +124,8 @@ private:
     QStringList steps_;
     int busy_ = 0;
     QTimer *quiet_ = nullptr;
+    QObject *modalWatch_ = nullptr;
+    int plotting_ = 0; // a plots step is running
     QString gisDir_, appDir_;
     QString tablesDir_;
     Logger log_;

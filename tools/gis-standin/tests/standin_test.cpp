@@ -200,11 +200,12 @@ TEST(HostSteps, OnlyKnownStepsAreTaken)
 {
     for (const char *good : {"send", "new", "cyrcle", "close", "text=EDUgol:90", "text=EDLine:", "focus=EDLine",
                              "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt", "map=100 -30.5",
-                             "peresec=1:5 5 0 0 0 10"})
+                             "peresec=1:5 5 0 0 0 10", "ok", "cancel", "read=EDDecimal", "select=0 0;10 0",
+                             "cell=SGxy:0:1:10"})
         EXPECT_TRUE(ValidStep(QString::fromLatin1(good))) << good;
     for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=", "press=SpeedButton1", "=x",
                             "map=100", "map=1 2 3", "map=1 y", "peresec=5 5 0 0 0 10", "peresec=a:5 5 0 0 0 10",
-                            "peresec=1:5 5 0 0 0"})
+                            "peresec=1:5 5 0 0 0", "OK", "read="})
         EXPECT_FALSE(ValidStep(QString::fromLatin1(bad))) << bad;
 }
 
@@ -273,7 +274,9 @@ TEST(HostSteps, ClickAndTheFileDialogItOpens)
     QStringList log;
     Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
     host.RunSteps(SplitSteps(QStringLiteral("click=BitBtn6:") + file + QStringLiteral(",click=BitBtn1")), 1);
-    QTRY_COMPARE(log.size(), 3);
+    // The two steps, the file dialog as it opens, and the refused click.
+    QTRY_COMPARE(log.size(), 4);
+    EXPECT_TRUE(log.contains(QStringLiteral("host\tdialog\tОткрыть файл"))) << log.join('\n').toStdString();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(chosen, QStringList{file});
     EXPECT_EQ(log.last(), QStringLiteral("host\tdisabled\tBitBtn1"));
