@@ -1,10 +1,7 @@
 // Digitising in the construction window against a GIS played inside the test
 // process: the test serves "MapInfo"/"Zemlar.mbx", passes clicks on the map
 // through the exports and takes each object the window sends back.
-#include "construction/ui/builder_window.h"
-#include "construction/ui/zemlar_exports.h"
-#include "platform/dde/server.h"
-#include "platform/dde/wait.h"
+#include "builder_gis_fixture.h"
 #include "survey/angles.h"
 #include "survey/ui/circle_form.h"
 #include "survey/ui/tests/ui_test_support.h"
@@ -26,63 +23,34 @@ namespace {
 
 using Nodes = std::vector<std::array<double, 2>>;
 
-class DigitiseWindowTest : public ::testing::Test {
+class DigitiseWindowTest : public BuilderGisTest {
 protected:
-    plat::dde::DdeServer gis{QStringLiteral("MapInfo")};
-    QStringList commands;
-    QStringList messages;
-    Nodes object;   // what "ApplayGeo" hands over
     Nodes received; // the object the map last received
     TBuilder *w = nullptr;
 
-    void SetUp() override
+    DigitiseWindowTest()
     {
-        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: ", "question: "));
-        gis.AddTopic(QStringLiteral("Zemlar.mbx"));
-        gis.OnExecute([this](const QString &, const QString &command) {
-            commands << command;
-            if (command == QLatin1String("GetCoordSys")) {
-                SetCoordSys("NonEarth Units \"m\"");
-            } else if (command == QLatin1String("ApplayGeo")) {
-                int point = 0;
-                for (auto [x, y] : object)
-                    ApplayGeo(1, &x, &y, 1, ++point);
-                double x = 0, y = 0;
-                ApplayGeo(0, &x, &y, 0, 0);
-            } else if (command.startsWith(QLatin1String("ApplayMap"))) {
-                received.clear();
-                for (int i = command.mid(10).toInt(); i > 0; --i) {
-                    double x = 0, y = 0;
-                    int32_t flag = 0;
-                    ApplayMap(&x, &y, &flag);
-                    received.push_back({x, y});
-                }
-            }
-            return true;
-        });
-        ASSERT_TRUE(gis.Register()) << gis.ErrorText().toStdString();
+        object.clear();
+        questionPrefix = QStringLiteral("question: ");
     }
-    void TearDown() override
+    // The map takes each object the window sends.
+    void Answer(const QString &command) override
     {
-        if (TBuilder *open = BuilderWindow()) {
-            open->close();
-            plat::dde::WaitUntil([] { return false; }, 100);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!command.startsWith(QLatin1String("ApplayMap")))
+            return;
+        received.clear();
+        for (int i = command.mid(10).toInt(); i > 0; --i) {
+            double x = 0, y = 0;
+            int32_t flag = 0;
+            ApplayMap(&x, &y, &flag);
+            received.push_back({x, y});
         }
-        plat::SetMessagePresenter(nullptr);
     }
-
-    // Waits until the GIS has received `n` commands, then lets their answers run.
-    void Await(qsizetype n)
-    {
-        plat::dde::WaitUntil([&] { return commands.size() >= n; }, 10000);
-        plat::dde::WaitUntil([] { return false; }, 50);
-    }
+    void Await(qsizetype n) { WaitForCommands(n); }
     void Open()
     {
-        ASSERT_EQ(OpenZemlar(0, "/nonexistent/", "/opt/zemlar/"), 1);
-        w = BuilderWindow();
-        Await(3);
+        w = BuilderGisTest::Open();
+        ASSERT_NE(w, nullptr);
         w->show();
         commands.clear();
     }

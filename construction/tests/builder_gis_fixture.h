@@ -22,13 +22,16 @@ protected:
     QStringList messages;
     // The GIS's current object: X, Y per node, all in section 1.
     std::vector<std::pair<double, double>> object{{100, 200}, {110, 200}, {110, 210}};
+    // The prefix questions are recorded with (null: not recorded); set it
+    // in the test's constructor.
+    QString questionPrefix;
 
     // Answers the executes beyond "GetCoordSys" and "ApplayGeo".
     virtual void Answer(const QString & /*command*/) {}
 
     void SetUp() override
     {
-        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: ", QString()));
+        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: ", questionPrefix));
         gis.AddTopic(QStringLiteral("Zemlar.mbx"));
         gis.OnExecute([this](const QString &, const QString &command) {
             commands << command;
