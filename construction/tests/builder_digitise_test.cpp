@@ -130,6 +130,9 @@ TEST_F(DigitiseWindowTest, ClicksBuildTheObjectOnTheMap)
     EXPECT_EQ(w->DGxy->model()->rowCount(), 4);
     EXPECT_EQ(w->DGxy->model()->index(2, 0).data().toString(), QStringLiteral("1-3"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // The cursor moved with every node; the cells it left stay unhighlighted.
+    QCoreApplication::processEvents();
+    EXPECT_LE(w->DGxy->selectionModel()->selectedIndexes().size(), 1);
 }
 
 TEST_F(DigitiseWindowTest, DigitisingStepFromItsDialog)

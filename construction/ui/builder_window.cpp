@@ -817,10 +817,14 @@ void TBuilder::RefreshGrid()
 {
     refreshPending_ = false;
     DGxy->CloseEditor();
-    // The selection is the user's and outlives the refresh.
+    // The selection is the user's and outlives the refresh; the lone cell
+    // under the cursor is not, or every cell the cursor left would stay
+    // highlighted.
     std::vector<std::array<int, 4>> ranges;
+    const QModelIndex cursor = DGxy->currentIndex();
     for (const QItemSelectionRange &r : DGxy->selectionModel()->selection())
-        ranges.push_back({r.top() + 1, r.left(), r.bottom() + 1, r.right()});
+        if (!(r.top() == r.bottom() && r.left() == r.right() && r.topLeft() == cursor))
+            ranges.push_back({r.top() + 1, r.left(), r.bottom() + 1, r.right()});
     gridModel_->Reset();
     DGxy->Sync();
     const int last = model_.RowCount - 1;
