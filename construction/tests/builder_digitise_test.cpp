@@ -210,6 +210,8 @@ TEST_F(DigitiseWindowTest, AngleDivisionFromADoubleClickInTheAngleField)
     });
     Await(1);
     EXPECT_EQ(w->EDUgol->text().toStdString(), AngleToStr(45));
+    // The whole angle shows in the field.
+    EXPECT_LE(w->EDUgol->fontMetrics().horizontalAdvance(w->EDUgol->text()), w->EDUgol->contentsRect().width() - 4);
     EXPECT_EQ(commands, QStringList{"ApplayMap12"});
     EXPECT_EQ(w->Model().SlotCount(), 3);
 

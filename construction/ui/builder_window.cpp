@@ -535,6 +535,10 @@ void TBuilder::BuildButtonPanel(QVBoxLayout *root)
     EDUgol->setToolTip(QStringLiteral("Угол для расчета ПГЗ"));
     EDLine = Named(new QLineEdit(PNButton), "EDLine");
     EDLine->setToolTip(QStringLiteral("Линия для расчета ПГЗ"));
+    // An angle shows whole ("045.00.00.00"), and a line to the millimetre up
+    // to 10 km; the window widens for them if it must.
+    EDUgol->setMinimumWidth(EDUgol->fontMetrics().horizontalAdvance(QStringLiteral("000.00.00.00 ")) + 8);
+    EDLine->setMinimumWidth(EDLine->fontMetrics().horizontalAdvance(QStringLiteral("0000.000 ")) + 8);
     row->addWidget(EDUgol);
     row->addWidget(EDLine);
     PNButton->setFixedHeight(kPanelButtonHeight);
