@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -68,6 +69,29 @@ TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
     EXPECT_EQ(commands.count(QStringLiteral("CloseGeo")), 1);
     // After closing, the exports do nothing.
     EXPECT_EQ(GetMK(), 0.0);
+}
+
+TEST_F(WindowTest, RightClickOnTheEditedCellOpensTheWindowsMenu)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    Settle(50);
+    // The current cell always edits: the right click reaches its entry field.
+    auto *cell = w->DGxy->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->isVisible());
+    const QPoint at = cell->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, cell->mapToGlobal(at));
+    QApplication::sendEvent(cell, &click);
+    EXPECT_TRUE(w->PopupMenu1->isVisible());
+    QMenu *own = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<QMenu *>(top); m && m != w->PopupMenu1 && m->isVisible())
+            own = m;
+    EXPECT_EQ(own, nullptr); // not the entry field's own menu
+    w->PopupMenu1->close();
 }
 
 TEST_F(WindowTest, MenuFollowsTheCurrentObject)

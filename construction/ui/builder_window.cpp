@@ -163,6 +163,13 @@ public:
         edit->setFrame(false);
         BuilderModel *m = &model_;
         QObject::connect(edit, &QLineEdit::textEdited, edit, [m](const QString &t) { m->EditText = t.toStdString(); });
+        // The cell always edits, so a right click on it is a right click on
+        // the grid: the window's menu, not the entry field's own.
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        if (auto *grid = qobject_cast<QAbstractItemView *>(parent->parentWidget()))
+            QObject::connect(edit, &QWidget::customContextMenuRequested, grid, [grid, edit](const QPoint &pos) {
+                emit grid->customContextMenuRequested(grid->mapFromGlobal(edit->mapToGlobal(pos)));
+            });
         return edit;
     }
     void setEditorData(QWidget *editor, const QModelIndex &) const override
