@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/geo_error.h"
+#include "survey/old_formats.h"
 
 namespace {
 
@@ -110,4 +111,22 @@ TEST(LinearIntersection, RefusedGrids)
               "'1x' не является допустимым числом");
 }
 
+// The construction program's form: 6-byte reals throughout and the slope
+// held to whole seconds; the same point within their precision.
+TEST(LinearIntersection, ProgramFormKeepsSixByteReals)
+{
+    std::vector<LZasRow> main{Row("A", "6770000.123", "13500000.456", "50.0004", "P", "100.25", "30.00.00", "1.5"),
+                              Row("B", "6770100.123", "13500000.456", "111.8034", "L", "98", "30.00.00", "2")};
+    std::vector<LZasRow> program = main;
+    const LZasOutcome a = CalcLinearIntersection(main, 0.3);
+    const LZasOutcome b = CalcLinearIntersection(program, 0.3, LZasForm::Program);
+    EXPECT_EQ(b.X, RoundToReal48(b.X));
+    EXPECT_EQ(b.Y, RoundToReal48(b.Y));
+    EXPECT_EQ(b.H, RoundToReal48(b.H));
+    EXPECT_NEAR(a.X, b.X, 1e-4);
+    EXPECT_NEAR(a.Y, b.Y, 1e-4);
+    EXPECT_NEAR(a.H, b.H, 1e-3);
+}
+
 } // namespace
+

@@ -1,6 +1,7 @@
 // The main window against gis-standin over the real link: start-up requests,
 // the exchange commands, hang-ups and time-outs.
 #include "platform/testing/recording_presenter.h"
+#include "platform/testing/standin_process.h"
 #include "mainwindow/geo_form.h"
 #include "mainwindow/gis_exchange.h"
 #include "mainwindow/plan_canvas.h"
@@ -45,12 +46,7 @@ protected:
     void TearDown() override
     {
         delete form.data();
-        if (standin.state() != QProcess::NotRunning) {
-            standin.terminate();
-            if (!standin.waitForFinished(3000))
-                standin.kill();
-            standin.waitForFinished(3000);
-        }
+        plat::testing::StopStandinProcess(standin);
         plat::SetMessagePresenter(nullptr);
     }
 
@@ -67,20 +63,8 @@ protected:
         f.close();
         QStringList args{"ZEM1", "--scenario", scenarioPath, "--log", LogPath(), "--idle-exit", "30000"};
         args += extra;
-        standin.setProgram(QStringLiteral(GIS_STANDIN));
-        standin.setArguments(args);
-        standin.setStandardInputFile(QProcess::nullDevice());
-        standin.setStandardOutputFile(QProcess::nullDevice());
-        standin.start();
-        ASSERT_TRUE(standin.waitForStarted(30000));
-        const std::string socket = plat::dde::SocketPath(plat::dde::SocketDir(), "MapInfo");
-        QElapsedTimer t;
-        t.start();
-        // A socket file left by an earlier stand-in does not count: it must answer.
-        auto listening = [&] { return plat::dde::ProbeSocket(socket) == plat::dde::Probe::Listening; };
-        while (!listening() && t.elapsed() < 20000)
-            QThread::msleep(20);
-        ASSERT_TRUE(listening()) << "the stand-in does not listen";
+        ASSERT_TRUE(plat::testing::StartStandinProcess(standin, QStringLiteral(GIS_STANDIN), args))
+            << "the stand-in does not listen";
     }
     // The commands the stand-in received, "request\t" taken off.
     QStringList Requests() const

@@ -1,5 +1,6 @@
 #include "survey/angles.h"
 #include "survey/geometry.h"
+#include "survey/old_formats.h"
 #include "survey/params.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,52 @@ TEST_F(AnglesTest, DirAngleQuadrants)
     for (const Case &c : cases)
         EXPECT_NEAR(DirAngle(c.dx, c.dy), c.deg, 1e-12) << c.dx << "," << c.dy;
     EXPECT_NEAR(DirAngleRad(-1, -1), 1.25 * M_PI, 1e-15);
+}
+
+// The construction program's form: 6-byte reals and a zero band of 0.000001.
+TEST_F(AnglesTest, DirAngleProgramForm)
+{
+    struct Case {
+        double dx, dy, deg;
+    };
+    const Case cases[] = {
+        {1, 1, 45}, {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315}, {1, 0, 0}, {-1, 0, 180},
+        {0, 1, 90}, {0, -1, 270},
+        {0, 0, 270},               // no band above 0 for dY: both zero lie in the fourth rule
+        {5e-7, 1, 90},             // dX in the band counts as 0
+        {-5e-7, 1, 180},           // ... but its sign picks the start: 180 degrees
+        {-5e-7, -1, 180},          // and the band keeps it there
+        {1, -5e-7, 360 - 5e-7 * 57.29577951308232}, // dY in the band: the fourth rule
+        {2e-6, 1, 89.99988540844},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(DirAngle(c.dx, c.dy, GeometryForm::Program), c.deg, 1e-9) << c.dx << "," << c.dy;
+    // 6-byte reals: an increment is taken with 39 bits of fraction.
+    EXPECT_EQ(DirAngle(3, 1 + 1e-13, GeometryForm::Program), DirAngle(3, 1, GeometryForm::Program));
+    EXPECT_EQ(DirAngle(3, 4, GeometryForm::Main), DirAngle(3, 4));
+}
+
+TEST_F(AnglesTest, PointSplitAngleReading)
+{
+    struct Case {
+        const char *text;
+        int d, m, s;
+    } cases[] = {
+        {"90.30.15", 90, 30, 15}, {"90", 90, 0, 0}, {"90.30", 90, 30, 0}, {"", 0, 0, 0},
+        {"450.0.0", 90, 0, 0},      // degrees reduced below 360
+        {"12.3x.5", 12, 0, 0},      // a part that is no integer ends the reading
+        {"-10.-30.0", -10, -30, 0}, // signs as typed
+        {"10.300.0", 10, 127, 0},   // a signed byte holds the minutes
+        {"10.20.30.40", 10, 20, 30},
+        {"90.30.15.5", 90, 30, 15},
+    };
+    for (const Case &c : cases) {
+        const TDmsAngle a = StrToDmsAngle(c.text);
+        EXPECT_EQ(a.Degrees, c.d) << c.text;
+        EXPECT_EQ(a.Minutes, c.m) << c.text;
+        EXPECT_EQ(a.Seconds, c.s) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(StrToAngle("90.30.36", AngleForm::DmsIntegers), 90.51);
 }
 
 TEST_F(AnglesTest, NormAngle)

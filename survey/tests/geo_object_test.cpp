@@ -232,4 +232,21 @@ TEST(ObjectModelFormTest, ConstructionFormGivesPlaneAreasAndNoRenaming)
     SetDefaultParams();
 }
 
+// The program form: numbers never negative, no automatic renaming.
+TEST(ObjectModelFormTest, ProgramFormNumbersNeverNegative)
+{
+    Drawing() = DrawingState{};
+    SetDefaultParams();
+    Drawing().Form = ObjectModelForm::Program;
+    Drawing().ObjCounter = 4;
+    EXPECT_EQ(Drawing().NewObject(false)->Number, 4);
+    EXPECT_EQ(Drawing().NewDetached(false)->Number, 5);
+    TGeoObj *o = Drawing().NewObject(true);
+    o->AddPoint();
+    o->AutoInc();
+    EXPECT_TRUE(o->Point(0)->Nomer.empty());
+    Drawing() = DrawingState{};
+    SetDefaultParams();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "survey/geo_object.h"
 #include "survey/offset_line.h"
+#include "survey/old_formats.h"
 #include "survey/params.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,22 @@ TEST_F(OffsetTest, OneSideKeepsBothPointsUnnumbered)
     EXPECT_TRUE(held.Point(1)->Nomer.empty());
 }
 
+// The construction program's form: coordinates as 6-byte reals, no numbering.
+TEST_F(OffsetTest, ProgramFormRoundsToSixByteRealsAndNumbersNothing)
+{
+    Drawing().Form = ObjectModelForm::Program;
+    Arm({{6770000.123456789, 13500000.2}, {6770100.3, 13500000.2}, {6770100.3, 13500100.7}}, false, stObject);
+    BuildOffsetLine(+1, 0, 10.0 / 3.0);
+    const TGeoObj &held = *Drawing().HeldObj;
+    ASSERT_EQ(held.Count(), 3);
+    for (const TGeoPoint *p : held.Records()) {
+        EXPECT_EQ(p->X, RoundToReal48(p->X));
+        EXPECT_EQ(p->Y, RoundToReal48(p->Y));
+        EXPECT_TRUE(p->Nomer.empty());
+    }
+    EXPECT_NEAR(held.Point(1)->X, 6770100.3 - 10.0 / 3.0, 1e-4);
+    EXPECT_NEAR(held.Point(1)->Y, 13500000.2 + 10.0 / 3.0, 1e-4);
+}
+
 } // namespace
+

@@ -47,6 +47,8 @@ QString HelpText()
         "                     иначе это текст чисел, записываемых 8-байтовыми числами\n"
         "  --transfer-dir ПАПКА  куда писать файлы обмена (временная папка)\n"
         "  --layers ТЕКСТ     ответ на «GetInfoLayers» (список слоёв)\n"
+        "  --timed-pokes ФАЙЛ poke в --peer по времени: строки «МС ЭЛЕМЕНТ:ТЕКСТ»;\n"
+        "                     после каждого poke элемент читается и пишется в журнал\n"
         "  --no-defaults      без обычных ответов SetLinkOk, CheckGeoPointsOk,\n"
         "                     ApplayObjOk на команды, которых нет в сценарии\n"
         "  --host БИБЛИОТЕКА  режим хозяина: загрузить библиотеку построений,\n"
@@ -91,6 +93,7 @@ const OptionRule kOptions[] = {
     {"--transfer", nullptr, OptionRule::Text, &Options::transferFixture},
     {"--transfer-dir", nullptr, OptionRule::Text, &Options::transferDir},
     {"--layers", nullptr, OptionRule::Text, &Options::layers},
+    {"--timed-pokes", nullptr, OptionRule::Text, &Options::timedPokes},
     {"--no-defaults", nullptr, OptionRule::Flag, nullptr, nullptr, &Options::defaults, false},
     {"--peer", nullptr, OptionRule::Peer},
     {"--host", nullptr, OptionRule::Text, &Options::hostLibrary},
@@ -182,7 +185,7 @@ Standin::Standin(Options options, QObject *parent) : QObject(parent), options_(s
         // Never in the middle of an answer or of a call into the hosted library
         // (those waits would end with the event loop), nor before the host's
         // steps have run: a step need not talk over the link.
-        if (plat::dde::Waiting() || (host_ && (host_->Busy() || host_->StepsLeft()))) {
+        if (plat::dde::Waiting() || timedLeft_ > 0 || (host_ && (host_->Busy() || host_->StepsLeft()))) {
             idle_.start(options_.idleExitMs);
             return;
         }
@@ -203,12 +206,17 @@ bool Standin::Start(QString &error)
     }
     if (!options_.transferFixture.isEmpty() && !TransferBytes(options_.transferFixture, transfer_, error))
         return false;
+    if (!options_.timedPokes.isEmpty() && !StartTimedPokes(error))
+        return false;
     server_ = std::make_unique<plat::dde::DdeServer>(options_.service);
     for (const auto &t : options_.topics)
         server_->AddTopic(t);
     server_->OnRequest([this](const QString &, const QString &item) -> std::optional<QString> {
         if (!Receive(Kind::Request, item))
             return std::nullopt;
+        if (ProgramObjects::IsExport(item))
+            if (const std::optional<QString> object = objects_.Take(item))
+                Log(*object);
         const ScenarioEntry *entry = scenario_.Find(item);
         if (!entry) {
             if (count_ == options_.wrongOn)
@@ -289,17 +297,46 @@ bool Standin::Receive(Kind kind, const QString &item, const QString &text)
 
 void Standin::Act(const ScenarioEntry &entry)
 {
-    if (!entry.pokeItem.isEmpty() && !options_.peerService.isEmpty()) {
-        plat::dde::DdeClient peer;
-        peer.SetStartsProgram(false);
-        if (peer.Connect(options_.peerService, options_.peerTopic))
-            peer.WaitForAck(peer.Poke(entry.pokeItem, entry.pokeText));
-        peer.Close();
-    }
+    if (!entry.pokeItem.isEmpty())
+        PokePeer(entry.pokeItem, entry.pokeText);
     if (entry.delayMs > 0)
         plat::dde::WaitUntil([] { return false; }, entry.delayMs);
     if (options_.idleExitMs > 0)
         idle_.start(options_.idleExitMs);
+}
+
+void Standin::PokePeer(const QString &item, const QString &text)
+{
+    if (options_.peerService.isEmpty())
+        return;
+    QString after;
+    if (PokeAndRead(options_.peerService, options_.peerTopic, item, text, after))
+        Log(QStringLiteral("peer\t") + item + '\t' + text + QStringLiteral("\t=> ") + after);
+    else
+        Log(QStringLiteral("peer\t") + item + '\t' + text + QStringLiteral("\tno link"));
+}
+
+bool Standin::StartTimedPokes(QString &error)
+{
+    QFile f(options_.timedPokes);
+    std::vector<TimedPoke> pokes;
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: не удаётся прочитать").arg(options_.timedPokes);
+        return false;
+    }
+    if (!ParseTimedPokes(f.readAll(), pokes, error)) {
+        error = options_.timedPokes + QStringLiteral(": ") + error;
+        return false;
+    }
+    timedLeft_ = int(pokes.size());
+    for (const TimedPoke &p : pokes)
+        QTimer::singleShot(p.ms, this, [this, p] {
+            PokePeer(p.item, p.text);
+            --timedLeft_;
+            if (options_.idleExitMs > 0)
+                idle_.start(options_.idleExitMs);
+        });
+    return true;
 }
 
 QString Standin::WriteTransferFile()

@@ -2,6 +2,7 @@
 // The GIS stand-in: serves a service (normally "MapInfo") on the topics it is
 // given, answers from a scenario, logs every command, and misbehaves on cue.
 #include "host.h"
+#include "program_peer.h"
 #include "scenario.h"
 
 #include "platform/dde/server.h"
@@ -27,6 +28,7 @@ struct Options {
     QString transferFixture; // copied afresh for every "ApplayGeo"; its path is the reply
     QString transferDir;     // where the copies go (empty: the temporary folder)
     QString layers;          // reply to "GetInfoLayers" (null: none)
+    QString timedPokes;      // file of pokes into the peer at set times
     bool defaults = true;    // the usual replies of the GIS program (see DefaultReply)
     bool help = false;
     // Host mode: the construction library to load and drive.
@@ -72,6 +74,9 @@ private:
     void Act(const ScenarioEntry &entry);
     void Log(const QString &line);
     void Hangup();
+    // Pokes into the peer's item, reads it back and logs both.
+    void PokePeer(const QString &item, const QString &text);
+    bool StartTimedPokes(QString &error);
     // Writes a fresh transfer file and gives its path (empty on failure).
     QString WriteTransferFile();
 
@@ -84,6 +89,8 @@ private:
     int count_ = 0;
     QByteArray transfer_;
     int transferCount_ = 0;
+    ProgramObjects objects_;
+    int timedLeft_ = 0; // timed pokes not yet sent
 };
 
 } // namespace standin
