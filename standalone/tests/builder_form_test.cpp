@@ -10,6 +10,7 @@
 #include "shared_windows/lzas_form.h"
 #include "standalone/core/link/program_link.h"
 #include "standalone/core/program_numbers.h"
+#include "standalone/tests/window_events.h"
 #include "survey/ui/tests/ui_test_support.h"
 
 #include <QAction>
@@ -89,22 +90,7 @@ protected:
             QTest::keyClicks(QApplication::focusWidget(), QString(c));
     }
     // Right click on the grid, then a click on the menu item.
-    void Choose(QAction *item)
-    {
-        const QPoint at = w->SGxy->viewport()->rect().center();
-        QTest::mousePress(Cells(), Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Cells()->mapToGlobal(at));
-        QApplication::sendEvent(Cells(), &event);
-        QTest::mouseRelease(Cells(), Qt::RightButton, {}, at);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(item->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        // The closed menu gives the activation back to the window.
-        QApplication::processEvents();
-        if (!QApplication::activeModalWidget())
-            QApplication::setActiveWindow(w.get());
-    }
+    void Choose(QAction *item) { zemlar::testing::ChooseMenuItem(*w, item); }
     QStringList Labels()
     {
         QStringList out;
