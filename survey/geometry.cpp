@@ -1,6 +1,7 @@
 #include "geometry.h"
 
 #include "angles.h"
+#include "old_formats.h"
 
 #include <cmath>
 
@@ -56,4 +57,25 @@ bool IntersectLines(double &X, double &Y, bool Perpendicular,
             return false;
     }
     return true;
+}
+
+bool IntersectLines(double &X, double &Y, bool Perpendicular, double X1, double Y1, double X2, double Y2,
+                    double X3, double Y3, double X4, double Y4, GeometryForm form)
+{
+    if (form == GeometryForm::Main)
+        return IntersectLines(X, Y, Perpendicular, X1, Y1, X2, Y2, X3, Y3, X4, Y4, false);
+    const auto R = RoundToReal48;
+    X1 = R(X1), Y1 = R(Y1), X2 = R(X2), Y2 = R(Y2), X3 = R(X3), Y3 = R(Y3), X4 = R(X4), Y4 = R(Y4);
+    if (Perpendicular) {
+        const double a = (DirAngle(X4 - X3, Y4 - Y3, GeometryForm::Program) + 90.0) * DegToRad;
+        X2 = R(X1 + 1000.0 * std::cos(a));
+        Y2 = R(Y1 + 1000.0 * std::sin(a));
+    }
+    double x = X, y = Y;
+    const bool met = IntersectLines(x, y, false, X1, Y1, X2, Y2, X3, Y3, X4, Y4, false, 0.000001L);
+    if (met) {
+        X = R(x);
+        Y = R(y);
+    }
+    return met;
 }

@@ -165,6 +165,28 @@ TEST_F(AnglesTest, InstrumentNotations)
     EXPECT_FALSE(Params().ShowSeconds);
 }
 
+// The construction program's form: 6-byte reals, a slope band of 0.000001,
+// and with the flag the foot of the perpendicular from the first point.
+TEST_F(AnglesTest, IntersectLinesProgramForm)
+{
+    double x = -1, y = -1;
+    // An east-west segment: the foot lies straight north or south of P.
+    ASSERT_TRUE(IntersectLines(x, y, true, 6770012.345678, 13500050.25, 0, 0, 6770000, 13500000, 6770000,
+                               13500100, GeometryForm::Program));
+    EXPECT_EQ(x, RoundToReal48(x));
+    EXPECT_NEAR(x, 6770000, 1e-6);
+    EXPECT_NEAR(y, 13500050.25, 1e-6);
+    // Slopes 0.00005 apart meet here, but are parallel to the main form.
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 1, 1, 0, 1, 1, 2.00005, GeometryForm::Program));
+    EXPECT_FALSE(IntersectLines(x, y, false, 0, 0, 1, 1, 0, 1, 1, 2.00005, GeometryForm::Main));
+    // Parallel segments: no point, X and Y untouched.
+    x = y = 7;
+    EXPECT_FALSE(IntersectLines(x, y, false, 0, 0, 10, 0, 0, 5, 10, 5, GeometryForm::Program));
+    EXPECT_EQ(x, 7);
+    // No on-segment test in either form.
+    EXPECT_TRUE(IntersectLines(x, y, false, 0, 0, 10, 10, 100, 0, 101, -1, GeometryForm::Main));
+}
+
 TEST_F(AnglesTest, IntersectLinesCases)
 {
     double x = 0, y = 0;
