@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "standalone/core/link/program_link.h"
 #include "standalone/core/program_numbers.h"
+#include "survey/geo_object.h"
 #include "survey/old_formats.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -314,6 +316,9 @@ TBuilder::TBuilder(const QString &topic, QWidget *parent)
     setWindowTitle(QStringLiteral("Землар"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     MapInfoTopic = topic;
+    // The constructions on point records (the parallel line) run in this
+    // program's form of the object model.
+    Drawing().Form = ObjectModelForm::Program;
 
     BuildSystemPanel();
     BuildGridPanel();
@@ -414,7 +419,13 @@ void TBuilder::BuildClonePanel()
                                {QStringLiteral("вперед"), QStringLiteral("назад")}, 0);
     layout->addWidget(RGOrientation);
     PNCloneOk = Named(new QPushButton(QStringLiteral("PNCloneOk"), PNClone), "PNCloneOk");
+    PNCloneOk->setAutoDefault(false);
     layout->addWidget(PNCloneOk);
+    // The panel's own button closes the dialog it is shown in, as its "Ok" does.
+    connect(PNCloneOk, &QPushButton::clicked, this, [this] {
+        if (auto *dialog = qobject_cast<QDialog *>(PNClone->window()))
+            dialog->accept();
+    });
     PNClone->adjustSize();
     PNClone->hide();
 }
@@ -464,6 +475,7 @@ void TBuilder::BuildInputPanel()
     line->setBuddy(EDLine);
     SpeedButton1 = Named(new QToolButton(PNInput), "SpeedButton1");
     SpeedButton1->setFixedSize(22, 22);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { plat::RunCommand([this] { SpeedButton1Click(); }, this); });
     layout->addWidget(ugol);
     layout->addWidget(EDUgol, 1);
     layout->addWidget(line);
@@ -519,12 +531,12 @@ void TBuilder::BuildMenu()
         {&MNBuild, "MNBuild", "Построение", &TBuilder::MNBuildClick},
         {&MNRevers, "MNRevers", "Реверс координат", &TBuilder::MNReversClick},
         {&MNReplaceXY, "MNReplaceXY", "Поменять местами X Y", &TBuilder::MNReplaceXYClick},
-        {&MNClone, "MNClone", "Построить параллельно", nullptr},
-        {&MNLZas, "MNLZas", "Линейная засечка", nullptr},
-        {&MNTrap, "MNTrap", "Трапеция", nullptr},
+        {&MNClone, "MNClone", "Построить параллельно", &TBuilder::MNCloneClick},
+        {&MNLZas, "MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
+        {&MNTrap, "MNTrap", "Трапеция", &TBuilder::MNTrapClick},
         {&MNCoordSys, "MNCoordSys", "Система координат", &TBuilder::MNCoordSysClick},
         {nullptr, "N1", "-", nullptr},
-        {&MNChange, "MNChange", "Изменить координаты", nullptr},
+        {&MNChange, "MNChange", "Изменить координаты", &TBuilder::MNChangeClick},
     };
     for (const ItemDef &d : defs) {
         if (!d.action) {

@@ -129,6 +129,11 @@ public:
     void MNReversClick();
     void MNReplaceXYClick();
     void MNCoordSysClick();
+    void MNCloneClick();      // "Построить параллельно"
+    void MNLZasClick();       // "Линейная засечка"
+    void MNTrapClick();       // "Трапеция"
+    void MNChangeClick();     // "Изменить координаты"
+    void SpeedButton1Click(); // the test batch: test objects drawn in the GIS
     // A coordinate cell selected: its text rewritten as a coordinate text.
     void SelectCell(int col, int row);
 

@@ -7,14 +7,10 @@
 
 #include "platform/command.h"
 #include "platform/dde/wait.h"
-#include "platform/messages.h"
-#include "platform/testing/recording_presenter.h"
-#include "platform/testing/standin_process.h"
+#include "standalone/core/tests/standin_fixture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace standalone;
@@ -46,45 +42,8 @@ std::string F(const std::string &number)
     return std::string(15 - number.size(), ' ') + number;
 }
 
-class ProgramLink : public ::testing::Test {
+class ProgramLink : public standalone::testing::StandinTest {
 protected:
-    QTemporaryDir dir;
-    QProcess standin;
-    QStringList messages;
-
-    void SetUp() override
-    {
-        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages));
-    }
-    void TearDown() override
-    {
-        plat::testing::StopStandinProcess(standin);
-        plat::SetMessagePresenter(nullptr);
-    }
-
-    QString LogPath() const { return dir.filePath("gis.log"); }
-    QStringList Log() const
-    {
-        QFile f(LogPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    // Waits (serving events) until the log has a line starting with `head`.
-    QString WaitForLog(const QString &head, int ms = 10000)
-    {
-        QString found;
-        plat::dde::WaitUntil([&] {
-            for (const QString &line : Log())
-                if (line.startsWith(head)) {
-                    found = line;
-                    return true;
-                }
-            return false;
-        }, ms);
-        return found;
-    }
-
     void WriteFile(const QString &name, const QByteArray &bytes)
     {
         QFile f(dir.filePath(name));

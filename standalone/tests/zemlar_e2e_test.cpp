@@ -1,0 +1,153 @@
+// The construction program end to end against gis-standin, which plays the
+// GIS both ways: as the server the program asks (start-up link, import,
+// new objects, exports that it rebuilds into its log) and as the client
+// that pokes the program's item (clicks on the map, coordinate pairs), also
+// while one of the program's requests waits.
+#include "standalone/builder_form.h"
+
+#include "platform/dde/client.h"
+#include "platform/dde/wait.h"
+#include "standalone/core/link/program_link.h"
+#include "standalone/core/tests/standin_fixture.h"
+#include "standalone/tests/window_events.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zemlar;
+
+namespace {
+
+const QString kTopic = QStringLiteral("ZEM1");
+
+QString F(const QString &number)
+{
+    return number.rightJustified(15);
+}
+
+// A click on the map at (X, Y): easting first.
+QString Cursor(const char *X, const char *Y)
+{
+    return QStringLiteral("Cursor") + F(QString::fromLatin1(Y)) + F(QString::fromLatin1(X));
+}
+
+class EndToEnd : public standalone::testing::StandinTest {
+protected:
+    // The stand-in as the GIS under kTopic, poking `peer`'s item where the
+    // scenario says.
+    void StartStandin(const QString &scenario, const QString &peer)
+    {
+        QFile f(dir.filePath(QStringLiteral("scenario.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scenario.toUtf8());
+        f.close();
+        const QStringList args{kTopic, "--scenario", f.fileName(), "--log", LogPath(), "--idle-exit", "60000",
+                               "--no-defaults", "--peer", peer + QStringLiteral(":DdeBuilder")};
+        ASSERT_TRUE(plat::testing::StartStandinProcess(standin, QStringLiteral(GIS_STANDIN), args))
+            << "the stand-in does not listen";
+    }
+    QString SetLinkReply() const { return QStringLiteral("SetLinkOk") + dir.path() + QLatin1Char('/'); }
+};
+
+// The program file itself: started with the GIS's topic, it links at once
+// and answers a pair poked while its own request waits.
+TEST_F(EndToEnd, ProgramStartsWithItsTopicAndAnswersAPokeDuringItsRequest)
+{
+    const QString pair = F("477.702") + F("1088.678");
+    StartStandin(QStringLiteral("MapinfoWnd => 4242\n[poke=DdeItemName:%1] SetLink => %2\n").arg(pair, SetLinkReply()),
+                 QStringLiteral("Zemlar"));
+    QProcess program;
+    program.setProgram(QStringLiteral(ZEMLAR_PROGRAM));
+    program.setArguments({kTopic});
+    program.setStandardInputFile(QProcess::nullDevice());
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const QString answered = WaitForLog(QStringLiteral("peer\tDdeItemName"));
+    EXPECT_EQ(answered, QStringLiteral("peer\tDdeItemName\t") + pair + QStringLiteral("\t=> ") + F("477.702000") +
+                            F("1088.678000"));
+    const QStringList log = Log();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(0, 2), (QStringList{"request\tMapinfoWnd", "request\tSetLink"}));
+    plat::testing::StopStandinProcess(program);
+}
+
+// The window against the stand-in: import, construction steps on the
+// stand-in's clicks, exports it rebuilds, pairs answered converted.
+TEST_F(EndToEnd, WindowBuildsOnTheStandinsClicksAndSendsWhatItBuilt)
+{
+    const QString object = QStringLiteral("Пулково42GK зона 13:   3") + QStringLiteral("   1") + F("13500000") +
+                           F("6770000") + QStringLiteral("   1") + F("13500100") + F("6770000") +
+                           QStringLiteral("   1") + F("13500100") + F("6770100");
+    const QString service = standalone::ProgramServer::ProgramServiceName();
+    // The test's requests "click1" ... make the stand-in poke the window first.
+    StartStandin(QStringLiteral("MapinfoWnd => 4242\n"
+                                "SetLink => %1\n"
+                                "_ApplayGeo => %2\n"
+                                "[poke=DdeItemName:%3] click1 => clicked\n"
+                                "[poke=DdeItemName:%4] click2 => clicked\n"
+                                "[poke=DdeItemName:%5] pair => asked\n"
+                                "[poke=DdeItemName:%6] NewGeoObj => NewGeoObjOk\n")
+                     .arg(SetLinkReply(), object, Cursor("6770150", "13500200"), Cursor("6770050", "13500300"),
+                          F("13500000") + F("6770000"), Cursor("6770500", "13500600")),
+                 service);
+
+    TBuilder w(kTopic);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_FALSE(WaitForLog(QStringLiteral("request\tSetLink")).isEmpty());
+    ASSERT_EQ(w.Server()->Service(), service);
+
+    // Choosing the source imports the stand-in's object.
+    QTest::keyClick(w.SBSource, Qt::Key_Down);
+    ASSERT_EQ(w.Grid().RowCount(), 4);
+    EXPECT_EQ(w.Grid().Cell(1, 3), "    6770100.000");
+
+    // "Построение" on, a right angle of 10 m laid off on the cursor's side.
+    zemlar::testing::ChooseMenuItem(w, w.MNBuild);
+    ASSERT_TRUE(w.MNBuild->isChecked());
+    QTest::keyClicks(w.EDUgol, QStringLiteral("90"));
+    QTest::keyClicks(w.EDLine, QStringLiteral("10"));
+    QTest::mouseClick(w.EDLine, Qt::LeftButton);
+    plat::dde::DdeClient test;
+    test.SetStartsProgram(false);
+    ASSERT_TRUE(test.Connect(QStringLiteral("MapInfo"), kTopic));
+    EXPECT_EQ(test.Request(QStringLiteral("click1")), QStringLiteral("clicked"));
+    // East of the last side (which runs north): the point 10 m east of the station.
+    EXPECT_EQ(WaitForLog(QStringLiteral("object"), 1),
+              QStringLiteral("object\t1\t4\t13500000.000000 6770000.000000, 13500100.000000 6770000.000000, "
+                             "13500100.000000 6770100.000000, 13500110.000000 6770100.000000"));
+    EXPECT_EQ(test.Request(QStringLiteral("click2")), QStringLiteral("clicked"));
+    // The last side now runs east and the cursor lies south of it.
+    EXPECT_EQ(WaitForLog(QStringLiteral("object"), 2),
+              QStringLiteral("object\t1\t5\t13500000.000000 6770000.000000, 13500100.000000 6770000.000000, "
+                             "13500100.000000 6770100.000000, 13500110.000000 6770100.000000, "
+                             "13500110.000000 6770090.000000"));
+
+    // A click poked while the window's own "NewGeoObj" waits goes into the
+    // new object once that command has returned.
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(WaitForLog(QStringLiteral("object"), 3), QStringLiteral("object\t0\t1\t13500600.000000 6770500.000000"));
+    EXPECT_EQ(w.Grid().RowCount(), 2);
+    EXPECT_EQ(w.Grid().Label(1), "0-1");
+
+    // Latitude and longitude in the window: a pair is answered converted.
+    QTest::keyClick(w.SBDest, Qt::Key_End);
+    ASSERT_EQ(w.SBDest->currentIndex(), 7);
+    EXPECT_EQ(test.Request(QStringLiteral("pair")), QStringLiteral("asked"));
+    const QString answered = WaitForLog(QStringLiteral("peer\tDdeItemName\t") + F("13500000"));
+    const QString answer = answered.section(QStringLiteral("=> "), 1);
+    ASSERT_EQ(answer.size(), 30) << answered.toStdString();
+    EXPECT_EQ(answer.left(15), F("75.000000"));
+    EXPECT_NEAR(answer.mid(15).toDouble(), 61.05, 0.02);
+    test.Close();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+} // namespace
