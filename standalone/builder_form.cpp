@@ -176,10 +176,13 @@ public:
             return false;
         auto *corner = static_cast<QWidget *>(watched);
         QPainter painter(corner);
-        painter.fillRect(corner->rect(), corner->palette().button());
-        painter.setPen(corner->palette().color(QPalette::Dark));
+        // The corner button is disabled (it selects nothing); its heading is
+        // drawn in the active colours like the other headings.
+        const QPalette &pal = corner->palette();
+        painter.fillRect(corner->rect(), pal.brush(QPalette::Active, QPalette::Button));
+        painter.setPen(pal.color(QPalette::Active, QPalette::Dark));
         painter.drawRect(corner->rect().adjusted(0, 0, -1, -1));
-        painter.setPen(corner->palette().color(QPalette::ButtonText));
+        painter.setPen(pal.color(QPalette::Active, QPalette::ButtonText));
         painter.drawText(corner->rect().adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Text(grid_.Cell(0, 0)));
         return true;
     }
