@@ -230,6 +230,11 @@ void ApplyKey(const TGeoObj *keyObj, double &X, double &Y)
     RequireKeyPoints(keyObj);
     const TGeoPoint &head = *keyObj->Point(0);
     const double angle = head.X, scale = head.Y;
+    // Each key point carries the offset to it turned by the key's angle and
+    // scaled: r·cos(direction + angle), r·sin(direction + angle) with r and
+    // the direction of (dX, dY), which is the offset turned as a vector. The
+    // turn is worked out once, not per key point and drawing point.
+    const double c = std::cos(angle * DegToRad) * scale, s = std::sin(angle * DegToRad) * scale;
     double sumX = 0.0, sumY = 0.0;
     int n = 0;
     for (int k = 1; k < keyObj->Count(); ++k) {
@@ -237,12 +242,8 @@ void ApplyKey(const TGeoObj *keyObj, double &X, double &Y)
         if (!p)
             continue;
         const double dX = X - p->DX, dY = Y - p->DY;
-        double a = DirAngle(dX, dY) + angle + 360.0;
-        if (a >= 360.0)
-            a = std::fmod(a, 360.0);
-        const double r = std::sqrt(dX * dX + dY * dY) * scale;
-        sumX += p->IsprDX + r * std::cos(a * DegToRad);
-        sumY += p->IsprDY + r * std::sin(a * DegToRad);
+        sumX += p->IsprDX + (dX * c - dY * s);
+        sumY += p->IsprDY + (dX * s + dY * c);
         ++n;
     }
     const double newX = plat::CheckedFinite(sumX / n), newY = plat::CheckedFinite(sumY / n);
