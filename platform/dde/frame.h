@@ -27,6 +27,11 @@ constexpr std::size_t kMinFrameBody = 1 + 4;  // type and id
 // read yet; past it that conversation is closed. Room for a few of the
 // largest frames, so a peer that reads slowly is not cut off.
 constexpr std::size_t kMaxUnsent = 4 * (kFrameHeader + kMaxFrameBody);
+// Most a server holds received for one conversation and not handled yet
+// (frames arrive while a handler waits); past either bound that
+// conversation is closed.
+constexpr std::size_t kMaxUnhandled = kMaxUnsent;
+constexpr std::size_t kMaxUnhandledFrames = 10000;
 
 struct Frame {
     FrameType type = FrameType::Hello;

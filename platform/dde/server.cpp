@@ -72,8 +72,26 @@ private:
             link_->Break();
             return;
         }
+        const std::size_t size = FrameSize(frame);
+        if (queue_.size() >= kMaxUnhandledFrames || queuedBytes_ + size > kMaxUnhandled) {
+            // A peer sending faster than it is served: only its own
+            // conversation ends.
+            queue_.clear();
+            queuedBytes_ = 0;
+            link_->Break();
+            return;
+        }
+        queuedBytes_ += size;
         queue_.push_back(std::move(frame));
         Schedule();
+    }
+
+    static std::size_t FrameSize(const Frame &frame)
+    {
+        std::size_t size = kFrameHeader + kMinFrameBody;
+        for (const std::string &f : frame.fields)
+            size += 4 + f.size();
+        return size;
     }
 
     void Handshake(const Frame &frame)
@@ -120,6 +138,7 @@ private:
             return;
         Frame frame = std::move(queue_.front());
         queue_.pop_front();
+        queuedBytes_ -= std::min(queuedBytes_, FrameSize(frame));
         Schedule();
         QPointer<ServerConversation> self(this);
         Frame answer = Handle(frame);
@@ -186,6 +205,7 @@ private:
     void Closed()
     {
         queue_.clear();
+        queuedBytes_ = 0;
         QPointer<DdeServer> server(server_);
         const QString topic = topic_;
         const bool wasAccepted = accepted_;
@@ -207,6 +227,7 @@ private:
     bool accepted_ = false;
     bool scheduled_ = false;
     std::deque<Frame> queue_;
+    std::size_t queuedBytes_ = 0;
 };
 
 DdeServer::DdeServer(const QString &service, QObject *parent) : QObject(parent), service_(service) {}

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -806,6 +808,73 @@ TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)
     EXPECT_EQ(good.Request("SetLink"), "SetLinkOk");
     EXPECT_EQ(good.RequestBytes("Big").size(), big.size());
     ::close(fd);
+}
+
+TEST(Link, APeerSendingFasterThanItIsServedIsHungUpOnAlone)
+{
+    DdeServer server("Flood2");
+    server.AddTopic("T");
+    server.SetItem("T", "SetLink", "SetLinkOk");
+    int opened = 0, closed = 0, pokes = 0;
+    std::atomic<bool> peerSent = false, peerDone = false;
+    QObject::connect(&server, &DdeServer::ConversationOpened, [&] { ++opened; });
+    QObject::connect(&server, &DdeServer::ConversationClosed, [&] { ++closed; });
+    // The first command waits, as a handler waiting for another program
+    // does; everything the flooding peer sends meanwhile stays unhandled.
+    server.OnExecute([&](const QString &, const QString &command) {
+        if (command == QLatin1String("Wait"))
+            WaitUntil([&] { return peerSent.load(); }, 20000);
+        return true;
+    });
+    server.OnPoke([&](const QString &, const QString &, const QString &) { ++pokes; });
+    ASSERT_TRUE(server.Register());
+    DdeClient good;
+    ASSERT_TRUE(good.Connect("Flood2", "T"));
+    ASSERT_TRUE(WaitFor([&] { return opened == 1; }, 20000));
+
+    // The peer writes from its own thread: the first command, then small
+    // pokes, more than may wait unhandled, while that command waits.
+    const std::string path = SocketFile("Flood2").toStdString();
+    std::thread peer([path, &peerSent, &peerDone] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0) {
+            std::string frames;
+            EncodeFrame({FrameType::Hello, 0, {"Flood2", "T"}}, frames);
+            EncodeFrame({FrameType::Execute, 1, {"Wait"}}, frames);
+            for (std::uint32_t id = 2; id < 2 + kMaxUnhandledFrames + 10; ++id)
+                EncodeFrame({FrameType::Poke, id, {"Cursor", "1"}}, frames);
+            std::size_t sent = 0;
+            while (sent < frames.size()) {
+                const ssize_t n = ::send(fd, frames.data() + sent, frames.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break; // hung up on
+                sent += static_cast<std::size_t>(n);
+            }
+            peerSent = true;
+            // Holds the conversation open until the server ends it.
+            timeval limit {25, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            char buffer[256];
+            while (::recv(fd, buffer, sizeof(buffer), 0) > 0) {
+            }
+        }
+        ::close(fd);
+        peerSent = true;
+        peerDone = true;
+    });
+
+    EXPECT_TRUE(WaitFor([&] { return closed == 1; }, 20000)) << "the flooding conversation is closed";
+    EXPECT_EQ(opened, 2);
+    // Pokes are served one by one while the command waits; the rest that
+    // piled up went with the conversation.
+    EXPECT_LT(pokes, static_cast<int>(kMaxUnhandledFrames) + 10);
+    EXPECT_TRUE(WaitFor([&] { return peerDone.load(); }, 20000)) << "the peer's writes end once it is hung up on";
+    peer.join();
+    EXPECT_TRUE(good.IsConnected());
+    EXPECT_EQ(good.Request("SetLink"), "SetLinkOk");
 }
 
 int main(int argc, char **argv)
