@@ -3,7 +3,7 @@
 #include "entry_bar.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
-#include "radio_group.h"
+#include "survey/ui/radio_group.h"
 
 #include <QAction>
 #include <QCheckBox>

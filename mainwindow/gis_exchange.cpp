@@ -1,7 +1,7 @@
 #include "gis_exchange.h"
 
 #include "geo_form.h"
-#include "radio_group.h"
+#include "survey/ui/radio_group.h"
 #include "survey/angles.h"
 #include "survey/geo_edit.h"
 #include "survey/params.h"

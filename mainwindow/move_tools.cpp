@@ -7,7 +7,7 @@
 #include "geo_form.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
-#include "radio_group.h"
+#include "survey/ui/radio_group.h"
 
 #include "survey/angles.h"
 #include "survey/geo_edit.h"

@@ -2,7 +2,7 @@
 
 #include "entry_bar.h"
 #include "geo_form.h"
-#include "radio_group.h"
+#include "survey/ui/radio_group.h"
 
 #include "platform/command.h"
 #include "survey/slope_hatching.h"

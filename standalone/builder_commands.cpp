@@ -3,6 +3,7 @@
 // the test batch that draws test objects in the GIS.
 #include "standalone/builder_form.h"
 
+#include "survey/ui/radio_group.h"
 #include "construction/linear_intersection.h"
 #include "platform/geo_error.h"
 #include "shared_windows/lzas_form.h"
@@ -54,8 +55,8 @@ void TBuilder::MNCloneClick()
     const double distance = Number(EDPosition);
     if (distance == 0)
         throw plat::GeoError("Расстояние переноса задано неверно");
-    const double placement = ItemIndex(RGPlacement) == 1 ? 180.0 : 0.0;
-    const int direction = ItemIndex(RGOrientation) == 1 ? -1 : 1;
+    const double placement = RGPlacement->ItemIndex() == 1 ? 180.0 : 0.0;
+    const int direction = RGOrientation->ItemIndex() == 1 ? -1 : 1;
     // Without a link the line is still built; a GIS that refuses a new object stops it.
     if (std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic)) {
         if (exchange->Request(standalone::kRequestNewGeoObj) != standalone::kReplyNewGeoObjOk)

@@ -1,5 +1,6 @@
 #include "standalone/builder_form.h"
 
+#include "survey/ui/radio_group.h"
 #include "standalone/object_area.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
@@ -65,21 +66,6 @@ bool Inside(const QWidget *widget, const QWidget *panel)
         if (w == panel)
             return true;
     return false;
-}
-
-// A titled group of radio buttons; item `checked` is on.
-QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title, const QStringList &items, int checked)
-{
-    auto *group = Named(new QGroupBox(title, parent), name);
-    auto *layout = new QVBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 2);
-    int i = 0;
-    for (const QString &item : items) {
-        auto *button = new QRadioButton(item, group);
-        button->setChecked(i++ == checked);
-        layout->addWidget(button);
-    }
-    return group;
 }
 
 } // namespace
@@ -414,12 +400,14 @@ void TBuilder::BuildClonePanel()
     EDPosition = Named(new QLineEdit(QStringLiteral("10"), PNClone), "EDPosition");
     EDPosition->setToolTip(QStringLiteral("задание размера отступа"));
     layout->addWidget(EDPosition);
-    RGPlacement = RadioGroup(PNClone, "RGPlacement", QStringLiteral("Положение"),
-                             {QStringLiteral("Справа"), QStringLiteral("Слева")}, 0);
+    RGPlacement = Named(new TRadioGroup(QStringLiteral("Положение"), {QStringLiteral("Справа"), QStringLiteral("Слева")}, 0,
+                                        PNClone),
+                        "RGPlacement");
     RGPlacement->setToolTip(QStringLiteral("задание положения линии"));
     layout->addWidget(RGPlacement);
-    RGOrientation = RadioGroup(PNClone, "RGOrientation", QStringLiteral("Направление"),
-                               {QStringLiteral("вперед"), QStringLiteral("назад")}, 0);
+    RGOrientation = Named(new TRadioGroup(QStringLiteral("Направление"), {QStringLiteral("вперед"), QStringLiteral("назад")},
+                                          0, PNClone),
+                          "RGOrientation");
     layout->addWidget(RGOrientation);
     PNCloneOk = Named(new QPushButton(QStringLiteral("PNCloneOk"), PNClone), "PNCloneOk");
     PNCloneOk->setAutoDefault(false);
@@ -568,15 +556,6 @@ void TBuilder::BuildMenu()
 void TBuilder::ShowMenu(QWidget *from, const QPoint &pos)
 {
     PopupMenu1->popup(from->mapToGlobal(pos));
-}
-
-int TBuilder::ItemIndex(const QGroupBox *group)
-{
-    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i]->isChecked())
-            return int(i);
-    return -1;
 }
 
 void TBuilder::RefreshGrid()

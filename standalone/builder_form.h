@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class TRadioGroup;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -99,8 +100,8 @@ public:
     QListWidget *LBoxMashtab = nullptr;
     QWidget *PNClone = nullptr;
     QLineEdit *EDPosition = nullptr;
-    QGroupBox *RGPlacement = nullptr;   // "Справа" (item 0), "Слева"
-    QGroupBox *RGOrientation = nullptr; // "вперед" (item 0), "назад"
+    TRadioGroup *RGPlacement = nullptr;   // "Справа" (item 0), "Слева"
+    TRadioGroup *RGOrientation = nullptr; // "вперед" (item 0), "назад"
     QPushButton *PNCloneOk = nullptr;
     QWidget *PNDecimal = nullptr;
     QLabel *LBX = nullptr, *LBY = nullptr;
@@ -116,7 +117,6 @@ public:
             *MNTrap = nullptr, *MNCoordSys = nullptr, *MNChange = nullptr;
 
     // The checked item of a radio group, -1 none.
-    static int ItemIndex(const QGroupBox *group);
 
     // Handlers (each runs through the command wrapper when the user starts it).
     void FormActivate();

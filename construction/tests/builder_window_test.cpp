@@ -7,6 +7,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "survey/ui/radio_group.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,8 +260,8 @@ TEST_F(WindowTest, ControlsAndMenuItemsAreFoundByTheirNames)
     }
     EXPECT_EQ(w->findChild<QAction *>(QStringLiteral("MNRevers")), w->MenuItem("MNRevers"));
     // The settings the panels start with.
-    EXPECT_EQ(TBuilder::ItemIndex(w->RGPlacement), 0);
-    EXPECT_EQ(TBuilder::ItemIndex(w->RGOrientation), 0);
+    EXPECT_EQ(w->RGPlacement->ItemIndex(), 0);
+    EXPECT_EQ(w->RGOrientation->ItemIndex(), 0);
     EXPECT_EQ(w->EDPosition->text(), QStringLiteral("10"));
     EXPECT_EQ(w->Edit2->text(), QStringLiteral("2"));
     EXPECT_EQ(w->EDDecimal->maxLength(), 6);

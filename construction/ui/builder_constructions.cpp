@@ -3,6 +3,7 @@
 #include "construction/builder_constructions.h"
 #include "construction/ui/builder_window.h"
 
+#include "survey/ui/radio_group.h"
 #include "platform/command.h"
 #include "shared_windows/otvod_form.h"
 #include "survey/map_sheet.h"
@@ -25,8 +26,8 @@ void TBuilder::MNCloneClick()
         return;
     const double distance = FieldNumber(EDPosition->text().toStdString());
     CheckOffsetDistance(distance);
-    const bool left = ItemIndex(RGPlacement) == 1;
-    const bool backwards = ItemIndex(RGOrientation) == 1;
+    const bool left = RGPlacement->ItemIndex() == 1;
+    const bool backwards = RGOrientation->ItemIndex() == 1;
     plat::RunSilently([&] { BuildOffsetObject(model_, distance, left, backwards); });
 }
 

@@ -1,5 +1,6 @@
 #include "construction/ui/builder_window.h"
 
+#include "survey/ui/radio_group.h"
 #include "construction/coord_systems.h"
 #include "shared_windows/lzas_form.h"
 #include "platform/numbers.h"
@@ -396,17 +397,6 @@ void TBuilder::BuildMashtabPanel()
 }
 
 namespace {
-// A titled group of radio buttons; item `checked` is on.
-QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title, const QStringList &items, int checked)
-{
-    auto *group = Named(new QGroupBox(title, parent), name);
-    auto *layout = new QVBoxLayout(group);
-    for (const QString &item : items)
-        layout->addWidget(new QRadioButton(item, group));
-    TBuilder::SetItemIndex(group, checked);
-    return group;
-}
-
 // A line edit with the label above it, in a panel's column.
 QLineEdit *LabelledEdit(QWidget *panel, QBoxLayout *layout, const QString &label, const char *name,
                         const QString &text = {})
@@ -418,31 +408,17 @@ QLineEdit *LabelledEdit(QWidget *panel, QBoxLayout *layout, const QString &label
 }
 } // namespace
 
-int TBuilder::ItemIndex(const QGroupBox *group)
-{
-    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i]->isChecked())
-            return int(i);
-    return -1;
-}
-
-void TBuilder::SetItemIndex(QGroupBox *group, int index)
-{
-    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    if (index >= 0 && index < items.size())
-        items[index]->setChecked(true);
-}
-
 void TBuilder::BuildClonePanel()
 {
     PNClone = Named(new QWidget(PNDGxy), "PNClone");
     auto *l = new QVBoxLayout(PNClone);
     EDPosition = LabelledEdit(PNClone, l, QStringLiteral("Расстояние (м)"), "EDPosition", QStringLiteral("10"));
-    RGPlacement = RadioGroup(PNClone, "RGPlacement", QStringLiteral("Положение"),
-                             {QStringLiteral("Справа"), QStringLiteral("Слева")}, 0);
-    RGOrientation = RadioGroup(PNClone, "RGOrientation", QStringLiteral("Направление"),
-                               {QStringLiteral("вперед"), QStringLiteral("назад")}, 0);
+    RGPlacement = Named(new TRadioGroup(QStringLiteral("Положение"), {QStringLiteral("Справа"), QStringLiteral("Слева")}, 0,
+                                        PNClone),
+                        "RGPlacement");
+    RGOrientation = Named(new TRadioGroup(QStringLiteral("Направление"), {QStringLiteral("вперед"), QStringLiteral("назад")},
+                                          0, PNClone),
+                          "RGOrientation");
     l->addWidget(RGPlacement);
     l->addWidget(RGOrientation);
     PNClone->hide();

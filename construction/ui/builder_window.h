@@ -19,6 +19,7 @@ class QMenu;
 class QToolButton;
 class QCheckBox;
 class QGroupBox;
+class TRadioGroup;
 class QLabel;
 class QVBoxLayout;
 class TReadTxt;
@@ -98,8 +99,8 @@ public:
     QListWidget *LBoxMashtab = nullptr;
     QWidget *PNClone = nullptr;
     QLineEdit *EDPosition = nullptr;
-    QGroupBox *RGPlacement = nullptr;   // "Справа" (item 0), "Слева"
-    QGroupBox *RGOrientation = nullptr; // "вперед" (item 0), "назад"
+    TRadioGroup *RGPlacement = nullptr;   // "Справа" (item 0), "Слева"
+    TRadioGroup *RGOrientation = nullptr; // "вперед" (item 0), "назад"
     QWidget *PNParam = nullptr;
     QGroupBox *GBParam = nullptr;
     QCheckBox *CBPeresec = nullptr, *CBFix = nullptr, *CBChange = nullptr, *CBPlace = nullptr;
@@ -119,8 +120,6 @@ public:
     QMenu *PopupMenu1 = nullptr;
 
     // The checked item of a radio group (RGPlacement, RGOrientation), -1 none.
-    static int ItemIndex(const QGroupBox *group);
-    static void SetItemIndex(QGroupBox *group, int index);
 
     // Menu items by name ("MNBuild", ...), in menu order.
     QAction *MenuItem(const char *name) const;

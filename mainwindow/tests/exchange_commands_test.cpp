@@ -1,7 +1,7 @@
 #include "form_fixture.h"
 #include "mainwindow/gis_exchange.h"
 #include "mainwindow/plan_canvas.h"
-#include "mainwindow/radio_group.h"
+#include "survey/ui/radio_group.h"
 #include "survey/params.h"
 
 #include <QComboBox>

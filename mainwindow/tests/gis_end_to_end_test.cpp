@@ -5,7 +5,7 @@
 #include "mainwindow/geo_form.h"
 #include "mainwindow/gis_exchange.h"
 #include "mainwindow/plan_canvas.h"
-#include "mainwindow/radio_group.h"
+#include "survey/ui/radio_group.h"
 #include "survey/params.h"
 
 #include "platform/dde/socket_dir.h"

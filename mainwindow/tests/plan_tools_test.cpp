@@ -5,7 +5,7 @@
 #include "mainwindow/entry_bar.h"
 #include "mainwindow/geo_form.h"
 #include "mainwindow/plan_canvas.h"
-#include "mainwindow/radio_group.h"
+#include "survey/ui/radio_group.h"
 #include "mainwindow/rubberband.h"
 #include "survey/params.h"
 #include "survey/ui/tests/ui_test_support.h"

@@ -1,5 +1,5 @@
 #include "form_fixture.h"
-#include "mainwindow/radio_group.h"
+#include "survey/ui/radio_group.h"
 #include "mainwindow/share_form.h"
 #include "mainwindow/slope_form.h"
 #include "survey/params.h"

@@ -6,6 +6,7 @@
 #include "platform/dde/server.h"
 #include "platform/dde/wait.h"
 #include "platform/messages.h"
+#include "survey/ui/radio_group.h"
 #include "platform/testing/recording_presenter.h"
 #include "shared_windows/lzas_form.h"
 #include "standalone/core/link/program_link.h"
