@@ -1,3 +1,4 @@
+#include "outline_fixture.h"
 #include "survey/geo_object.h"
 #include "survey/offset_line.h"
 #include "survey/old_formats.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-using XY = std::pair<double, double>;
 
 class OffsetTest : public ::testing::Test {
 protected:
@@ -40,16 +40,6 @@ protected:
         d.ActiveObj = obj;
         d.HeldObj = d.NewObject(true);
         return obj;
-    }
-
-    static void ExpectPoints(const TGeoObj &o, const std::vector<XY> &want)
-    {
-        const auto pts = o.Records();
-        ASSERT_EQ(pts.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_NEAR(pts[i]->X, want[i].first, 1e-9) << "point " << i;
-            EXPECT_NEAR(pts[i]->Y, want[i].second, 1e-9) << "point " << i;
-        }
     }
 };
 

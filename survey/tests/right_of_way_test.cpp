@@ -1,3 +1,4 @@
+#include "outline_fixture.h"
 #include "survey/geo_file.h"
 #include "survey/geo_object.h"
 #include "survey/right_of_way.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-using XY = std::pair<double, double>;
 
 StripRow Row(std::string picket, std::string left = "", std::string right = "", std::string mark = "",
              std::string design = "")
@@ -62,16 +62,6 @@ protected:
         for (const TGeoPoint *p : o.Records())
             names.push_back(p->Nomer.utf8());
         return names;
-    }
-
-    static void ExpectPoints(const TGeoObj &o, const std::vector<XY> &want)
-    {
-        const auto pts = o.Records();
-        ASSERT_EQ(pts.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_NEAR(pts[i]->X, want[i].first, 1e-9) << "point " << i;
-            EXPECT_NEAR(pts[i]->Y, want[i].second, 1e-9) << "point " << i;
-        }
     }
 };
 
