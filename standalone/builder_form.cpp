@@ -270,7 +270,8 @@ void TBuilder::BuildGridPanel()
     SGxy->setColumnWidth(1, std::max(86, coordWidth));
     layout->addWidget(SGxy);
     SGxy->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SGxy, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { ShowMenu(SGxy, p); });
+    // The grid reports a right click on its cells in its viewport's coordinates.
+    connect(SGxy, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { ShowMenu(SGxy->viewport(), p); });
     PNSGxy->resize(PNSGxy->width(), kGridHeight);
 }
 

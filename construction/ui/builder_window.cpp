@@ -527,9 +527,13 @@ void TBuilder::BuildMenu()
     MenuItem("MNTrap")->setEnabled(false);
 
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    // The grid reports a right click on its cells (or on its cell editor) in
+    // its viewport's coordinates.
     for (QWidget *w : {PNDGxy, static_cast<QWidget *>(DGxy)})
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &pos) {
+            const QWidget *origin = w == DGxy ? DGxy->viewport() : w;
+            PopupMenu1->popup(origin->mapToGlobal(pos));
+        });
 }
 
 QAction *TBuilder::MenuItem(const char *name) const
