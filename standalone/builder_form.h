@@ -6,10 +6,9 @@
 #include "standalone/point_grid.h"
 #include "survey/plane_points.h"
 #include "standalone/core/gis_texts.h"
+#include "survey/ui/string_grid.h"
 
 #include <memory>
-
-#include "survey/ui/string_grid.h"
 
 #include <QWidget>
 
