@@ -241,6 +241,9 @@ private:
     bool editorOn_ = false;
     bool awayToModal_ = false;
     bool moving_ = false;
+    bool placed_ = false; // the first showing has placed the window
+    // Window height that shows the header and that many rows.
+    int HeightForRows(int rows) const;
     std::vector<const GField *> fields_;
     PointGrid *grid_ = nullptr;
     PointTableModel *model_ = nullptr;
