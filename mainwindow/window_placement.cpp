@@ -48,5 +48,8 @@ void PlaceInClientArea(QWidget *window, int minHeight)
     const int w = std::max(std::min(window->width(), roomW), window->minimumWidth());
     const int h = std::max({std::min(window->height(), roomH), minHeight, window->minimumHeight()});
     window->resize(w, h);
-    window->move(corner);
+    // Until the window manager has framed the window, Qt puts its client
+    // area where it is moved to; after that, its frame.
+    const bool framed = window->frameGeometry() != window->geometry();
+    window->move(framed ? corner : corner + QPoint(0, title));
 }
