@@ -259,12 +259,20 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
         if (ok && count > 0) {
             obj->DimGeo.reserve(count);
             for (size_t k = 0; k < count; ++k) {
-                if (src.Read(raw, size) < size) {
+                // A record of the current form is read straight into its place.
+                std::unique_ptr<TGeoPoint> p(legacy ? nullptr : new TGeoPoint);
+                if (src.Read(legacy ? raw : reinterpret_cast<uint8_t *>(p.get()), size) < size) {
                     drawing.DeleteObject(obj);
                     problems.push_back(CutShortText(name));
                     return;
                 }
-                auto p = std::make_unique<TGeoPoint>(convert(raw));
+                if (legacy) {
+                    p = std::make_unique<TGeoPoint>(FromOldRecord(raw));
+                } else {
+                    if (p->Nomer.Len > TNomer::Capacity)
+                        p->Nomer.Len = TNomer::Capacity;
+                    p->Selected = 0;
+                }
                 if (!Finite(*p)) {
                     ok = false;
                     break;
