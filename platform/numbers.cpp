@@ -116,6 +116,17 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
+std::string FormatGeneral(double value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, res.ptr);
+    for (char &c : s)
+        if (c == 'e')
+            c = 'E';
+    return s;
+}
+
 double RoundHalfEven(double value)
 {
     return std::nearbyint(value);

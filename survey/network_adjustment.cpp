@@ -91,7 +91,7 @@ std::string AngleText(double degrees)
 
 std::string NumText(double v)
 {
-    return plat::FormatShortest(plat::CheckedFinite(v));
+    return plat::FormatGeneral(plat::CheckedFinite(v));
 }
 
 double Num(const std::string &text)
@@ -315,10 +315,136 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     Alfa.Cells.push_back(cells);
 }
 
+TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
+{
+    const DrawingState &d = Drawing();
+    order.reserve(d.ObjList.size());
+    for (const auto &o : d.ObjList)
+        order.push_back(o.get());
+    saved.reserve(traverses.size());
+    for (TGeoObj *o : traverses) {
+        Saved s{o, {}, {}, o->Alfan, o->Alfak, o->Perimetr, o->Fb, o->Fx, o->Fy, o->Fh, o->Stativ, o->Closed, o->Kind};
+        s.Records.reserve(o->DimGeo.size());
+        for (const auto &p : o->DimGeo) {
+            s.Records.push_back(p.get());
+            if (p)
+                s.Values.push_back(*p);
+        }
+        saved.push_back(std::move(s));
+    }
+}
+
+void TraverseSnapshot::Restore() const
+{
+    DrawingState &d = Drawing();
+    // The objects in their old order, any new ones after them.
+    std::unordered_map<const TGeoObj *, size_t> place;
+    for (size_t i = 0; i < order.size(); ++i)
+        place.emplace(order[i], i);
+    std::stable_sort(d.ObjList.begin(), d.ObjList.end(), [&](const auto &a, const auto &b) {
+        const auto pa = place.find(a.get()), pb = place.find(b.get());
+        const size_t ia = pa == place.end() ? order.size() : pa->second;
+        const size_t ib = pb == place.end() ? order.size() : pb->second;
+        return ia < ib;
+    });
+    for (const Saved &s : saved) {
+        if (!d.Contains(s.Obj))
+            continue;
+        TGeoObj &o = *s.Obj;
+        o.BrowserEditorOff();
+        // The same records in their old places, with their old values.
+        std::unordered_map<const TGeoPoint *, std::unique_ptr<TGeoPoint>> records;
+        for (auto &p : o.DimGeo)
+            if (p)
+                records.emplace(p.get(), std::move(p));
+        o.DimGeo.clear();
+        size_t v = 0;
+        for (TGeoPoint *r : s.Records) {
+            std::unique_ptr<TGeoPoint> p;
+            if (r) {
+                const auto it = records.find(r);
+                p = it != records.end() ? std::move(it->second) : std::make_unique<TGeoPoint>();
+                *p = s.Values[v++];
+            }
+            o.DimGeo.push_back(std::move(p));
+        }
+        o.Alfan = s.Alfan;
+        o.Alfak = s.Alfak;
+        o.Perimetr = s.Perimetr;
+        o.Fb = s.Fb;
+        o.Fx = s.Fx;
+        o.Fy = s.Fy;
+        o.Fh = s.Fh;
+        o.Stativ = s.Stativ;
+        o.Closed = s.Closed;
+        o.Kind = s.Kind;
+        o.BrowserRefresh(true);
+    }
+    d.view().InvalidatePoint(nullptr);
+}
+
+std::vector<TGeoObj *> DrawingTraverses()
+{
+    std::vector<TGeoObj *> v;
+    for (const auto &o : Drawing().ObjList)
+        if (IsTraverse(*o))
+            v.push_back(o.get());
+    return v;
+}
+
+std::vector<TGeoObj *> NetworkTable::RowObjects() const
+{
+    std::vector<TGeoObj *> v;
+    const DrawingState &d = Drawing();
+    for (const NetworkRow &r : Rows)
+        if (!r.Reverse && d.Contains(r.Obj))
+            v.push_back(r.Obj);
+    return v;
+}
+
 void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> &ask)
 {
     if (TieMode)
         throw plat::GeoError(LeaveTieModeText);
+    const TraverseSnapshot before(DrawingTraverses());
+    try {
+        Rebuild(ask);
+    } catch (...) {
+        before.Restore();
+        Ready = false;
+        throw;
+    }
+}
+
+// Where "Сброс" put the traverses: the tie traverses at the head of ObjList,
+// then level by level those that start where a placed one ends.
+struct NetworkTable::Placement {
+    int Ties = 0;    // tie traverses at the head
+    int Placed = 0;  // traverses placed, from the head
+    int Deepest = 0; // the deepest level reached
+    std::unordered_map<const TGeoObj *, TGeoObj *> Pred; // the traverse each one follows
+};
+
+void NetworkTable::Rebuild(const std::function<bool(std::vector<MissingAngle> &)> &ask)
+{
+    ClearTable();
+    DrawingState &d = Drawing();
+    for (auto &o : d.ObjList)
+        if (IsTraverse(*o))
+            o->BrowserEditorOff();
+    const Placement placement = PlaceTraverses();
+    DropLoneEndAngles(placement);
+    HangTraverses(placement);
+    StoreMissingAngles(ask);
+    for (auto &o : d.ObjList)
+        if (IsTraverse(*o))
+            o->BrowserRefresh(true);
+    d.view().InvalidatePoint(nullptr);
+    MakeRows();
+}
+
+void NetworkTable::ClearTable()
+{
     Ready = false;
     Computed = false;
     Rows.clear();
@@ -327,34 +453,32 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
     Missing.clear();
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
         g->Reset(std::vector<std::string>(g->Headers.begin(), g->Headers.begin() + NetworkBaseColumns), 0);
+}
 
-    DrawingState &d = Drawing();
-    auto &list = d.ObjList;
-    for (auto &o : list)
-        if (IsTraverse(*o))
-            o->BrowserEditorOff();
-
+NetworkTable::Placement NetworkTable::PlaceTraverses()
+{
     // Order: the tie traverses at the head, then level by level every
     // traverse that starts where a placed one ends, turned round when it ends
     // there instead. The level stands in Alfak meanwhile.
+    auto &list = Drawing().ObjList;
     for (auto &o : list)
         if (IsTraverse(*o))
             o->Alfak = 0.0;
-    const int ties = int(std::stable_partition(list.begin(), list.end(),
-                                               [](const auto &o) { return IsTraverse(*o) && IsTie(*o); }) -
-                         list.begin());
-    for (int i = 0; i < ties; ++i)
+    Placement pl;
+    pl.Ties = int(std::stable_partition(list.begin(), list.end(),
+                                        [](const auto &o) { return IsTraverse(*o) && IsTie(*o); }) -
+                  list.begin());
+    for (int i = 0; i < pl.Ties; ++i)
         list[size_t(i)]->Alfak = 1.0;
-    SortObjects(list, 0, ties - 1);
-    std::unordered_map<const TGeoObj *, TGeoObj *> pred;
-    int placed = ties;
-    int deepest = ties > 0 ? 1 : 0;
-    for (int begin = 0, end = ties, level = 1; begin < end; begin = end, end = placed, ++level) {
+    SortObjects(list, 0, pl.Ties - 1);
+    pl.Placed = pl.Ties;
+    pl.Deepest = pl.Ties > 0 ? 1 : 0;
+    for (int begin = 0, end = pl.Ties, level = 1; begin < end; begin = end, end = pl.Placed, ++level) {
         for (int p = begin; p < end; ++p) {
             TGeoObj *P = list[size_t(p)].get();
             const std::string name = LastName(*P);
-            const int group = placed;
-            for (size_t j = size_t(placed); j < list.size(); ++j) {
+            const int group = pl.Placed;
+            for (size_t j = size_t(pl.Placed); j < list.size(); ++j) {
                 TGeoObj *N = list[j].get();
                 if (!IsTraverse(*N))
                     continue;
@@ -363,32 +487,44 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
                 if (FirstName(*N) != name)
                     continue;
                 N->Alfak = level + 1;
-                deepest = level + 1;
-                pred[N] = P;
-                std::rotate(list.begin() + placed, list.begin() + std::ptrdiff_t(j), list.begin() + std::ptrdiff_t(j) + 1);
-                ++placed;
+                pl.Deepest = level + 1;
+                pl.Pred[N] = P;
+                std::rotate(list.begin() + pl.Placed, list.begin() + std::ptrdiff_t(j),
+                            list.begin() + std::ptrdiff_t(j) + 1);
+                ++pl.Placed;
             }
-            SortObjects(list, group, placed - 1);
+            SortObjects(list, group, pl.Placed - 1);
         }
     }
+    return pl;
+}
 
+void NetworkTable::DropLoneEndAngles(const Placement &pl)
+{
     // An angle at the end of a traverse short of the deepest level is kept
     // only where it ends at a junction of a traverse placed before it.
-    if (deepest > 1)
-        for (int k = 0; k < placed; ++k) {
-            TGeoObj &o = *list[size_t(k)];
-            if (int(o.Alfak) >= deepest || LastRec(o)->Ugol <= 0.0)
-                continue;
-            const std::string name = LastName(o);
-            bool keep = false;
-            for (int j = 0; j < k && !keep; ++j)
-                keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
-            if (!keep)
-                LastRec(o)->Ugol = 0.0;
-        }
+    if (pl.Deepest <= 1)
+        return;
+    const auto &list = Drawing().ObjList;
+    for (int k = 0; k < pl.Placed; ++k) {
+        TGeoObj &o = *list[size_t(k)];
+        if (int(o.Alfak) >= pl.Deepest || LastRec(o)->Ugol <= 0.0)
+            continue;
+        const std::string name = LastName(o);
+        bool keep = false;
+        for (int j = 0; j < k && !keep; ++j)
+            keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
+        if (!keep)
+            LastRec(o)->Ugol = 0.0;
+    }
+}
 
+void NetworkTable::HangTraverses(const Placement &pl)
+{
     // Approximate coordinates: each traverse hanging from the end of its
-    // predecessor; Alfak carries the direction on from its end.
+    // predecessor; Alfak carries the direction on from its end. Angles
+    // missing at the junctions are noted for the user.
+    const auto &list = Drawing().ObjList;
     auto hang = [](TGeoObj &n, const TGeoObj *p) {
         LastRec(n)->Line = 0.0;
         if (p) {
@@ -407,7 +543,7 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
     auto missing = [this](const std::string &text, const TGeoObj &o, const TGeoPoint *p) {
         Missing.push_back({text, o.Number, RecordIndex(o, p), {}});
     };
-    for (int k = 0; k < ties; ++k) {
+    for (int k = 0; k < pl.Ties; ++k) {
         TGeoObj &t = *list[size_t(k)];
         if (FirstRec(t)->Ugol == 0.0) {
             const std::string a = FirstRec(t)->Nomer.utf8(), b = LastRec(t)->Nomer.utf8();
@@ -415,9 +551,10 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
         }
         hang(t, nullptr);
     }
-    for (int k = ties; k < placed; ++k) {
+    for (int k = pl.Ties; k < pl.Placed; ++k) {
         TGeoObj &n = *list[size_t(k)];
-        hang(n, pred[&n]);
+        const auto pred = pl.Pred.find(&n);
+        hang(n, pred == pl.Pred.end() ? nullptr : pred->second);
         if (LastRec(n)->Ugol != 0.0)
             continue;
         const std::string end = LastName(n);
@@ -433,23 +570,31 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
                 missing(nFirst + " - " + uFirst + " - " + uLast + " Точка " + uFirst, u, FirstRec(u));
         }
     }
+}
 
-    if (!Missing.empty() && ask && ask(Missing))
-        for (const MissingAngle &m : Missing) {
-            if (m.Angle.empty())
-                continue;
-            for (const auto &o : list)
-                if (o->Number == m.Number) {
-                    if (TGeoPoint *p = o->Point(m.Index))
-                        p->Ugol = StrToAngle(m.Angle);
-                    break;
-                }
-        }
-    for (auto &o : list)
-        if (IsTraverse(*o))
-            o->BrowserRefresh(true);
-    d.view().InvalidatePoint(nullptr);
+void NetworkTable::StoreMissingAngles(const std::function<bool(std::vector<MissingAngle> &)> &ask)
+{
+    // The angles typed for the missing ones (true from `ask`: OK).
+    if (Missing.empty() || !ask || !ask(Missing))
+        return;
+    const auto &list = Drawing().ObjList;
+    for (const MissingAngle &m : Missing) {
+        if (m.Angle.empty())
+            continue;
+        for (const auto &o : list)
+            if (o->Number == m.Number) {
+                if (TGeoPoint *p = o->Point(m.Index))
+                    p->Ugol = StrToAngle(m.Angle);
+                break;
+            }
+    }
+}
 
+void NetworkTable::MakeRows()
+{
+    // The rows in ObjList order; the commands may run from here on, even
+    // when the checks below stop "Сброс".
+    const auto &list = Drawing().ObjList;
     for (size_t k = 0; k < list.size(); ++k)
         if (IsTraverse(*list[k]))
             AddRows(*list[k], int(k));
@@ -580,6 +725,12 @@ void NetworkTable::PropagateDirections()
             double a = Walk(o, to.Reverse);
             if (!to.Reverse && EndHasAngle(*from.Obj))
                 a += 180.0;
+            // Half a turn for the row walking back the very traverse the
+            // direction came along. Another traverse between the same two
+            // junctions keeps the direction as carried, though its names read
+            // the same way round: its value then stands half a turn from the
+            // others of its junction, and the junction's mean folds it back
+            // (HalfTurnFold), so the means come out the same.
             if (to.Start == from.End && to.End == from.Start && to.Obj == from.Obj)
                 a += 180.0;
             if (!EndHasAngle(o))
@@ -694,7 +845,10 @@ void NetworkTable::WeightsXYH()
     NormaliseWeights(X);
     NormaliseWeights(Y);
     // Heights weigh 1 / set-ups, or 1 / length for every traverse when one
-    // has no set-ups.
+    // has no set-ups, normalised over the rows of each junction as X and Y
+    // are: the fewer set-ups, the heavier, and the weights of a junction sum
+    // to 1. (Shares of the set-ups of the whole network would weigh the longer
+    // traverses more and leave a junction's mean short of its rows.)
     bool lengths = false;
     for (int r = 0; r < rows; ++r)
         if (!(Num(H.At(r, ncSize)) > 0.0))
@@ -734,9 +888,25 @@ void NetworkTable::Calculate()
         return;
     RequireObjects();
     Computed = false;
+    const TraverseSnapshot before(RowObjects());
+    try {
+        Approximate();
+    } catch (...) {
+        before.Restore();
+        throw;
+    }
+    Computed = true;
+}
+
+void NetworkTable::Approximate()
+{
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
         g->Truncate();
-    // Every run starts from the final directions, as the first one did.
+    // Every run carries the final directions of the traverses (Alfak 0),
+    // from the junction means in column 6: "Сброс" leaves them empty, a run
+    // leaves its last means there. So a second run without "Сброс" goes on
+    // from where the first one ended (it settles sooner, and the junctions
+    // may move by a centimetre or two), and only "Сброс" repeats the first.
     for (const NetworkRow &r : Rows)
         r.Obj->Alfak = 0.0;
     auto addColumn = [](NetworkGrid &g) {
@@ -766,7 +936,6 @@ void NetworkTable::Calculate()
         SolveTraversesXYH();
         NodeMeansXYH();
     }
-    Computed = true;
 }
 
 void NetworkTable::Adjust()
@@ -776,6 +945,17 @@ void NetworkTable::Adjust()
     if (!Computed)
         return;
     RequireObjects();
+    const TraverseSnapshot before(RowObjects());
+    try {
+        AdjustRows();
+    } catch (...) {
+        before.Restore();
+        throw;
+    }
+}
+
+void NetworkTable::AdjustRows()
+{
     FindLeaders();
     for (const NetworkRow &r : Rows)
         r.Obj->BrowserEditorOff();

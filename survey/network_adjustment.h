@@ -8,8 +8,8 @@
 //
 // The junction table is four text grids (directions, X, Y, elevations): one
 // row per traverse direction, every value held as the text the window shows
-// (angles through AngleToStr with empty values filled, other numbers as
-// shortest decimal texts), an empty text being an empty cell. Beside the
+// (angles through AngleToStr with empty values filled, other numbers in the
+// general form of 15 significant digits), an empty text being an empty cell. Beside the
 // grids each row keeps its object and its two junctions as ids resolved once,
 // so no step compares names again.
 //
@@ -103,6 +103,34 @@ void ReverseTraverse(TGeoObj &obj);
 // into the position. Ascending by points, then length; not stable.
 void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last);
 
+// The traverses as a command of the network found them, put back when the
+// command stops with an error: the order of ObjList and, of each traverse,
+// its records (the same records, empty rows kept) with their values, Alfan,
+// Alfak, Closed, Kind, Stativ, the perimeter and the misclosures. Objects
+// gone from the drawing meanwhile are left alone.
+class TraverseSnapshot {
+public:
+    explicit TraverseSnapshot(const std::vector<TGeoObj *> &traverses);
+    // Puts everything back and shows it (point tables, plan).
+    void Restore() const;
+
+private:
+    struct Saved {
+        TGeoObj *Obj;
+        std::vector<TGeoPoint *> Records; // DimGeo's entries, nullptr for an empty row
+        std::vector<TGeoPoint> Values;    // the values of the non-empty ones
+        double Alfan, Alfak, Perimetr, Fb, Fx, Fy, Fh;
+        int32_t Stativ;
+        bool Closed;
+        uint8_t Kind;
+    };
+    std::vector<TGeoObj *> order; // ObjList
+    std::vector<Saved> saved;
+};
+
+// The selected objects of the drawing with at least two points.
+std::vector<TGeoObj *> DrawingTraverses();
+
 class NetworkTable {
 public:
     NetworkGrid Alfa, X, Y, H;
@@ -121,12 +149,18 @@ public:
     // "Сброс": orders and orients the traverses, computes them as hanging
     // traverses from the tie traverses on, asks for missing angles through
     // `ask` (true: store the typed ones) and builds the table.
+    // "Сброс", "Расчет" and "Увязка" that stop with an error leave the
+    // drawing as they found it (TraverseSnapshot); the grids keep what they
+    // hold. A table whose "Сброс" failed cannot be calculated (its rows
+    // follow traverses turned round since), only marked in tie mode.
     void Reset(const std::function<bool(std::vector<MissingAngle> &)> &ask);
     // "Расчет": the direction approximations, then as many for X, Y, H.
     void Calculate();
     // "Увязка": every traverse solved between the junction means; the last
     // columns show its misclosures.
     void Adjust();
+    // The traverses of the rows that are still in the drawing.
+    std::vector<TGeoObj *> RowObjects() const;
 
     // Tie mode: entering clears every traverse's mark (Fx), rows toggle their
     // mark, leaving clears Alfan of the unmarked traverses (the caller then
@@ -152,6 +186,17 @@ private:
     // Per junction, the first row ending there (its leading row); -1 when none.
     std::vector<int> Leader;
 
+    // The steps of "Сброс".
+    struct Placement;
+    void Rebuild(const std::function<bool(std::vector<MissingAngle> &)> &ask);
+    void ClearTable();
+    Placement PlaceTraverses();
+    void DropLoneEndAngles(const Placement &pl);
+    void HangTraverses(const Placement &pl);
+    void StoreMissingAngles(const std::function<bool(std::vector<MissingAngle> &)> &ask);
+    void MakeRows();
+    void Approximate();
+    void AdjustRows();
     int JunctionId(const std::string &name);
     void RequireObjects() const;
     void SwapRows(int a, int b);
