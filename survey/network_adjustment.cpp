@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 const char *const LeaveTieModeText = "Выйдите из режима привязки";
@@ -214,10 +215,27 @@ void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int las
         }
 }
 
-void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows)
+double NetworkGrid::Value(int row, int col) const
+{
+    const NetworkCell &c = Cells[size_t(row)][size_t(col)];
+    const bool angle = col >= AngleColumns;
+    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : uint8_t(255);
+    if (c.Read != how) {
+        c.Value = angle ? StrToAngle(c.Text) : Num(c.Text);
+        c.Read = how;
+    }
+    return c.Value;
+}
+
+void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows, int columns)
 {
     Headers = headers;
-    Cells.assign(size_t(rows), std::vector<std::string>(headers.size()));
+    Cells.resize(size_t(rows));
+    for (auto &r : Cells) {
+        r.clear();
+        r.reserve(size_t(std::max(columns, int(headers.size()))));
+        r.resize(headers.size());
+    }
 }
 
 void NetworkGrid::Truncate()
@@ -246,6 +264,7 @@ std::vector<std::string> BaseHeaders(const char *size)
 NetworkTable::NetworkTable()
 {
     Alfa.Reset(BaseHeaders("точек"), 0);
+    Alfa.AngleColumns = ncMean;
     X.Reset(BaseHeaders("длина"), 0);
     Y.Reset(BaseHeaders("длина"), 0);
     H.Reset(BaseHeaders("штативы"), 0);
@@ -259,12 +278,24 @@ int NetworkTable::JunctionId(const std::string &name)
     return it->second;
 }
 
+namespace {
+
+std::unordered_set<const TGeoObj *> ObjectsOfDrawing()
+{
+    std::unordered_set<const TGeoObj *> s;
+    for (const auto &o : Drawing().ObjList)
+        s.insert(o.get());
+    return s;
+}
+
+} // namespace
+
 void NetworkTable::RequireObjects() const
 {
     // The drawing may have changed while the window was open.
-    const DrawingState &d = Drawing();
+    const auto objects = ObjectsOfDrawing();
     for (size_t r = 0; r < Rows.size(); ++r)
-        if (!d.Contains(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
+        if (!objects.count(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
             plat::ThrowListIndex((long long)r);
 }
 
@@ -276,8 +307,10 @@ void NetworkTable::SwapRows(int a, int b)
             std::swap(g->Cells[size_t(a)], g->Cells[size_t(b)]);
 }
 
-void NetworkTable::FindLeaders()
+void NetworkTable::IndexRows()
 {
+    ByEnd = Group(Rows, Names.size(), true);
+    ByStart = Group(Rows, Names.size(), false);
     Leader.assign(Names.size(), -1);
     for (size_t r = Rows.size(); r-- > 0;)
         Leader[size_t(Rows[r].End)] = int(r);
@@ -293,26 +326,30 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     row.Start = JunctionId(FirstName(obj));
     row.End = JunctionId(LastName(obj));
     const int n = PointCount(obj);
-    std::vector<std::string> cells(size_t(Alfa.ColCount()));
-    cells[ncIndex] = std::to_string(objIndex) + (row.Tie ? "*" : "");
-    cells[ncStart] = FirstRec(obj)->Nomer.utf8();
-    cells[ncEnd] = LastRec(obj)->Nomer.utf8();
-    cells[ncSize] = std::to_string(n);
-    cells[ncWeight] = NumText(1.0 / n);
-    cells[ncInverse] = std::to_string(n);
+    std::vector<NetworkCell> cells;
+    cells.reserve(size_t(RowColumns()));
+    cells.resize(size_t(Alfa.ColCount()));
+    cells[ncIndex].Text = std::to_string(objIndex) + (row.Tie ? "*" : "");
+    cells[ncStart].Text = FirstRec(obj)->Nomer.utf8();
+    cells[ncEnd].Text = LastRec(obj)->Nomer.utf8();
+    cells[ncSize].Text = std::to_string(n);
+    cells[ncWeight].Text = NumText(1.0 / n);
+    cells[ncInverse].Text = std::to_string(n);
     if (row.Tie)
         // With Alfak 0 this is the traverse's final direction turned back.
-        cells[ncFirst] = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
+        cells[ncFirst].Text = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
     Rows.push_back(row);
-    Alfa.Cells.push_back(cells);
-    if (row.Tie)
+    if (row.Tie) {
+        Alfa.Cells.push_back(std::move(cells));
         return;
+    }
+    Alfa.Cells.push_back(cells);
     std::swap(row.Start, row.End);
     row.Reverse = true;
-    cells[ncIndex] += "+";
+    cells[ncIndex].Text += "+";
     std::swap(cells[ncStart], cells[ncEnd]);
     Rows.push_back(row);
-    Alfa.Cells.push_back(cells);
+    Alfa.Cells.push_back(std::move(cells));
 }
 
 TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
@@ -395,9 +432,9 @@ std::vector<TGeoObj *> DrawingTraverses()
 std::vector<TGeoObj *> NetworkTable::RowObjects() const
 {
     std::vector<TGeoObj *> v;
-    const DrawingState &d = Drawing();
+    const auto objects = ObjectsOfDrawing();
     for (const NetworkRow &r : Rows)
-        if (!r.Reverse && d.Contains(r.Obj))
+        if (!r.Reverse && objects.count(r.Obj))
             v.push_back(r.Obj);
     return v;
 }
@@ -604,7 +641,7 @@ void NetworkTable::MakeRows()
             throw plat::GeoError(TooFewObjectsText);
         BuildChains();
         const bool allValued = std::none_of(Alfa.Cells.begin(), Alfa.Cells.end(),
-                                            [](const auto &r) { return r[ncFirst].empty(); });
+                                            [](const auto &r) { return r[ncFirst].Text.empty(); });
         if (allValued && Rows.size() != 3)
             throw plat::GeoError(TieModeHintText());
     } catch (...) {
@@ -618,15 +655,15 @@ void NetworkTable::MakeRows()
 void NetworkTable::BuildXYH()
 {
     const int rows = int(Rows.size());
-    X.Reset(X.Headers, rows);
-    Y.Reset(Y.Headers, rows);
-    H.Reset(H.Headers, rows);
+    X.Reset(X.Headers, rows, RowColumns());
+    Y.Reset(Y.Headers, rows, RowColumns());
+    H.Reset(H.Headers, rows, RowColumns());
     AllStativ = true;
     for (int r = 0; r < rows; ++r) {
         const TGeoObj &o = *Rows[size_t(r)].Obj;
         for (NetworkGrid *g : {&X, &Y, &H})
             for (int c = ncIndex; c <= ncEnd; ++c)
-                g->At(r, c) = Alfa.At(r, c);
+                g->At(r, c) = std::as_const(Alfa).At(r, c);
         const double len = o.CalcPerimetr();
         for (NetworkGrid *g : {&X, &Y}) {
             g->At(r, ncSize) = NumText(len);
@@ -646,20 +683,20 @@ void NetworkTable::BuildChains()
     // Inverse weights accumulated along the chains: a row that starts where
     // an earlier row ends adds its points to that row's count. Of all such
     // earlier rows before the last row without a direction, the latest counts.
+    IndexRows();
     {
-        const auto byEnd = Group(Rows, Names.size(), true);
         int lastEmpty = -1;
         for (int s = 0; s < rows; ++s) {
             if (Alfa.Empty(s, last))
                 lastEmpty = s;
             if (lastEmpty < 0)
                 continue;
-            const auto &ends = byEnd[size_t(Rows[size_t(s)].Start)];
+            const auto &ends = ByEnd[size_t(Rows[size_t(s)].Start)];
             auto it = std::lower_bound(ends.begin(), ends.end(), lastEmpty);
             if (it == ends.begin())
                 continue;
             const int q = *(it - 1);
-            Alfa.At(s, ncInverse) = NumText(Num(Alfa.At(q, ncInverse)) + PointCount(*Rows[size_t(s)].Obj) - 1);
+            Alfa.At(s, ncInverse) = NumText(Alfa.Value(q, ncInverse) + PointCount(*Rows[size_t(s)].Obj) - 1);
         }
     }
 
@@ -667,13 +704,13 @@ void NetworkTable::BuildChains()
 
     // One leading row a junction: every tie row ending there, else the row
     // with the smallest inverse weight (the first of equal ones).
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty())
             continue;
         const bool tie = std::any_of(group.begin(), group.end(), [&](int r) { return Rows[size_t(r)].Tie; });
         int keep = group.front();
         for (int r : group)
-            if (Num(Alfa.At(r, ncInverse)) < Num(Alfa.At(keep, ncInverse)))
+            if (Alfa.Value(r, ncInverse) < Alfa.Value(keep, ncInverse))
                 keep = r;
         for (int r : group)
             if (tie ? !Rows[size_t(r)].Tie : r != keep)
@@ -688,21 +725,21 @@ void NetworkTable::BuildChains()
             if (Alfa.Empty(j, last))
                 SwapRows(i, j);
     }
+    IndexRows();
 
     NormaliseWeights(Alfa);
 }
 
 void NetworkTable::NormaliseWeights(NetworkGrid &g)
 {
-    FindLeaders();
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         double w = 0.0;
         for (int r : group)
-            w += Num(g.At(r, ncWeight));
+            w += g.Value(r, ncWeight);
         for (int r : group)
-            g.At(r, ncInverse) = NumText(plat::CheckedDiv(Num(g.At(r, ncWeight)), w));
+            g.At(r, ncInverse) = NumText(plat::CheckedDiv(g.Value(r, ncWeight), w));
     }
 }
 
@@ -710,13 +747,12 @@ void NetworkTable::PropagateDirections()
 {
     const int rows = int(Rows.size());
     const int last = Alfa.ColCount() - 1;
-    const auto byStart = Group(Rows, Names.size(), false);
     for (int p = 0; p < rows; ++p) {
         if (Alfa.Empty(p, last))
             throw plat::GeoError(NoTieDirectionsText);
         const NetworkRow &from = Rows[size_t(p)];
-        const double carried = StrToAngle(Alfa.Empty(p, ncMean) ? Alfa.At(p, last) : Alfa.At(p, ncMean));
-        for (int q : byStart[size_t(from.End)]) {
+        const double carried = Alfa.Value(p, Alfa.Empty(p, ncMean) ? last : ncMean);
+        for (int q : ByStart[size_t(from.End)]) {
             if (q <= p || !Alfa.Empty(q, last))
                 continue;
             const NetworkRow &to = Rows[size_t(q)];
@@ -744,20 +780,19 @@ void NetworkTable::PropagateDirections()
 bool NetworkTable::AnglesConverged()
 {
     bool settled = true;
-    FindLeaders();
     const int last = Alfa.ColCount() - 1;
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         const int p = group.front();
-        const double v = StrToAngle(Alfa.At(p, ncFirst));
+        const double v = Alfa.Value(p, ncFirst);
         // Differences through the shorter way round, folded by half turns.
         double s = 0.0;
         for (int r : group)
             if (r != p && !Alfa.Empty(r, last))
-                s += Num(Alfa.At(r, ncInverse)) * HalfTurnFold(StrToAngle(Alfa.At(r, last)) - v);
+                s += Alfa.Value(r, ncInverse) * HalfTurnFold(Alfa.Value(r, last) - v);
         const double m = ReduceAngle(v + s);
-        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(StrToAngle(Alfa.At(p, ncMean)) - m)) > SettledAngle)
+        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean) - m)) > SettledAngle)
             settled = false;
         Alfa.At(p, ncMean) = AngleText(m);
     }
@@ -766,7 +801,7 @@ bool NetworkTable::AnglesConverged()
 
 double NetworkTable::Mean(const NetworkGrid &g, int row) const
 {
-    return StrToAngle(g.At(row, ncMean));
+    return g.Value(row, ncMean);
 }
 
 void NetworkTable::LoadNodeDirections(TGeoObj &obj, int q)
@@ -786,9 +821,9 @@ void NetworkTable::LoadNodeDirections(TGeoObj &obj, int q)
     obj.Alfan = Mean(Alfa, r);
     obj.Alfak = Mean(Alfa, s);
     const bool means = !X.Empty(from, ncMean);
-    const double x = Num(means ? X.At(from, ncMean) : X.Newest(from));
-    const double y = Num(means ? Y.At(from, ncMean) : Y.Newest(from));
-    const double h = Num(means ? H.At(from, ncMean) : H.Newest(from));
+    const double x = means ? X.Value(from, ncMean) : X.NewestValue(from);
+    const double y = means ? Y.Value(from, ncMean) : Y.NewestValue(from);
+    const double h = means ? H.Value(from, ncMean) : H.NewestValue(from);
     if (EndHasAngle(*Rows[size_t(r)].Obj))
         obj.Alfan += 180.0;
     if (EndHasAngle(*Rows[size_t(s)].Obj))
@@ -806,14 +841,13 @@ void NetworkTable::LoadNodeCoordinates(TGeoObj &obj, int q)
     const NetworkRow &row = Rows[size_t(q)];
     const int s = Leader[size_t(row.End)];
     TGeoPoint *end = row.Reverse ? FirstRec(obj) : LastRec(obj);
-    end->X = Num(X.At(s, ncMean));
-    end->Y = Num(Y.At(s, ncMean));
-    end->Otmetka = float(Num(H.At(s, ncMean)));
+    end->X = X.Value(s, ncMean);
+    end->Y = Y.Value(s, ncMean);
+    end->Otmetka = float(H.Value(s, ncMean));
 }
 
 void NetworkTable::SolveTraversesXYH()
 {
-    FindLeaders();
     const int last = X.ColCount() - 1;
     for (int p = 0; p < int(Rows.size()); ++p) {
         const NetworkRow &row = Rows[size_t(p)];
@@ -851,12 +885,12 @@ void NetworkTable::WeightsXYH()
     // traverses more and leave a junction's mean short of its rows.)
     bool lengths = false;
     for (int r = 0; r < rows; ++r)
-        if (!(Num(H.At(r, ncSize)) > 0.0))
+        if (!(H.Value(r, ncSize) > 0.0))
             lengths = true;
     for (int r = 0; r < rows; ++r) {
         if (lengths)
-            H.At(r, ncSize) = X.At(r, ncSize);
-        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, Num(H.At(r, ncSize))));
+            H.Cells[size_t(r)][ncSize] = X.Cells[size_t(r)][ncSize];
+        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, H.Value(r, ncSize)));
     }
     NormaliseWeights(H);
     AllStativ = !lengths;
@@ -864,17 +898,16 @@ void NetworkTable::WeightsXYH()
 
 void NetworkTable::NodeMeansXYH()
 {
-    FindLeaders();
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         const int p = group.front();
         for (NetworkGrid *g : {&X, &Y, &H}) {
-            const double v = Num(g->At(p, ncFirst));
+            const double v = g->Value(p, ncFirst);
             double m = v;
             for (int s : group)
                 if (s != p && !g->Newest(s).empty())
-                    m += Num(g->At(s, ncInverse)) * (Num(g->Newest(s)) - v);
+                    m += g->Value(s, ncInverse) * (g->NewestValue(s) - v);
             g->At(p, ncMean) = NumText(m);
         }
     }
@@ -902,6 +935,7 @@ void NetworkTable::Approximate()
 {
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
         g->Truncate();
+    IndexRows();
     // Every run carries the final directions of the traverses (Alfak 0),
     // from the junction means in column 6: "Сброс" leaves them empty, a run
     // leaves its last means there. So a second run without "Сброс" goes on
@@ -914,7 +948,7 @@ void NetworkTable::Approximate()
         const int last = g.ColCount() - 1;
         for (int r = 0; r < g.RowCount(); ++r)
             if (!g.Empty(r, ncFirst))
-                g.At(r, last) = g.At(r, last - 1);
+                g.Cells[size_t(r)][size_t(last)] = g.Cells[size_t(r)][size_t(last - 1)];
     };
     for (int i = 1;;) {
         addColumn(Alfa);
@@ -956,7 +990,7 @@ void NetworkTable::Adjust()
 
 void NetworkTable::AdjustRows()
 {
-    FindLeaders();
+    IndexRows();
     for (const NetworkRow &r : Rows)
         r.Obj->BrowserEditorOff();
     Alfa.AddColumn("D alfa");

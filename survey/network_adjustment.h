@@ -43,20 +43,41 @@ enum NetworkColumn : int {
 };
 inline constexpr int NetworkBaseColumns = 8;
 
-// One grid: headers and cells, an empty text being an empty cell.
+// A cell: the text shown, and beside it the number that text reads as,
+// worked out when it is first asked for and kept until the text changes.
+struct NetworkCell {
+    std::string Text;
+    mutable double Value = 0.0;
+    mutable uint8_t Read = 0; // 0: not read yet; else how it was read (NetworkGrid::Value)
+};
+
+// One grid: headers and cells, an empty text being an empty cell. The
+// columns from AngleColumns on hold angles (AngleToStr texts), the others
+// from ncSize on plain numbers.
 struct NetworkGrid {
     std::vector<std::string> Headers;
-    std::vector<std::vector<std::string>> Cells; // [row][column]
+    std::vector<std::vector<NetworkCell>> Cells; // [row][column]
+    int AngleColumns = 1 << 30;
 
     int ColCount() const { return int(Headers.size()); }
     int RowCount() const { return int(Cells.size()); }
-    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)]; }
-    std::string &At(int row, int col) { return Cells[size_t(row)][size_t(col)]; }
+    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)].Text; }
+    // The text to change: its number is read again when next asked for.
+    std::string &At(int row, int col)
+    {
+        NetworkCell &c = Cells[size_t(row)][size_t(col)];
+        c.Read = 0;
+        return c.Text;
+    }
     bool Empty(int row, int col) const { return At(row, col).empty(); }
+    // The number the cell's text reads as: StrToAngle in the angle columns
+    // (with the angle form now set), a decimal number elsewhere; 0 when empty.
+    double Value(int row, int col) const;
     // The last column holds the newest approximation.
     const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
-    // `rows` empty rows under the eight headers given.
-    void Reset(const std::vector<std::string> &headers, int rows);
+    double NewestValue(int row) const { return Value(row, ColCount() - 1); }
+    // `rows` empty rows under the eight headers given, room for `columns`.
+    void Reset(const std::vector<std::string> &headers, int rows, int columns = NetworkBaseColumns);
     // Drops the columns after the first eight.
     void Truncate();
     // A new last column, empty.
@@ -185,6 +206,8 @@ private:
     std::unordered_map<std::string, int> NameIds;
     // Per junction, the first row ending there (its leading row); -1 when none.
     std::vector<int> Leader;
+    // Per junction, the rows ending there and the rows starting there, in table order.
+    std::vector<std::vector<int>> ByEnd, ByStart;
 
     // The steps of "Сброс".
     struct Placement;
@@ -200,7 +223,10 @@ private:
     int JunctionId(const std::string &name);
     void RequireObjects() const;
     void SwapRows(int a, int b);
-    void FindLeaders();
+    // Leader, ByEnd and ByStart for the rows as they stand.
+    void IndexRows();
+    // Columns a row makes room for: the approximations and the adjustment.
+    int RowColumns() const { return NetworkBaseColumns + Limit + 2; }
     void AddRows(TGeoObj &obj, int objIndex);
     void BuildXYH();
     void NormaliseWeights(NetworkGrid &g);
