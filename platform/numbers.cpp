@@ -116,14 +116,20 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
-std::string FormatGeneral(double value)
+void FormatGeneral(double value, std::string &out)
 {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    for (char &c : s)
-        if (c == 'e')
-            c = 'E';
+    for (char *c = buf; c != res.ptr; ++c)
+        if (*c == 'e')
+            *c = 'E';
+    out.assign(buf, res.ptr);
+}
+
+std::string FormatGeneral(double value)
+{
+    std::string s;
+    FormatGeneral(value, s);
     return s;
 }
 

@@ -34,6 +34,8 @@ std::string FormatShortest(double value);
 // ("1566.955300395", "1563.91", "0.166666666666667", "1E-07"). Reading the
 // text back is within 5e-15 of the value, relative.
 std::string FormatGeneral(double value);
+// The same written over `out` (its room used again).
+void FormatGeneral(double value, std::string &out);
 
 // Nearest integer, a half going to the even neighbour.
 double RoundHalfEven(double value);

@@ -70,14 +70,14 @@ bool IsTie(const TGeoObj &o)
     return o.Alfan > 0.0;
 }
 
-std::string FirstName(const TGeoObj &o)
+std::string_view FirstName(const TGeoObj &o)
 {
-    return std::string(FirstRec(o)->Nomer.bytes());
+    return FirstRec(o)->Nomer.bytes();
 }
 
-std::string LastName(const TGeoObj &o)
+std::string_view LastName(const TGeoObj &o)
 {
-    return std::string(LastRec(o)->Nomer.bytes());
+    return LastRec(o)->Nomer.bytes();
 }
 
 bool EndHasAngle(const TGeoObj &o)
@@ -93,6 +93,12 @@ std::string AngleText(double degrees)
 std::string NumText(double v)
 {
     return plat::FormatGeneral(plat::CheckedFinite(v));
+}
+
+// The number's text written over the cell's own (its room used again).
+void SetNumber(NetworkGrid &g, int row, int col, double v)
+{
+    plat::FormatGeneral(plat::CheckedFinite(v), g.At(row, col));
 }
 
 double Num(const std::string &text)
@@ -323,8 +329,8 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     row.Obj = &obj;
     row.Number = obj.Number;
     row.Tie = IsTie(obj);
-    row.Start = JunctionId(FirstName(obj));
-    row.End = JunctionId(LastName(obj));
+    row.Start = JunctionId(std::string(FirstName(obj)));
+    row.End = JunctionId(std::string(LastName(obj)));
     const int n = PointCount(obj);
     std::vector<NetworkCell> cells;
     cells.reserve(size_t(RowColumns()));
@@ -513,7 +519,7 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
     for (int begin = 0, end = pl.Ties, level = 1; begin < end; begin = end, end = pl.Placed, ++level) {
         for (int p = begin; p < end; ++p) {
             TGeoObj *P = list[size_t(p)].get();
-            const std::string name = LastName(*P);
+            const std::string_view name = LastName(*P);
             const int group = pl.Placed;
             for (size_t j = size_t(pl.Placed); j < list.size(); ++j) {
                 TGeoObj *N = list[j].get();
@@ -547,7 +553,7 @@ void NetworkTable::DropLoneEndAngles(const Placement &pl)
         TGeoObj &o = *list[size_t(k)];
         if (int(o.Alfak) >= pl.Deepest || LastRec(o)->Ugol <= 0.0)
             continue;
-        const std::string name = LastName(o);
+        const std::string_view name = LastName(o);
         bool keep = false;
         for (int j = 0; j < k && !keep; ++j)
             keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
@@ -594,7 +600,7 @@ void NetworkTable::HangTraverses(const Placement &pl)
         hang(n, pred == pl.Pred.end() ? nullptr : pred->second);
         if (LastRec(n)->Ugol != 0.0)
             continue;
-        const std::string end = LastName(n);
+        const std::string_view end = LastName(n);
         const std::string nFirst = FirstRec(n)->Nomer.utf8();
         for (size_t j = size_t(k) + 1; j < list.size(); ++j) {
             TGeoObj &u = *list[j];
@@ -857,13 +863,13 @@ void NetworkTable::SolveTraversesXYH()
         LayOutBetweenJunctions(o);
         const TGeoPoint *f = FirstRec(o), *l = LastRec(o);
         if (row.Reverse) {
-            X.At(p, last) = NumText(l->X - o.Fx);
-            Y.At(p, last) = NumText(l->Y - o.Fy);
-            H.At(p, last) = NumText(double(l->Otmetka) - o.Fh);
+            SetNumber(X, p, last, l->X - o.Fx);
+            SetNumber(Y, p, last, l->Y - o.Fy);
+            SetNumber(H, p, last, double(l->Otmetka) - o.Fh);
         } else {
-            X.At(p, last) = NumText(f->X + o.Fx);
-            Y.At(p, last) = NumText(f->Y + o.Fy);
-            H.At(p, last) = NumText(double(f->Otmetka) + o.Fh);
+            SetNumber(X, p, last, f->X + o.Fx);
+            SetNumber(Y, p, last, f->Y + o.Fy);
+            SetNumber(H, p, last, double(f->Otmetka) + o.Fh);
         }
     }
 }
@@ -908,7 +914,7 @@ void NetworkTable::NodeMeansXYH()
             for (int s : group)
                 if (s != p && !g->Newest(s).empty())
                     m += g->Value(s, ncInverse) * (g->NewestValue(s) - v);
-            g->At(p, ncMean) = NumText(m);
+            SetNumber(*g, p, ncMean, m);
         }
     }
 }

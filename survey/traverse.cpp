@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 const char *const NoDistancesText = "Нет расстояний между точками";
@@ -19,7 +20,10 @@ bool HasSide(const TGeoPoint *p)
 
 double Scale()
 {
-    return std::pow(10.0, int(Params().GeoDecimals));
+    // Powers of ten are exact doubles up to 1e22: the table gives what pow does.
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    const int n = int(Params().GeoDecimals);
+    return n >= 0 && n < int(std::size(Powers)) ? Powers[n] : std::pow(10.0, n);
 }
 
 // v rounded to the nearest whole number (halves to even) through 32 bits.
