@@ -1,4 +1,4 @@
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 
 #include "survey/ui/radio_group.h"
 #include "construction/coord_systems.h"
