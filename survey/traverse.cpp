@@ -34,6 +34,11 @@ double Rnd(double v)
 
 } // namespace
 
+double RoundingStep()
+{
+    return 1.0 / Scale();
+}
+
 double ReduceAngle(double a)
 {
     a = std::fmod(a, 360.0);
