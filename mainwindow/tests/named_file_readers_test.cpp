@@ -154,7 +154,16 @@ std::string RunInChild(const std::function<std::string()> &read)
     if (pid == 0) {
         ::close(out[0]);
         ::alarm(kRunawaySeconds);
-        const std::string result = read();
+        // Whatever happens, the child ends here: it must never go on with
+        // the parent's tests.
+        std::string result;
+        try {
+            result = read();
+        } catch (const std::exception &e) {
+            result = std::string("escaped: ") + e.what();
+        } catch (...) {
+            result = "escaped";
+        }
         const ssize_t n = ::write(out[1], result.data(), result.size());
         ::_exit(n == ssize_t(result.size()) ? 0 : 1);
     }
