@@ -785,9 +785,13 @@ TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)
     const QString big(4000000, QLatin1Char('x'));
     server.SetItem("T", "Big", big);
     server.SetItem("T", "SetLink", "SetLinkOk");
+    int opened = 0, closed = 0;
+    QObject::connect(&server, &DdeServer::ConversationOpened, [&] { ++opened; });
+    QObject::connect(&server, &DdeServer::ConversationClosed, [&] { ++closed; });
     ASSERT_TRUE(server.Register());
     DdeClient good;
     ASSERT_TRUE(good.Connect("Flood", "T"));
+    ASSERT_TRUE(WaitFor([&] { return opened == 1; }, 120000));
 
     // A peer that sends Hello and requests but never reads what comes back.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -802,8 +806,10 @@ TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)
         EncodeFrame({FrameType::Request, static_cast<std::uint32_t>(id), {"Big"}}, frames);
     ASSERT_EQ(::send(fd, frames.data(), frames.size(), 0), static_cast<ssize_t>(frames.size()));
 
-    EXPECT_TRUE(WaitFor([&] { return server.ConversationCount() == 1; }, 120000))
+    // The flooding conversation is taken, then closed once too much is unsent.
+    EXPECT_TRUE(WaitFor([&] { return opened == 2 && closed == 1; }, 120000))
         << "the flooding conversation is closed";
+    EXPECT_EQ(server.ConversationCount(), 1);
     EXPECT_TRUE(good.IsConnected());
     // A reply of 4 MB crosses the socket in many turns of the event loop,
     // which a busy machine makes slow: the request waits for it as long as
