@@ -1,12 +1,13 @@
 # geodesy_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...])
 # Every test runs through run-test.sh: its own 0700 runtime folder, offscreen Qt,
-# standard input from /dev/null, and a time limit of its own.
+# standard input from /dev/null, and a time limit of its own: a guard against a hang, generous enough for a
+# machine whose every core is busy twice over.
 set(GEODESY_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-test.sh)
 
 function(geodesy_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 600)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} geodesy_test_support)

@@ -7,6 +7,7 @@
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 #include "survey/angles.h"
 #include "survey/params.h"
 #include "survey/undo.h"
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 namespace construction {
 namespace {
@@ -188,9 +189,10 @@ void BuilderModel::SetCoordSys(std::string_view clause)
 
 void BuilderModel::LoadZoneList()
 {
-    std::ifstream in(MapInfoDir + "MapInfow.prj", std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!plat::ReadRegularFile(MapInfoDir + "MapInfow.prj", bytes))
         return;
+    std::istringstream in(bytes);
     ZoneNames.assign(1, kAutoZoneItem);
     ClauseList.assign(1, kNonEarthClause);
     ZoneSel = 0;

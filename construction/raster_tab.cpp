@@ -3,12 +3,12 @@
 #include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -61,15 +61,8 @@ std::vector<std::string> SplitLines(std::string_view text)
 // large to be a raster table).
 std::optional<std::string> ReadTable(const std::string &fileName)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec))
-        return std::nullopt;
-    const std::uintmax_t size = fs::file_size(fileName, ec);
-    if (ec || size > kMaxTableSize)
-        return std::nullopt;
-    std::ifstream in(fileName, std::ios::binary);
-    std::string bytes(size_t(size), '\0');
-    if (!in || !in.read(bytes.data(), std::streamsize(size)))
+    std::string bytes;
+    if (!plat::ReadRegularFile(fileName, bytes, kMaxTableSize))
         return std::nullopt;
     return bytes;
 }

@@ -6,11 +6,11 @@
 #include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -369,11 +369,11 @@ std::string FormatTextKey(const KeyFile &key)
 
 KeyFile ReadKeyFile(const std::string &fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    plat::RegularFile in(fileName);
+    if (!in.IsOpen())
         throw plat::GeoError(kKeyOpenError);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!in.ReadAll(bytes))
         throw plat::GeoError(kKeyReadError);
     return IsTextKeyName(fileName) ? ParseTextKey(bytes, fileName) : ParseBinaryKey(bytes);
 }

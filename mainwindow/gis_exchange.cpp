@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/qt_text.h"
+#include "platform/regular_file.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -79,18 +80,10 @@ private:
 
 QByteArray ReadTransferFile(const QString &path)
 {
-    const std::string name = path.toStdString();
-    struct stat st {};
-    // Only a regular file is read: a pipe or a device could block or never end.
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        plat::ThrowInOut(name);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        plat::ThrowInOut(name);
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError || bytes.size() != f.size())
-        plat::ThrowInOut(name);
-    return bytes;
+    std::string bytes;
+    if (path.isEmpty() || !plat::ReadRegularFile(QFile::encodeName(path).toStdString(), bytes))
+        plat::ThrowInOut(path.toStdString());
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 void AddTransferObjects(DrawingState &d, const std::vector<TransferObject> &objects)

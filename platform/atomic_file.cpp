@@ -16,6 +16,8 @@ namespace plat {
 namespace {
 
 constexpr size_t kBlock = size_t(1) << 20;
+// Links followed before a chain counts as a loop, as the kernel counts them.
+constexpr int kMaxLinks = 40;
 
 bool WriteAll(int fd, const uint8_t *data, size_t n)
 {
@@ -48,11 +50,18 @@ bool SyncFolder(const char *folder)
 
 AtomicFile::AtomicFile(const std::string &path) : path_(path), target_(path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto real = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            target_ = real.string();
+    // The file at the end of a chain of links, even one that does not exist
+    // yet: a dangling link gets the file it names created, and stays a link.
+    // A loop fails as the system's own path lookup does (ELOOP).
+    namespace fs = std::filesystem;
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(target_, ec))
+            break;
+        const fs::path next = fs::read_symlink(target_, ec);
+        if (ec || hops == kMaxLinks)
+            Fail();
+        target_ = (next.is_absolute() ? next : fs::path(target_).parent_path() / next).string();
     }
 
     struct stat st {};

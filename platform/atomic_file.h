@@ -5,7 +5,8 @@
 // target's folder, which is flushed to disk (fsync), renamed over the target,
 // and the folder is flushed so that the rename itself survives.
 //
-// A symbolic link is followed: the file it names is replaced, not the link.
+// A symbolic link is followed, a dangling one too: the file it names is
+// replaced or created, and the link stays.
 // The replaced file keeps its permission bits; a new file gets 0666 under the
 // process umask. A target the user may not write, or one without any write
 // permission bit (a file made read-only, even for root), is refused as a

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QLocale>
 #include <QTime>
 #include <algorithm>
@@ -79,11 +80,7 @@ TPagePrinter::TPagePrinter(std::unique_ptr<PrinterDevice> device, std::unique_pt
     NewPageList(false);
 }
 
-TPagePrinter::~TPagePrinter()
-{
-    if (file_)
-        file_->cancelWriting();
-}
+TPagePrinter::~TPagePrinter() = default;
 
 void TPagePrinter::SetDevice(std::unique_ptr<PrinterDevice> device)
 {
@@ -421,35 +418,27 @@ void TPagePrinter::AbandonDoc() noexcept
     docOpen_ = false;
     inHeaderFooter_ = false;
     inPageStart_ = false;
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
+    file_.reset();
 }
 
 void TPagePrinter::WriteFile(const QString &text)
 {
     const QByteArray bytes = plat::ToCp1251(text);
-    if (file_->write(bytes) != bytes.size())
-        plat::ThrowInOut(fileName_.toStdString());
+    file_->Write(bytes.constData(), size_t(bytes.size()));
 }
 
 void TPagePrinter::BeginDoc()
 {
     CheckPagesFree();
     Guarded([&] {
-        if (file_) {
-            file_->cancelWriting();
-            file_.reset();
-        }
+        file_.reset();
         docOpen_ = false;
         PrepareDevice();
         docOpen_ = true;
         if (printToFile_) {
-            file_ = std::make_unique<QSaveFile>(fileName_);
-            file_->setDirectWriteFallback(true);
-            if (fileName_.isEmpty() || !file_->open(QIODevice::WriteOnly))
+            if (fileName_.isEmpty())
                 plat::ThrowInOut(fileName_.toStdString());
+            file_ = std::make_unique<plat::AtomicFile>(QFile::encodeName(fileName_).toStdString());
         } else {
             NewPageList(true);
         }
@@ -505,8 +494,7 @@ void TPagePrinter::EndDoc()
         docOpen_ = false;
         if (file_) {
             auto file = std::move(file_);
-            if (!file->commit())
-                plat::ThrowInOut(fileName_.toStdString());
+            file->Commit();
         } else {
             NewPageImage();
             pageNumber_ = pages_.empty() ? 0 : 1;

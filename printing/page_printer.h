@@ -11,11 +11,11 @@
 #include "printer_device.h"
 #include "text_measurer.h"
 
+#include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 
 #include <QColor>
 #include <QFont>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -314,7 +314,7 @@ private:
     int lineHeight_ = 0;
     int x_ = 0, y_ = 0, lineNumber_ = 0, pageNumber_ = 0;
     bool docOpen_ = false, inHeaderFooter_ = false, inPageStart_ = false, printingPages_ = false;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<plat::AtomicFile> file_; // the text file of a document printed to a file
 
     std::vector<std::unique_ptr<TPrintItem>> items_;
     int lastItemId_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/qt_text.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+#include <string_view>
+
 namespace printing {
 
 namespace {
@@ -21,21 +25,17 @@ const QString TextFiles = QStringLiteral("*.TXT");
 
 void ReadTextBlock(const QString &fileName, QStringList &lines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!plat::ReadRegularFile(QFile::encodeName(fileName).toStdString(), bytes))
         plat::ThrowInOut(fileName.toStdString());
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
-            plat::ThrowInOut(fileName.toStdString());
-        if (line.endsWith('\n'))
-            line.chop(1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines << plat::FromCp1251(line);
+    for (std::string_view rest(bytes); !rest.empty();) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines << plat::FromCp1251(QByteArray(line.data(), qsizetype(line.size())));
     }
-    if (file.error() != QFileDevice::NoError)
-        plat::ThrowInOut(fileName.toStdString());
 }
 
 void WriteTextBlock(const QString &fileName, const QStringList &lines)

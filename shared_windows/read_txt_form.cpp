@@ -3,6 +3,7 @@
 #include "wait_cursor.h"
 #include "whole_file.h"
 #include "survey/text_lines.h"
+#include "platform/atomic_file.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
@@ -14,7 +15,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
 #include <QFocusEvent>
@@ -569,11 +568,7 @@ void TReadTxt::BitBtn2Click()
     if (name.isEmpty())
         return;
     const std::string bytes = WriteTemplateFile(Template());
-    const QFileInfo info(name);
-    QSaveFile file(name);
-    if ((info.exists() && !info.isWritable()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
-        plat::ThrowInOut(LocalPath(name));
+    plat::WriteFileAtomically(LocalPath(name), bytes);
 }
 
 // "&Импорт": every chosen file through the template.

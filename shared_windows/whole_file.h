@@ -1,19 +1,23 @@
 #pragma once
 // A file read whole into memory, as the imports read their files.
+#include "platform/regular_file.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <string>
 #include <string_view>
 
-// False when the file cannot be opened or read to its end.
+// False when the file is not a regular file, cannot be opened or cannot be
+// read to its end.
 inline bool ReadWholeFile(const QString &name, QByteArray &data)
 {
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!plat::ReadRegularFile(QFile::encodeName(name).toStdString(), bytes))
         return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    data = QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return true;
 }
 
 inline std::string_view Bytes(const QByteArray &data)

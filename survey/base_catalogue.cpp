@@ -3,15 +3,13 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace katalog {
@@ -137,24 +135,13 @@ std::vector<Row> LoadCatalogue(const std::string &path)
         fs::create_directories(folder, ec);
     if (ec)
         plat::ThrowInOut(path);
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-            plat::ThrowInOut(path);
+    plat::RegularFile file(path);
+    if (file.OpenError() == ENOENT) {
         plat::WriteFileAtomically(path, {});
         return {};
     }
-    if (!S_ISREG(st.st_mode))
-        plat::ThrowInOut(path);
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        plat::ThrowInOut(path);
     std::string bytes;
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file.get())) > 0)
-        bytes.append(block, n);
-    if (std::ferror(file.get()))
+    if (!file.ReadAll(bytes))
         plat::ThrowInOut(path);
     return ReadCatalogue(bytes);
 }

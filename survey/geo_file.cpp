@@ -4,12 +4,11 @@
 #include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -45,14 +44,8 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    FileSource(const std::string &path, uint64_t size) : size_(size), buffer_(1 << 20)
-    {
-        // The stream's own buffer is not used: records are served from ours,
-        // filled with one large read at a time.
-        in_.rdbuf()->pubsetbuf(nullptr, 0);
-        in_.open(path, std::ios::binary);
-    }
-    bool IsOpen() const { return in_.is_open(); }
+    explicit FileSource(const std::string &path) : in_(path), size_(in_.Size()), buffer_(1 << 20) {}
+    bool IsOpen() const { return in_.IsOpen(); }
     bool Bad() const { return bad_; }
     size_t Read(uint8_t *dst, size_t n) override
     {
@@ -71,19 +64,20 @@ public:
     uint64_t Remaining() const override { return consumed_ < size_ ? size_ - consumed_ : 0; }
 
 private:
+    // Records are served from one large block read at a time.
     bool Fill()
     {
-        if (!in_.is_open() || bad_)
+        if (!in_.IsOpen() || bad_)
             return false;
-        in_.read(buffer_.data(), std::streamsize(buffer_.size()));
-        if (in_.bad())
+        const ssize_t got = in_.Read(buffer_.data(), buffer_.size());
+        if (got < 0)
             bad_ = true;
         pos_ = 0;
-        end_ = size_t(in_.gcount());
+        end_ = got > 0 ? size_t(got) : 0;
         return end_ > 0;
     }
 
-    std::ifstream in_;
+    plat::RegularFile in_;
     uint64_t size_;
     uint64_t consumed_ = 0;
     std::vector<char> buffer_;
@@ -342,13 +336,9 @@ void ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths)
         throw plat::GeoError(JoinProblems(problems));
     };
     for (const std::string &path : paths) {
-        std::error_code ec;
-        const uint64_t size = std::filesystem::file_size(path, ec);
-        if (ec || std::filesystem::is_directory(path, ec))
-            fail(path);
         bool legacy = false;
         {
-            FileSource probe(path, size);
+            FileSource probe(path);
             if (!probe.IsOpen())
                 fail(path);
             uint8_t first[GeoRecordSize];
@@ -357,7 +347,7 @@ void ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths)
                 fail(path);
             legacy = IsLegacy(first, got);
         }
-        FileSource src(path, size);
+        FileSource src(path);
         if (!src.IsOpen())
             fail(path);
         ReadSource(drawing, src, path, legacy, problems);

@@ -6,11 +6,10 @@
 #include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -558,14 +557,8 @@ void WriteStripTable(const std::string &path, const StripTable &table, int recor
 
 bool ReadStripTable(const std::string &path, int recordSize, StripTable &table)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        plat::ThrowInOut(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        plat::ThrowInOut(path);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string data;
+    if (!plat::ReadRegularFile(path, data))
         plat::ThrowInOut(path);
     return DecodeStripTable(data, recordSize, path, table);
 }

@@ -3,6 +3,7 @@
 #include "survey/ui/radio_group.h"
 #include "construction/coord_systems.h"
 #include "shared_windows/lzas_form.h"
+#include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/command.h"
 #include "platform/dde/client.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -33,7 +35,6 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QStyle>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -633,10 +634,7 @@ void TBuilder::MNExportClick()
                                                       QStringLiteral("текст (*.TXT);;все файлы(*.*) (*)"));
     if (name.isEmpty())
         return;
-    QSaveFile f(name);
-    const std::string text = model_.ExportText();
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
-        plat::ThrowInOut(name.toStdString());
+    plat::WriteFileAtomically(QFile::encodeName(name).toStdString(), model_.ExportText());
 }
 
 void TBuilder::MNLZasClick()

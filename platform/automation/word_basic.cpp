@@ -1,12 +1,13 @@
 #include "word_basic.h"
 
+#include "platform/atomic_file.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -178,11 +179,11 @@ void OdtWordBasic::Changed()
 void OdtWordBasic::Flush()
 {
     dirty_ = false;
-    QSaveFile file(path_);
-    const std::string xml = doc_.ToFlatOdt();
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml.data(), qint64(xml.size())) != qint64(xml.size()) ||
-        !file.commit())
+    try {
+        WriteFileAtomically(QFile::encodeName(path_).toStdString(), doc_.ToFlatOdt());
+    } catch (const GeoError &) {
         ThrowInOut(QFileInfo(path_).fileName().toStdString());
+    }
     if (shown_ && !opened_) {
         opened_ = true;
         open_(path_);

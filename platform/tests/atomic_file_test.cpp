@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,6 +56,44 @@ TEST(AtomicFile, ReplacesOrRefusesWithTheInputOutputError)
     }
     EXPECT_EQ(Slurp(file), "third");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 3);
+    fs::remove_all(dir);
+}
+
+TEST(AtomicFile, WritesThroughLinksAndKeepsThem)
+{
+    const fs::path dir = fs::temp_directory_path() / ("atomic_file_links_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+
+    // A dangling link, relative and absolute, and a chain ending in one: the
+    // file the last link names is created and every link stays.
+    fs::create_symlink("nowhere.KEY", dir / "dang.KEY");
+    fs::create_symlink(dir / "sub" / "far.KEY", dir / "abs.KEY");
+    fs::create_symlink("dang.KEY", dir / "chain.KEY");
+    const std::vector<std::pair<fs::path, fs::path>> links = {
+        {dir / "dang.KEY", dir / "nowhere.KEY"},
+        {dir / "abs.KEY", dir / "sub" / "far.KEY"},
+        {dir / "chain.KEY", dir / "nowhere.KEY"},
+    };
+    for (const auto &[link, named] : links) {
+        plat::WriteFileAtomically(link.string(), "through " + link.filename().string());
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(named))) << named;
+        EXPECT_EQ(Slurp(named), "through " + link.filename().string());
+    }
+
+    // A loop is refused and left as it was.
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    try {
+        plat::WriteFileAtomically((dir / "loop1").string(), "new");
+        ADD_FAILURE() << "a link loop was written";
+    } catch (const plat::GeoError &e) {
+        EXPECT_EQ(std::string(e.what()), plat::InOutErrorText((dir / "loop1").string()));
+    }
+    EXPECT_EQ(fs::read_symlink(dir / "loop1"), "loop2");
+    EXPECT_EQ(fs::read_symlink(dir / "loop2"), "loop1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 7);
     fs::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -77,6 +78,35 @@ TEST(WordBasic, UnwritableFileRaisesTheInOutError)
     OdtWordBasic word("/nonexistent-dir/doc.fodt", [](const QString &) {});
     word.FileNew();
     EXPECT_THROW(word.Flush(), GeoError);
+}
+
+TEST(WordBasic, ReadOnlyDocumentAndLinkLoopAreRefusedAndKept)
+{
+    QTemporaryDir dir;
+    const QString readOnly = dir.filePath("ro.fodt");
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString loop = dir.filePath("loop.fodt");
+    QFile::link(dir.filePath("loop2.fodt"), loop);
+    QFile::link(loop, dir.filePath("loop2.fodt"));
+    for (const QString &target : {readOnly, loop}) {
+        OdtWordBasic word(target, [](const QString &) {});
+        word.FileNew();
+        try {
+            word.Flush();
+            ADD_FAILURE() << target.toStdString();
+        } catch (const GeoError &e) {
+            EXPECT_EQ(std::string(e.what()), InOutErrorText(QFileInfo(target).fileName().toStdString()));
+        }
+    }
+    QFile ro(readOnly);
+    ASSERT_TRUE(ro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ro.readAll(), "old");
+    EXPECT_EQ(QFileInfo(loop).symLinkTarget(), dir.filePath("loop2.fodt"));
 }
 
 TEST(WordBasic, FactoryAndRecording)

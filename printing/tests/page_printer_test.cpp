@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -558,6 +559,39 @@ TEST(TextFile, FailureKeepsTheOldFileAndResetsTheDocument)
     } catch (const plat::GeoError &) {
     }
     EXPECT_FALSE(prn->Printing());
+}
+
+// The text file replaces its target as every other writer does: a read-only
+// file and a loop of links are refused and left as they were.
+TEST(TextFile, ReadOnlyFileAndLinkLoopAreRefused)
+{
+    QTemporaryDir dir;
+    const QString readOnly = dir.filePath("ro.txt");
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString loop = dir.filePath("loop.txt");
+    QFile::link(dir.filePath("loop2.txt"), loop);
+    QFile::link(loop, dir.filePath("loop2.txt"));
+    auto prn = MakePrinter();
+    prn->SetPrintToFile(true);
+    for (const QString &target : {readOnly, loop}) {
+        prn->SetFileName(target);
+        try {
+            prn->BeginDoc();
+            prn->WriteTableLine("new");
+            prn->EndDoc();
+            ADD_FAILURE() << target.toStdString();
+        } catch (const plat::GeoError &e) {
+            EXPECT_EQ(std::string(e.what()), plat::InOutErrorText(target.toStdString()));
+        }
+        EXPECT_FALSE(prn->Printing());
+    }
+    EXPECT_EQ(ReadAll(readOnly), "old contents");
+    EXPECT_EQ(QFileInfo(loop).symLinkTarget(), dir.filePath("loop2.txt"));
 }
 
 // ---------------------------------------------------------------- printing

@@ -4,6 +4,7 @@
 
 #include "survey/tests/import_test_support.h"
 
+#include "platform/geo_error.h"
 #include "platform/messages.h"
 #include "platform/testing/recording_presenter.h"
 
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -172,6 +174,44 @@ TEST_F(ReadTxtTest, TemplateFilesReadAndWriteByteForByte)
     Click(form->BitBtn1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(form->SG->rowCount(), 2);
+}
+
+// "Запись" replaces a file as every other writer does: a read-only file and a
+// loop of links are refused with the input/output error and left as they
+// were; a dangling link gets the file it names and stays a link.
+TEST_F(ReadTxtTest, TemplateWriteRefusesWhatItMayNotReplace)
+{
+    tplIn = Data + "two_masks.tpl";
+    files = {Write("samples.txt", "a\r\nb\r\n")};
+    Click(form->BitBtn6);
+    Click(form->BitBtn1);
+    ASSERT_EQ(form->SG->rowCount(), 2);
+
+    const QString readOnly = Write("ro.tpl", "kept");
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString loop = dir.filePath("loop.tpl");
+    QFile::link(dir.filePath("loop2.tpl"), loop);
+    QFile::link(loop, dir.filePath("loop2.tpl"));
+    for (const QString &target : {readOnly, loop}) {
+        messages.clear();
+        tplOut = target;
+        Click(form->BitBtn2);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromStdString(plat::InOutErrorText(target.toStdString()))))
+            << messages[0].toStdString();
+    }
+    QFile ro(readOnly);
+    ASSERT_TRUE(ro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ro.readAll(), "kept");
+    EXPECT_EQ(QFileInfo(loop).symLinkTarget(), dir.filePath("loop2.tpl"));
+
+    messages.clear();
+    tplOut = dir.filePath("dangling.tpl");
+    QFile::link(dir.filePath("named.tpl"), tplOut);
+    Click(form->BitBtn2);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QFileInfo(tplOut).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("named.tpl")).isFile());
 }
 
 TEST_F(ReadTxtTest, CommandsThatCannotGoOnSaySo)

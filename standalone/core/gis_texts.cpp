@@ -5,11 +5,11 @@
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 #include "survey/old_formats.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace standalone {
@@ -465,10 +465,9 @@ ZoneLists ReadZoneFile(std::string_view file, int dest)
 
 bool LoadZoneList(ProgramSystems &s, const std::string &mapInfoDir)
 {
-    std::ifstream in(mapInfoDir + "MapInfow.prj", std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!plat::ReadRegularFile(mapInfoDir + "MapInfow.prj", bytes))
         return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ZoneLists z = ReadZoneFile(bytes, s.Dest);
     s.ZoneNames = std::move(z.Names);
     s.ClauseList = std::move(z.Clauses);

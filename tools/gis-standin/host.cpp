@@ -486,6 +486,8 @@ void Host::RunStep(const QString &step)
         return;
     }
     if (kind == QLatin1String("close")) {
+        closedByStep_ = true;
+        closing_ = w;
         w->close();
         return;
     }

@@ -47,9 +47,11 @@
 // the windows the construction window owns are searched too.) While a step
 // shows a modal dialog, the next steps work its controls (OkButton, ...).
 #include <QLibrary>
+#include <QPointer>
 #include <QTimer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -95,6 +97,11 @@ public:
     bool Busy() const { return busy_ > 0; }
     // True while steps are still to run.
     bool StepsLeft() const { return !steps_.isEmpty(); }
+    // A close step has closed the window and it is not destroyed yet: what
+    // it sends on closing is still to come.
+    bool ClosePending() const { return closing_ && !closing_->isVisible(); }
+    // A close step has closed the window and it is destroyed.
+    bool WindowDestroyed() const { return closedByStep_ && !closing_; }
 
 private:
     // The library's twelve exports.
@@ -123,6 +130,8 @@ private:
     QLibrary lib_;
     QStringList steps_;
     int busy_ = 0;
+    bool closedByStep_ = false;
+    QPointer<QWidget> closing_; // the window a close step closed, until it is destroyed
     QTimer *quiet_ = nullptr;
     QObject *modalWatch_ = nullptr;
     int plotting_ = 0; // a plots step is running

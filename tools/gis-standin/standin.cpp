@@ -193,8 +193,13 @@ Standin::Standin(Options options, QObject *parent) : QObject(parent), options_(s
     connect(&idle_, &QTimer::timeout, this, [this] {
         // Never in the middle of an answer or of a call into the hosted library
         // (those waits would end with the event loop), nor before the host's
-        // steps have run: a step need not talk over the link.
-        if (plat::dde::Waiting() || timedLeft_ > 0 || (host_ && (host_->Busy() || host_->StepsLeft()))) {
+        // steps have run: a step need not talk over the link. Once a step has
+        // closed the hosted window, not before the window is gone and its
+        // conversation has ended, so what it sends on closing is logged
+        // however slowly the machine gets there.
+        const bool closing =
+            host_ && (host_->ClosePending() || (host_->WindowDestroyed() && server_->ConversationCount() > 0));
+        if (plat::dde::Waiting() || timedLeft_ > 0 || (host_ && (host_->Busy() || host_->StepsLeft())) || closing) {
             idle_.start(options_.idleExitMs);
             return;
         }

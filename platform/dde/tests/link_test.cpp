@@ -785,9 +785,13 @@ TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)
     const QString big(4000000, QLatin1Char('x'));
     server.SetItem("T", "Big", big);
     server.SetItem("T", "SetLink", "SetLinkOk");
+    int opened = 0, closed = 0;
+    QObject::connect(&server, &DdeServer::ConversationOpened, [&] { ++opened; });
+    QObject::connect(&server, &DdeServer::ConversationClosed, [&] { ++closed; });
     ASSERT_TRUE(server.Register());
     DdeClient good;
     ASSERT_TRUE(good.Connect("Flood", "T"));
+    ASSERT_TRUE(WaitFor([&] { return opened == 1; }, 120000));
 
     // A peer that sends Hello and requests but never reads what comes back.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -802,9 +806,15 @@ TEST(Link, AClientThatNeverReadsIsHungUpOnAloneOnceTooMuchIsUnsent)
         EncodeFrame({FrameType::Request, static_cast<std::uint32_t>(id), {"Big"}}, frames);
     ASSERT_EQ(::send(fd, frames.data(), frames.size(), 0), static_cast<ssize_t>(frames.size()));
 
-    EXPECT_TRUE(WaitFor([&] { return server.ConversationCount() == 1; }, 20000))
+    // The flooding conversation is taken, then closed once too much is unsent.
+    EXPECT_TRUE(WaitFor([&] { return opened == 2 && closed == 1; }, 120000))
         << "the flooding conversation is closed";
+    EXPECT_EQ(server.ConversationCount(), 1);
     EXPECT_TRUE(good.IsConnected());
+    // A reply of 4 MB crosses the socket in many turns of the event loop,
+    // which a busy machine makes slow: the request waits for it as long as
+    // it takes, within a generous limit.
+    TimeoutEnv generous("120000");
     EXPECT_EQ(good.Request("SetLink"), "SetLinkOk");
     EXPECT_EQ(good.RequestBytes("Big").size(), big.size());
     ::close(fd);
@@ -816,27 +826,36 @@ TEST(Link, APeerSendingFasterThanItIsServedIsHungUpOnAlone)
     server.AddTopic("T");
     server.SetItem("T", "SetLink", "SetLinkOk");
     int opened = 0, closed = 0, pokes = 0;
-    std::atomic<bool> peerSent = false, peerDone = false;
+    std::atomic<bool> floodIn = false, peerDone = false;
+    std::atomic<int> peerSocket = -1;
     QObject::connect(&server, &DdeServer::ConversationOpened, [&] { ++opened; });
     QObject::connect(&server, &DdeServer::ConversationClosed, [&] { ++closed; });
-    // The first command waits, as a handler waiting for another program
-    // does; everything the flooding peer sends meanwhile stays unhandled.
+    // The first command holds the server, as a handler busy elsewhere does,
+    // until the peer has put its whole flood into the socket: nothing of it
+    // is served meanwhile, so once the server reads again more frames wait
+    // unhandled than it may hold, however the two threads are scheduled.
+    // The wait serves no events, so a peer is never served while it sends.
     server.OnExecute([&](const QString &, const QString &command) {
         if (command == QLatin1String("Wait"))
-            WaitUntil([&] { return peerSent.load(); }, 20000);
+            floodIn.wait(false);
         return true;
     });
     server.OnPoke([&](const QString &, const QString &, const QString &) { ++pokes; });
     ASSERT_TRUE(server.Register());
     DdeClient good;
     ASSERT_TRUE(good.Connect("Flood2", "T"));
-    ASSERT_TRUE(WaitFor([&] { return opened == 1; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return opened == 1; }, 120000));
 
     // The peer writes from its own thread: the first command, then small
-    // pokes, more than may wait unhandled, while that command waits.
+    // pokes, more than may wait unhandled. They fit in the socket's buffer
+    // (about 18 bytes each); should the buffer fill all the same, the
+    // server is let go at that point rather than never.
     const std::string path = SocketFile("Flood2").toStdString();
-    std::thread peer([path, &peerSent, &peerDone] {
+    std::thread peer([path, &floodIn, &peerDone, &peerSocket] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        peerSocket = fd;
+        const int buffer = 1 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
         sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, path.c_str());
@@ -844,36 +863,48 @@ TEST(Link, APeerSendingFasterThanItIsServedIsHungUpOnAlone)
             std::string frames;
             EncodeFrame({FrameType::Hello, 0, {"Flood2", "T"}}, frames);
             EncodeFrame({FrameType::Execute, 1, {"Wait"}}, frames);
-            for (std::uint32_t id = 2; id < 2 + kMaxUnhandledFrames + 10; ++id)
-                EncodeFrame({FrameType::Poke, id, {"Cursor", "1"}}, frames);
+            for (std::uint32_t id = 2; id < 2 + kMaxUnhandledFrames + 100; ++id)
+                EncodeFrame({FrameType::Poke, id, {"C", ""}}, frames);
             std::size_t sent = 0;
+            int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
             while (sent < frames.size()) {
-                const ssize_t n = ::send(fd, frames.data() + sent, frames.size() - sent, MSG_NOSIGNAL);
+                const ssize_t n = ::send(fd, frames.data() + sent, frames.size() - sent, flags);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && errno == EAGAIN && (flags & MSG_DONTWAIT)) {
+                    flags = MSG_NOSIGNAL; // the buffer is full: the server must read on
+                    floodIn = true;
+                    floodIn.notify_all();
+                    continue;
+                }
                 if (n <= 0)
                     break; // hung up on
                 sent += static_cast<std::size_t>(n);
             }
-            peerSent = true;
+            floodIn = true;
+            floodIn.notify_all();
             // Holds the conversation open until the server ends it.
-            timeval limit {25, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
             char buffer[256];
             while (::recv(fd, buffer, sizeof(buffer), 0) > 0) {
             }
         }
         ::close(fd);
-        peerSent = true;
+        floodIn = true;
+        floodIn.notify_all();
         peerDone = true;
     });
 
-    EXPECT_TRUE(WaitFor([&] { return closed == 1; }, 20000)) << "the flooding conversation is closed";
+    EXPECT_TRUE(WaitFor([&] { return closed == 1; }, 120000)) << "the flooding conversation is closed";
     EXPECT_EQ(opened, 2);
     // Pokes are served one by one while the command waits; the rest that
     // piled up went with the conversation.
     EXPECT_LT(pokes, static_cast<int>(kMaxUnhandledFrames) + 10);
-    EXPECT_TRUE(WaitFor([&] { return peerDone.load(); }, 20000)) << "the peer's writes end once it is hung up on";
+    EXPECT_TRUE(WaitFor([&] { return peerDone.load(); }, 120000)) << "the peer's writes end once it is hung up on";
+    if (!peerDone)
+        ::shutdown(peerSocket, SHUT_RDWR); // a failed case still ends
     peer.join();
     EXPECT_TRUE(good.IsConnected());
+    TimeoutEnv generous("120000");
     EXPECT_EQ(good.Request("SetLink"), "SetLinkOk");
 }
 

@@ -158,7 +158,7 @@ TEST(Standin, CommandLineErrorsAndABrokenScenarioAreRefusedWithAMessage)
         QProcess p;
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(GIS_STANDIN, c.args);
-        ASSERT_TRUE(p.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << c.args.join(' ').toStdString();
         EXPECT_EQ(p.exitCode(), c.code) << c.args.join(' ').toStdString();
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(c.stderrPart)) << err.toStdString();
@@ -173,7 +173,7 @@ TEST(Standin, IdleExitEndsTheProgram)
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(GIS_STANDIN, {"--idle-exit", "200", "--service", "IdleProbe", "T"});
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 }
@@ -232,7 +232,7 @@ TEST(HostSteps, FieldsFocusAndMenuItemsByName)
     QStringList log;
     Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
     host.RunSteps(SplitSteps(QStringLiteral("text=EDUgol:12\\,5,focus=EDLine,menu=MNRevers,focus=EDNone")), 1);
-    QTRY_COMPARE(log.size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 5, 120000);
     EXPECT_EQ(angle->text(), QStringLiteral("12,5"));
     EXPECT_EQ(window.focusWidget(), line);
     EXPECT_EQ(triggered, 1);
@@ -275,7 +275,7 @@ TEST(HostSteps, ClickAndTheFileDialogItOpens)
     Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
     host.RunSteps(SplitSteps(QStringLiteral("click=BitBtn6:") + file + QStringLiteral(",click=BitBtn1")), 1);
     // The two steps, the file dialog as it opens, and the refused click.
-    QTRY_COMPARE(log.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 4, 120000);
     EXPECT_TRUE(log.contains(QStringLiteral("host\tdialog\tОткрыть файл"))) << log.join('\n').toStdString();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(chosen, QStringList{file});
