@@ -63,7 +63,7 @@ PointTableHost &TableHost();
 void SetTableHost(PointTableHost *host);
 
 // The rows and columns of a table, as Qt's views read them. Model row i is
-// entry i of DimGeo (grid row i + 1 of the system's numbering).
+// entry i of DimGeo, shown as grid row i + 1 (row 0 is the heading).
 class PointTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

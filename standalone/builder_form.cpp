@@ -32,7 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 
@@ -681,4 +681,4 @@ void TBuilder::UpdateAreaCaption()
     setWindowTitle(QStringLiteral("Площадь=") + Text(standalone::FormatLocaleNumber(TotalArea(rows), 4, 0)));
 }
 
-} // namespace zemlar
+} // namespace zemlar_program

@@ -29,7 +29,7 @@ namespace standalone {
 class ProgramServer;
 }
 
-namespace zemlar {
+namespace zemlar_program {
 
 class TBuilder;
 
@@ -193,4 +193,4 @@ private:
     bool closing_ = false;
 };
 
-} // namespace zemlar
+} // namespace zemlar_program

@@ -29,14 +29,14 @@ namespace plat::dde {
 class DdeClient;
 }
 
-namespace construction {
+namespace zemlar {
 
 class TBuilder;
 
 // The grid's cells as Qt sees them: data row i is grid row i + 1.
 class BuilderGridModel : public QAbstractTableModel {
 public:
-    explicit BuilderGridModel(BuilderModel &model, QObject *parent = nullptr)
+    explicit BuilderGridModel(construction::BuilderModel &model, QObject *parent = nullptr)
         : QAbstractTableModel(parent), model_(model) {}
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -47,13 +47,13 @@ public:
     void Reset();
 
 private:
-    BuilderModel &model_;
+    construction::BuilderModel &model_;
 };
 
 // The grid DGxy: keeps Qt's cursor and the model's in step.
 class BuilderGrid : public QTableView {
 public:
-    BuilderGrid(TBuilder &owner, BuilderModel &model, QWidget *parent);
+    BuilderGrid(TBuilder &owner, construction::BuilderModel &model, QWidget *parent);
     void Sync(); // the model's cursor and editor onto the view
     bool HandleKey(int key, Qt::KeyboardModifiers mods);
     void ApplySelection(int top, int left, int bottom, int right);
@@ -66,18 +66,18 @@ protected:
 
 private:
     TBuilder &owner_;
-    BuilderModel &model_;
+    construction::BuilderModel &model_;
     bool syncing_ = false;
 };
 
-class TBuilder : public QWidget, public BuilderHost {
+class TBuilder : public QWidget, public construction::BuilderHost {
 public:
     // FormCreate: opens the link; Linked() tells whether it came up.
     explicit TBuilder(QWidget *parent = nullptr, bool connect = true);
     ~TBuilder() override; // FormDestroy
 
     bool Linked() const { return linked_; }
-    BuilderModel &Model() { return model_; }
+    construction::BuilderModel &Model() { return model_; }
     // FormShow: zone list, first fetch, step command.
     void FormShow();
 
@@ -171,7 +171,7 @@ public:
     // key, 0 at start; how the GIS's rasters are carried.
     int RecalcTag = 0;
 
-    // BuilderHost
+    // construction::BuilderHost
     void Send(const std::string &command) override;
     void GridChanged() override;
     void SendAndProcess(const std::string &command) override;
@@ -222,7 +222,7 @@ private:
     bool AskKey();
     QLineEdit *ControlEdit(Control control) const;
 
-    BuilderModel model_;
+    construction::BuilderModel model_;
     BuilderGridModel *gridModel_ = nullptr;
     bool linked_ = false;
     int destTag_ = -1;
@@ -232,4 +232,4 @@ private:
     QPointer<TReadTxt> readTxt_;
 };
 
-} // namespace construction
+} // namespace zemlar
