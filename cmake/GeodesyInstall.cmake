@@ -24,3 +24,8 @@ install(TARGETS ${GEODESY_PROGRAMS}
 install(TARGETS Kvotel zemlar
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The link's wire format, for whoever writes the GIS's side of the link
+# (share/doc/geodesy/ under the prefix).
+install(FILES ${PROJECT_SOURCE_DIR}/platform/dde/PROTOCOL.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})

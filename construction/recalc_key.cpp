@@ -30,8 +30,8 @@ std::string PadLeft(std::string text, size_t width)
     return text;
 }
 
-// A cell read as a number the way the system converts it: blanks around it
-// are allowed, anything else (an empty cell too) is the conversion error.
+// A cell read as a number: blanks around it are allowed, anything else (an
+// empty cell too) raises the conversion error.
 double CellNumber(const std::string &text)
 {
     size_t b = text.find_first_not_of(' ');

@@ -31,7 +31,7 @@ using KeyRow = std::array<std::string, kKeyColumns>;
 // Old X, old Y, new X, new Y of one key point.
 using KeyValues = std::array<double, 4>;
 
-// Texts of the system.
+// Messages of the key window and its files.
 inline constexpr const char *kKeyTooFew = "Недостаточно ключевых значений координат";
 inline constexpr const char *kKeyBadCoordinates = "Ошибка в задании координат";
 inline constexpr const char *kKeyOpenError = "Ошибка открытия файла";

@@ -1,6 +1,6 @@
 // Coordinates from outside (GIS objects, typed fields, imported files) reach
 // the projection routines unchecked: whatever the numbers, no crash and no
-// undefined behaviour; refusals come only as the system's error.
+// undefined behaviour; refusals come only as plat::GeoError.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

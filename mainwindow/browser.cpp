@@ -126,7 +126,7 @@ void PointTableHost::DrawObject(TGeoObj &obj)
 
 void PointTableHost::DeleteLast(TGeoObj &obj)
 {
-    obj.DeleteLast(); // frees an object left without entries
+    Drawing().DeleteLast(&obj); // frees an object left without entries
 }
 
 void PointTableHost::InvalidateRect(const ScreenRect &rect)

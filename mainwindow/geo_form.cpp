@@ -92,6 +92,7 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     connect(link_.get(), &GisLink::Broken, this, [this] { linked_ = false; });
     // Only a choice by the user changes the layer sent with "SetInfoLayers".
     connect(CBLayers, &QComboBox::activated, this, [this](int index) { MapInfoLayer = index; });
+    connect(CBFindAll, &QCheckBox::toggled, this, [](bool on) { Drawing().IntersectOffSegment = on; });
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     FormCreate();
@@ -126,6 +127,10 @@ void TGeoForm::FormCreate()
     QLocale::setDefault(QLocale::c());
     d.Clear();
     d.View = this;
+    // The options the editing operations read follow their controls (the
+    // circle's panel through eventFilter).
+    d.IntersectOffSegment = CBFindAll->isChecked();
+    d.CircleRadiusShown = PNCircle->isVisibleTo(canvas_);
     SavedGeoContent() = 0; // nothing to save in the empty drawing
 
     if (LinkMapInfo()) {
@@ -359,15 +364,6 @@ int TGeoForm::InfoPanelHeight() const
     return PNInfo->height();
 }
 
-bool TGeoForm::FindAllChecked() const
-{
-    return CBFindAll->isChecked();
-}
-
-bool TGeoForm::CirclePanelVisible() const
-{
-    return PNCircle->isVisibleTo(canvas_);
-}
 
 ScreenRect TGeoForm::ObjScreenRect(const TGeoObj &obj)
 {
@@ -559,6 +555,8 @@ void TGeoForm::SBViewClick()
 
 bool TGeoForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PNCircle && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        Drawing().CircleRadiusShown = event->type() == QEvent::ShowToParent;
     if (event->type() == QEvent::Hide)
         if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w->windowType() == Qt::Dialog &&
                                                        w->parentWidget() && w->parentWidget()->window() == this)

@@ -77,9 +77,7 @@ public:
     void RefreshCaption();
     void DrawRubberLine() override;
     void HideToolPanels() override;
-    void SBSelectClick() override;
-    bool FindAllChecked() const override;
-    bool CirclePanelVisible() const override;
+    void ReturnToSelectTool() override { SBSelectClick(); }
     int InfoPanelHeight() const override;
     int ClientWidth() const override;
     int ClientHeight() const override;
@@ -97,6 +95,7 @@ public:
 
     // ---- commands of the window
     void MNQuitGeoClick();
+    void SBSelectClick();       // back to the select tool, the object in hand finished
     void SBSelectButtonClick(); // the button: SBSelectClick and the button pressed
     // The tool button of a tool mode, and the current tool's shown pressed.
     QToolButton *ToolButton(int toolMode) const;
@@ -182,7 +181,7 @@ public:
     // How many times the plan image has been (re)built.
     int PlanBuilds() const;
 
-    // ---- controls (named as the system names them)
+    // ---- controls (each carries its member name as its object name)
     QMenuBar *MNGeo = nullptr;
     QFrame *PNInfo = nullptr;
     QPushButton *PNInfoOk = nullptr;

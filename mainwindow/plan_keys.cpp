@@ -239,15 +239,15 @@ bool TGeoForm::FormKeyDown(QKeyEvent *event)
         return false;
     case Qt::Key_Delete:
         if (d.ToolMode == tmInput && d.ActiveObj) {
-            d.ActiveObj->DeleteLast();
+            d.DeleteLast(d.ActiveObj);
             UpdateCaption();
         } else if (d.ToolMode == tmSelect) {
             if (d.ActiveObj) {
-                d.ActiveObj->DeleteActive();
+                d.DeleteActive(d.ActiveObj);
             } else {
                 for (size_t i = d.ObjList.size(); i-- > 0;)
                     if (i < d.ObjList.size() && d.ObjList[i]->State != stPassive)
-                        d.ObjList[i]->DeleteActive();
+                        d.DeleteActive(d.ObjList[i].get());
             }
             UpdateCaption();
         }

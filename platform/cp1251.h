@@ -1,5 +1,5 @@
 #pragma once
-// The one Windows-1251 codec. Files and link texts that the system keeps in
+// The one Windows-1251 codec. Files and link texts that the programs keep in
 // Windows-1251 pass through here; everything inside the programs is UTF-8.
 #include <string>
 #include <string_view>

@@ -11,7 +11,7 @@ public:
     explicit GeoError(const std::string &message) : std::runtime_error(message) {}
 };
 
-// Fixed texts of the run-time failures the system reports like any other error.
+// Fixed texts of the run-time failures, reported like any other error.
 std::string InOutErrorText(const std::string &fileName);
 std::string ConvertErrorText(const std::string &text);
 extern const char *const DivByZeroText;

@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes of the system go through one presenter that tests replace
+// Every message box of the programs goes through one presenter that tests replace
 // with a recording one.
 #include <QString>
 #include <memory>

@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as the system reads and writes them: "." as the decimal separator
+// Numbers as the programs read and write them: "." as the decimal separator
 // whatever the process locale, rounding with halves to the even neighbour.
 #include <cstdint>
 #include <string>

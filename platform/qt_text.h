@@ -1,5 +1,5 @@
 #pragma once
-// Bridges between Qt strings and the system's Windows-1251 and C-locale texts.
+// Bridges between Qt strings and the programs' Windows-1251 and C-locale texts.
 #include <QByteArray>
 #include <QString>
 #include <string>

@@ -44,7 +44,7 @@ public:
     static constexpr int MaxScale = 10000000;
 
     // `source` gives the selected objects, the chosen columns and the closure
-    // summaries; it must outlive the window. Without a device the system's
+    // summaries; it must outlive the window. Without a device the default
     // printer is used, or the fallback device when none is installed.
     explicit TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> device = nullptr,
                        QWidget *parent = nullptr);

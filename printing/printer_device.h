@@ -159,7 +159,7 @@ private:
     bool printing_ = false;
 };
 
-// The system's printer when one is installed, else the fallback device.
+// The default printer when one is installed, else the fallback device.
 std::unique_ptr<PrinterDevice> DefaultPrinterDevice();
 
 } // namespace printing

@@ -21,7 +21,7 @@ public:
     explicit TLZas(QWidget *parent = nullptr,
                    construction::LZasForm form = construction::LZasForm::Main);
 
-    // ---- controls (named as the system names them)
+    // ---- controls (each carries its member name as its object name)
     QTableWidget *SGrid = nullptr;       // the stations; Qt's header is the fixed row
     QMenu *MNLZas = nullptr;             // the grid's menu
     QAction *MNCalcArrange = nullptr;    // "Расчет"

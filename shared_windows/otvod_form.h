@@ -32,7 +32,7 @@ class TOtvod : public QDialog {
 public:
     explicit TOtvod(int recordSize = OtvodRecordSizeMain, QWidget *parent = nullptr);
 
-    // ---- controls (named as the system names them)
+    // ---- controls (each carries its member name as its object name)
     QLineEdit *Edit1 = nullptr; // "на отрезке (м) от": From
     QLineEdit *Edit2 = nullptr; // "до": To
     QLineEdit *Edit3 = nullptr; // "число пикетов": Count

@@ -54,7 +54,7 @@ class TReadTxt : public QDialog {
 public:
     TReadTxt(TextImportHost &host, QWidget *owner);
 
-    // ---- controls (named as the system names them)
+    // ---- controls (each carries its member name as its object name)
     QFrame *Panel1 = nullptr;
     SampleCombo *ComboBox1 = nullptr;
     QTableWidget *SG = nullptr;

@@ -29,7 +29,7 @@ public:
     explicit TRecalc(QWidget *parent = nullptr);
     ~TRecalc() override;
 
-    // ---- controls (named as the system names them)
+    // ---- controls (each carries its member name as its object name)
     QWidget *PNZone = nullptr;
     QLineEdit *EDZone = nullptr, *EDZone_ = nullptr;           // zone numbers, two characters
     QAbstractSlider *UDZone = nullptr, *UDZone_ = nullptr;     // their up-downs, 0..120

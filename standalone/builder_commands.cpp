@@ -26,7 +26,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 
@@ -217,4 +217,4 @@ void TBuilder::SpeedButton1Click()
         exchange->Request(standalone::kRequestSave);
 }
 
-} // namespace zemlar
+} // namespace zemlar_program

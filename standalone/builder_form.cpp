@@ -33,7 +33,7 @@
 
 #include <functional>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 
@@ -576,4 +576,4 @@ void TBuilder::UpdateAreaCaption()
     setWindowTitle(QStringLiteral("Площадь=") + Text(standalone::FormatLocaleNumber(TotalArea(rows), 4, 0)));
 }
 
-} // namespace zemlar
+} // namespace zemlar_program

@@ -28,7 +28,7 @@ namespace standalone {
 class ProgramServer;
 }
 
-namespace zemlar {
+namespace zemlar_program {
 
 class TBuilder;
 
@@ -181,4 +181,4 @@ private:
     bool closing_ = false;
 };
 
-} // namespace zemlar
+} // namespace zemlar_program

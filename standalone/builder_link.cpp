@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <cmath>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 
@@ -300,4 +300,4 @@ void TBuilder::BuildNextPoint(const std::string &X, const std::string &Y, const 
     ExportToMapInfo();
 }
 
-} // namespace zemlar
+} // namespace zemlar_program

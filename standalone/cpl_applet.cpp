@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 
@@ -95,14 +95,14 @@ std::vector<std::unique_ptr<TApplet>> *AppletList()
     return g_applets.get();
 }
 
-} // namespace zemlar
+} // namespace zemlar_program
 
 extern "C" __attribute__((visibility("default"))) int32_t CPlApplet(intptr_t /*hwndCPl*/, uint32_t uMsg,
                                                                      intptr_t lParam1, intptr_t lParam2)
 {
     // The caller is outside the program: no error and no exception reaches it.
     try {
-        return zemlar::Dispatch(uMsg, lParam1, lParam2);
+        return zemlar_program::Dispatch(uMsg, lParam1, lParam2);
     } catch (...) {
         return 0;
     }

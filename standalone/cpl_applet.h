@@ -11,7 +11,7 @@
 
 class QDialog;
 
-namespace zemlar {
+namespace zemlar_program {
 
 // The Control Panel's messages.
 enum CplMessage : uint32_t {
@@ -64,7 +64,7 @@ void FreeAppletList();
 // The list itself (null outside the run); tests put applets into it.
 std::vector<std::unique_ptr<TApplet>> *AppletList();
 
-} // namespace zemlar
+} // namespace zemlar_program
 
 // The entry point: window of the Control Panel (unused), message, applet
 // index, address of the record to fill. Returns the message's result; any

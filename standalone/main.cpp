@@ -16,14 +16,14 @@ int main(int argc, char *argv[])
     plat::InstallQtRussian();
     // No title of its own: message boxes carry the program's name.
     plat::SetAppTitle(QStringLiteral("Zemlar"));
-    zemlar::CreateAppletList();
+    zemlar_program::CreateAppletList();
 
     const QStringList args = QApplication::arguments();
-    QPointer<zemlar::TBuilder> builder = new zemlar::TBuilder(args.size() > 1 ? args.at(1) : QString());
+    QPointer<zemlar_program::TBuilder> builder = new zemlar_program::TBuilder(args.size() > 1 ? args.at(1) : QString());
     builder->setAttribute(Qt::WA_DeleteOnClose);
     builder->show();
     const int rc = QApplication::exec();
     delete builder.data();
-    zemlar::FreeAppletList();
+    zemlar_program::FreeAppletList();
     return rc;
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 // The radius the reduction to the ellipsoid uses, metres.
@@ -58,4 +58,4 @@ double TotalArea(const std::vector<PartPoint> &rows)
     return total;
 }
 
-} // namespace zemlar
+} // namespace zemlar_program

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zemlar {
+namespace zemlar_program {
 
 // Area in hectares of the polygon through the points in order (X north,
 // Y east, metres). Points with a zone number in the millions of Y (Y of
@@ -31,4 +31,4 @@ struct PartPoint {
 // closed part counts, later ones are subtracted.
 double TotalArea(const std::vector<PartPoint> &rows);
 
-} // namespace zemlar
+} // namespace zemlar_program

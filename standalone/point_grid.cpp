@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace zemlar {
+namespace zemlar_program {
 
 namespace {
 const std::string kNoText;
@@ -167,4 +167,4 @@ void PointGrid::Clear()
     DeleteRow(1);
 }
 
-} // namespace zemlar
+} // namespace zemlar_program

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zemlar {
+namespace zemlar_program {
 
 class PointGrid {
 public:
@@ -77,4 +77,4 @@ private:
     std::vector<std::array<std::string, kColumns>> cells_;
 };
 
-} // namespace zemlar
+} // namespace zemlar_program

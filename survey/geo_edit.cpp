@@ -93,7 +93,7 @@ void TGeoObj::AppendPoint(double X, double Y)
         if (records > 2 && d.ToolMode != tmRuler && Same(*FirstRecord(*this), X, Y)) {
             // A click on the first point closes the outline.
             Closed = true;
-            d.view().SBSelectClick();
+            d.view().ReturnToSelectTool();
             BrowserRefresh();
             return;
         }
@@ -151,50 +151,51 @@ void TGeoObj::MoveActive(int index, double X, double Y)
     BrowserRefresh();
 }
 
-void TGeoObj::DeleteLast()
+void DrawingState::DeleteLast(TGeoObj *obj)
 {
-    if (DimGeo.empty())
+    if (!obj || obj->DimGeo.empty())
         return;
-    DrawingState &d = Drawing();
-    GeoView &view = d.view();
+    GeoView &v = view();
     TakeUndoSnapshot();
-    view.InvalidatePoint(this, DimGeo.back().get());
-    DimGeo.pop_back();
-    if (!DimGeo.empty()) {
-        BrowserRefresh();
+    v.InvalidatePoint(obj, obj->DimGeo.back().get());
+    obj->DimGeo.pop_back();
+    if (!obj->DimGeo.empty()) {
+        obj->BrowserRefresh();
         return;
     }
-    d.DeleteObject(this); // *this is gone from here on
-    d.ActiveObj = nullptr;
-    view.SBSelectClick();
-    view.InvalidatePoint(nullptr, nullptr);
+    DeleteObject(obj);
+    ActiveObj = nullptr;
+    v.ReturnToSelectTool();
+    v.InvalidatePoint(nullptr, nullptr);
 }
 
-void TGeoObj::DeleteActive()
+void DrawingState::DeleteActive(TGeoObj *obj)
 {
-    DrawingState &d = Drawing();
-    GeoView &view = d.view();
-    BrowserEditorOff();
-    if (Kind < okCircle)
+    if (!obj)
+        return;
+    GeoView &v = view();
+    obj->BrowserEditorOff();
+    if (obj->Kind < okCircle)
         TakeUndoSnapshot();
-    d.InvalidRect = view.ObjScreenRect(*this);
-    for (size_t i = DimGeo.size(); i-- > 0;)
-        if (DimGeo[i] && DimGeo[i]->Selected != 0)
-            DimGeo.erase(DimGeo.begin() + std::ptrdiff_t(i));
-    AutoInc();
-    view.InvalidateRect(d.InvalidRect);
-    const int records = RecordCount(*this);
+    InvalidRect = v.ObjScreenRect(*obj);
+    auto &rows = obj->DimGeo;
+    for (size_t i = rows.size(); i-- > 0;)
+        if (rows[i] && rows[i]->Selected != 0)
+            rows.erase(rows.begin() + std::ptrdiff_t(i));
+    obj->AutoInc();
+    v.InvalidateRect(InvalidRect);
+    const int records = RecordCount(*obj);
     if (records > 0) {
-        if (Closed && records < 3)
-            Closed = false;
-        BrowserRefresh();
+        if (obj->Closed && records < 3)
+            obj->Closed = false;
+        obj->BrowserRefresh();
         return;
     }
-    if (d.ActiveObj == this)
-        d.ActiveObj = nullptr;
-    d.DeleteObject(this); // *this is gone from here on
-    if (view.CirclePanelVisible())
-        view.HideToolPanels();
+    if (ActiveObj == obj)
+        ActiveObj = nullptr;
+    DeleteObject(obj);
+    if (CircleRadiusShown)
+        v.HideToolPanels();
 }
 
 // ---------------------------------------------------------------- hit test
@@ -356,7 +357,7 @@ void AddIntersectionPoint(TGeoObj *segObj, bool perpendicular, double X2, double
     const TGeoPoint *last = LastRecord(*active);
     double X = 0, Y = 0;
     const bool met = IntersectLines(X, Y, perpendicular, last->X, last->Y, X2, Y2, X3, Y3, X4, Y4,
-                                    !view.FindAllChecked());
+                                    !d.IntersectOffSegment);
     if (!met || !std::isfinite(X) || !std::isfinite(Y)) {
         dropTemporary();
         return;

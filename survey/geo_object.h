@@ -99,9 +99,10 @@ public:
     virtual void UpdateCaption() {}
     virtual void DrawRubberLine() {} // erase the rubber line
     virtual void HideToolPanels() {}
-    virtual void SBSelectClick() {}  // return to the select tool
-    virtual bool FindAllChecked() const { return false; } // check box CBFindAll
-    virtual bool CirclePanelVisible() const { return false; } // panel PNCircle
+    // The tool in use has done its work (an outline closed on its first
+    // point, the last point of the edited object deleted, an import or a
+    // construction finished): back to tmSelect, the object in hand finished.
+    virtual void ReturnToSelectTool() {}
     virtual int InfoPanelHeight() const { return 0; } // tool bar PNInfo
     virtual int ClientWidth() const { return 0; }
     virtual int ClientHeight() const { return 0; }
@@ -172,10 +173,6 @@ public:
     void InsertActive(int index, double X, double Y);
     // Moves every selected point by the vector from row index to (X, Y).
     void MoveActive(int index, double X, double Y);
-    // Removes the last row; an object left empty is destroyed (with *this).
-    void DeleteLast();
-    // Removes the selected points; an object left without points is destroyed (with *this).
-    void DeleteActive();
 
     // Point table hooks: editor off before a change, refresh (and closure) after.
     void BrowserEditorOff();
@@ -208,6 +205,9 @@ struct DrawingState {
     double ClipXMax = 0.0, ClipYMax = 0.0, ClipXMin = 0.0, ClipYMin = 0.0;
     ScreenRect InvalidRect;
     GeoView *View = nullptr; // the main window; nullptr: nothing to call back
+    // Options the window keeps up to date for the editing operations.
+    bool IntersectOffSegment = false; // an intersection point may lie off the picked segment ("Искать везде")
+    bool CircleRadiusShown = false;   // the radius of a circle is on show: deleting the circle hides it
     ObjectModelForm Form = ObjectModelForm::Main;
     // Taken by the editing operations before they change points instead of
     // SaveUndo (tests count snapshots with it); nullptr: SaveUndo.
@@ -226,6 +226,11 @@ struct DrawingState {
     std::unique_ptr<TGeoObj> NewDetached(bool isNew = true);
     // Destroys an object of ObjList; clears ActiveObj and HeldObj when they point at it.
     void DeleteObject(TGeoObj *obj);
+    // Removes the last row of `obj`; an object left empty is destroyed, and
+    // the view returns to the select tool.
+    void DeleteLast(TGeoObj *obj);
+    // Removes the selected points of `obj`; an object left without points is destroyed.
+    void DeleteActive(TGeoObj *obj);
     // Shut-down order: UndoObj, CopyObj, KeyObj, then ObjList from the first.
     void Clear();
     int IndexOf(const TGeoObj *obj) const;

@@ -463,7 +463,7 @@ TGeoObj *BeginImportObj(DrawingState &drawing)
 {
     TGeoObj *obj = drawing.NewObject(false);
     obj->Kind = okZas;
-    drawing.view().SBSelectClick();
+    drawing.view().ReturnToSelectTool();
     drawing.ActiveObj = obj;
     return obj;
 }

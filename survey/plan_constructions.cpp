@@ -171,7 +171,7 @@ bool BuildRectangularPlots()
             y = plot->Point(0)->Y;
         }
         d.DeleteObject(&obj);
-        d.view().SBSelectClick();
+        d.view().ReturnToSelectTool();
     } catch (const plat::GeoError &) {
         RestoreUndo();
         for (TGeoObj *plot : plots)

@@ -22,8 +22,8 @@ double NextSideDirection(double previous, double angle, bool rightAngles);
 
 // The point that lies `dist` from `next` and sees the side from `previous`
 // to `next` under `angle` (degrees), on the side that the angle's sense
-// gives. An arcsine beyond 1 is first brought back by whole quarter turns,
-// as the system does. Throws plat::GeoError (division by zero when the two
+// gives. An arcsine beyond 1 is first brought back by whole quarter turns.
+// Throws plat::GeoError (division by zero when the two
 // ends coincide, invalid operation, overflow) before anything is stored.
 GroundXY PointSeeingSide(const GroundXY &previous, const GroundXY &next, double angle, double dist);
 

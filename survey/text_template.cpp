@@ -100,38 +100,38 @@ std::string_view TakeNumberToken(std::string_view record, long long s)
     return record.substr(first, last - first);
 }
 
-FieldSpec ParseFieldSpec(std::string_view cell)
+FieldRule ParseFieldRule(std::string_view cell)
 {
-    FieldSpec spec;
+    FieldRule rule;
     const size_t tilde = cell.find('~');
     const std::string_view range = TrimBlanks(cell.substr(0, tilde));
     const size_t blank = range.find(' ');
     if (blank == std::string_view::npos)
         plat::ThrowConvert(std::string(cell));
-    spec.Start = StrictInt32(range.substr(0, blank));
-    spec.Length = StrictInt32(range.substr(blank + 1));
+    rule.Start = StrictInt32(range.substr(0, blank));
+    rule.Length = StrictInt32(range.substr(blank + 1));
     if (tilde != std::string_view::npos) {
         std::string_view f = TrimBlanks(cell.substr(tilde + 1));
         if (!f.empty()) {
-            spec.Op = '+';
+            rule.Op = '+';
             if (f.front() == '*' || f.front() == '+' || f.front() == '-' || f.front() == '/') {
-                spec.Op = f.front();
+                rule.Op = f.front();
                 f.remove_prefix(1);
             }
             const plat::NumberReading r = plat::ReadNumber(f);
             if (f.empty() || !r.ok() || !std::isfinite(r.value))
                 plat::ThrowConvert(std::string(f));
-            spec.Operand = r.value;
+            rule.Operand = r.value;
         }
     }
-    return spec;
+    return rule;
 }
 
-std::string_view FieldText(std::string_view record, const FieldSpec &spec)
+std::string_view FieldText(std::string_view record, const FieldRule &rule)
 {
-    if (spec.Length == 0)
-        return TrimBlanks(TakeNumberToken(record, spec.Start));
-    return TrimBlanks(CopyText(record, spec.Start, spec.Length));
+    if (rule.Length == 0)
+        return TrimBlanks(TakeNumberToken(record, rule.Start));
+    return TrimBlanks(CopyText(record, rule.Start, rule.Length));
 }
 
 double ReadAngleField(std::string_view text, TemplateAngle format)
@@ -147,26 +147,26 @@ double ReadAngleField(std::string_view text, TemplateAngle format)
     return StrToAngle(text);
 }
 
-double ApplyFormula(double value, const FieldSpec &spec)
+double ApplyFormula(double value, const FieldRule &rule)
 {
-    switch (spec.Op) {
+    switch (rule.Op) {
     case '*':
-        return value * spec.Operand;
+        return value * rule.Operand;
     case '+':
-        return value + spec.Operand;
+        return value + rule.Operand;
     case '-':
-        return value - spec.Operand;
+        return value - rule.Operand;
     case '/':
-        return plat::CheckedDiv(value, spec.Operand);
+        return plat::CheckedDiv(value, rule.Operand);
     default:
         return value;
     }
 }
 
-double ReadNumberField(std::string_view text, const FieldSpec &spec)
+double ReadNumberField(std::string_view text, const FieldRule &rule)
 {
     const plat::NumberReading r = plat::ReadNumber(text);
-    return r.ok() ? ApplyFormula(r.value, spec) : r.value;
+    return r.ok() ? ApplyFormula(r.value, rule) : r.value;
 }
 
 // ---------------------------------------------------------------- the scan
@@ -180,7 +180,7 @@ struct PreparedRow {
     std::string_view mask;
     std::vector<std::pair<size_t, char>> fixed;
     std::array<const std::string *, TemplateColumns> cells{};
-    std::array<FieldSpec, TemplateColumns> specs{};
+    std::array<FieldRule, TemplateColumns> rules{};
     std::array<std::string, TemplateColumns> errors{};
 
     bool Matches(std::string_view data, size_t pos) const
@@ -194,10 +194,10 @@ struct PreparedRow {
     }
 };
 
-void StoreField(TGeoPoint &p, int column, std::string_view text, const FieldSpec &spec, TemplateAngle angle,
+void StoreField(TGeoPoint &p, int column, std::string_view text, const FieldRule &rule, TemplateAngle angle,
                 bool xyAsAngles)
 {
-    auto number = [&] { return plat::CheckedFinite(ReadNumberField(text, spec)); };
+    auto number = [&] { return plat::CheckedFinite(ReadNumberField(text, rule)); };
     auto angleValue = [&] { return plat::CheckedFinite(ReadAngleField(text, angle)); };
     switch (column) {
     case tcNomer:
@@ -252,7 +252,7 @@ TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool
                 continue;
             p.cells[c] = &row[c];
             try {
-                p.specs[c] = ParseFieldSpec(row[c]);
+                p.rules[c] = ParseFieldRule(row[c]);
             } catch (const plat::GeoError &e) {
                 p.errors[c] = e.what();
             }
@@ -286,9 +286,9 @@ TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool
                         continue;
                     if (!row.errors[c].empty())
                         throw plat::GeoError(row.errors[c]);
-                    const std::string_view text = FieldText(record, row.specs[c]);
+                    const std::string_view text = FieldText(record, row.rules[c]);
                     if (!text.empty())
-                        StoreField(p, int(c), text, row.specs[c], tpl.Angle, xyAsAngles);
+                        StoreField(p, int(c), text, row.rules[c], tpl.Angle, xyAsAngles);
                 }
             }
             ++pos;

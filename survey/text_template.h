@@ -76,17 +76,17 @@ std::string_view TakeNumberToken(std::string_view record, long long s);
 // A field rule: "start length", optionally "~" and a formula of one
 // operator out of "*+-/" and a number ("5 10~*1000"). A cell that does not
 // read raises the conversion error.
-struct FieldSpec {
+struct FieldRule {
     long long Start = 0;
     long long Length = 0;
     char Op = 0; // 0: no formula
     double Operand = 0.0;
 };
-FieldSpec ParseFieldSpec(std::string_view cell);
+FieldRule ParseFieldRule(std::string_view cell);
 
 // The value text of a field in a record: the bounded range, or the token at
 // the start when the length is 0; blanks trimmed.
-std::string_view FieldText(std::string_view record, const FieldSpec &spec);
+std::string_view FieldText(std::string_view record, const FieldRule &rule);
 
 // An angle field in the template's angle format; a PackedDms text that is not
 // an integer raises the conversion error.
@@ -95,8 +95,8 @@ double ReadAngleField(std::string_view text, TemplateAngle format);
 // The number in the text (reading stops at the first character that does not
 // belong to a number); the formula is applied only to a clean number. A
 // division by zero raises.
-double ReadNumberField(std::string_view text, const FieldSpec &spec);
-double ApplyFormula(double value, const FieldSpec &spec);
+double ReadNumberField(std::string_view text, const FieldRule &rule);
+double ApplyFormula(double value, const FieldRule &rule);
 
 // ---- the scan
 

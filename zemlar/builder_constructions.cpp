@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QRadioButton>
 
-namespace construction {
+namespace zemlar {
+
+// The window shows and drives the construction core's model.
+using namespace construction;
 
 void TBuilder::MNCloneClick()
 {
@@ -102,4 +105,4 @@ void TBuilder::MNSetkaClick()
         SendGrid(model_, FieldInteger(EDDecimal->text().toStdString()));
 }
 
-} // namespace construction
+} // namespace zemlar

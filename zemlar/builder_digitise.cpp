@@ -15,7 +15,10 @@
 #include <QEvent>
 #include <QLineEdit>
 
-namespace construction {
+namespace zemlar {
+
+// The window shows and drives the construction core's model.
+using namespace construction;
 namespace {
 
 // A double click in the angle field opens the angle division.
@@ -106,4 +109,4 @@ void TBuilder::EDUgolDblClick()
     }
 }
 
-} // namespace construction
+} // namespace zemlar

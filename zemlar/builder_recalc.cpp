@@ -22,7 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace construction {
+namespace zemlar {
+
+// The window shows and drives the construction core's model.
+using namespace construction;
 namespace {
 
 // The number typed into a field of the dialog (an empty field is 0).
@@ -133,4 +136,4 @@ void TBuilder::CheckRaster(const std::string &dir)
     ReconcileRasters(dir, model_.RasterMode);
 }
 
-} // namespace construction
+} // namespace zemlar

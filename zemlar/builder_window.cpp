@@ -38,7 +38,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace construction {
+namespace zemlar {
+
+// The window shows and drives the construction core's model.
+using namespace construction;
 
 namespace {
 
@@ -436,14 +439,14 @@ void TBuilder::BuildButtonPanel(QVBoxLayout *root)
         {&TBuilder::SpeedButton4, "SpeedButton4", "□", "Новый объект", &TBuilder::SpeedButton4Click},
         {&TBuilder::SpeedButton5, "SpeedButton5", "✎", "Начать дигитализацию", &TBuilder::SpeedButton5Click},
     };
-    for (const Button &spec : buttons) {
-        auto *b = Named(new QToolButton(PNButton), spec.name);
-        b->setText(QString::fromUtf8(spec.glyph));
-        b->setToolTip(QString::fromUtf8(spec.hint));
+    for (const Button &button : buttons) {
+        auto *b = Named(new QToolButton(PNButton), button.name);
+        b->setText(QString::fromUtf8(button.glyph));
+        b->setToolTip(QString::fromUtf8(button.hint));
         b->setAutoRaise(true);
         row->addWidget(b);
-        this->*spec.member = b;
-        if (const auto click = spec.click)
+        this->*button.member = b;
+        if (const auto click = button.click)
             connect(b, &QToolButton::clicked, this, [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); });
     }
     EDUgol = Named(new QLineEdit(PNButton), "EDUgol");
@@ -970,4 +973,4 @@ void TBuilder::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-} // namespace construction
+} // namespace zemlar

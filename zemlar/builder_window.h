@@ -28,7 +28,7 @@ namespace plat::dde {
 class DdeClient;
 }
 
-namespace construction {
+namespace zemlar {
 
 class TBuilder;
 
@@ -36,7 +36,7 @@ class TBuilder;
 // the model's cursor is the grid's, and the view follows it.
 class BuilderGridSource final : public StringGridSource {
 public:
-    BuilderGridSource(TBuilder &owner, BuilderModel &model) : owner_(owner), model_(model) {}
+    BuilderGridSource(TBuilder &owner, construction::BuilderModel &model) : owner_(owner), model_(model) {}
     void SetGrid(StringGrid *grid) { grid_ = grid; }
 
     int RowCount() const override;
@@ -60,18 +60,18 @@ public:
 
 private:
     TBuilder &owner_;
-    BuilderModel &model_;
+    construction::BuilderModel &model_;
     StringGrid *grid_ = nullptr;
 };
 
-class TBuilder : public QWidget, public BuilderHost {
+class TBuilder : public QWidget, public construction::BuilderHost {
 public:
     // FormCreate: opens the link; Linked() tells whether it came up.
     explicit TBuilder(QWidget *parent = nullptr, bool connect = true);
     ~TBuilder() override; // FormDestroy
 
     bool Linked() const { return linked_; }
-    BuilderModel &Model() { return model_; }
+    construction::BuilderModel &Model() { return model_; }
     // FormShow: zone list, first fetch, step command.
     void FormShow();
 
@@ -165,7 +165,7 @@ public:
     // key, 0 at start; how the GIS's rasters are carried.
     int RecalcTag = 0;
 
-    // BuilderHost
+    // construction::BuilderHost
     void Send(const std::string &command) override;
     void GridChanged() override;
     void SendAndProcess(const std::string &command) override;
@@ -216,7 +216,7 @@ private:
     bool AskKey();
     QLineEdit *ControlEdit(Control control) const;
 
-    BuilderModel model_;
+    construction::BuilderModel model_;
     BuilderGridSource gridSource_{*this, model_};
     bool linked_ = false;
     int destTag_ = -1;
@@ -226,4 +226,4 @@ private:
     QPointer<TReadTxt> readTxt_;
 };
 
-} // namespace construction
+} // namespace zemlar

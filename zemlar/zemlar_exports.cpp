@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QPointer>
 
-namespace construction {
+namespace zemlar {
 namespace {
 
 // The one construction window; cleared when the window is destroyed.
@@ -42,10 +42,10 @@ TBuilder *BuilderWindow()
     return g_window.data();
 }
 
-} // namespace construction
+} // namespace zemlar
 
-using construction::OnWindow;
-using construction::TBuilder;
+using zemlar::OnWindow;
+using zemlar::TBuilder;
 
 void ApplayGeo(int32_t Mode, double *X, double *Y, int32_t Section, int32_t PointNo)
 {
@@ -90,7 +90,7 @@ void CheckRaster(const char *Dir)
 {
     if (!Dir)
         return;
-    const std::string dir = construction::FromHost(Dir);
+    const std::string dir = zemlar::FromHost(Dir);
     OnWindow([&](TBuilder &w) { w.CheckRaster(dir); });
 }
 
@@ -98,7 +98,7 @@ int32_t Raster(const char *FileName, int32_t Mode)
 {
     if (!FileName)
         return 0;
-    const std::string name = construction::FromHost(FileName);
+    const std::string name = zemlar::FromHost(FileName);
     int32_t r = 0;
     OnWindow([&](TBuilder &w) { r = w.Raster(name, Mode); });
     return r;
@@ -108,7 +108,7 @@ void SetCoordSys(const char *CoordSys)
 {
     if (!CoordSys)
         return;
-    const std::string clause = construction::FromHost(CoordSys);
+    const std::string clause = zemlar::FromHost(CoordSys);
     OnWindow([&](TBuilder &w) { w.Model().SetCoordSys(clause); });
 }
 
@@ -131,7 +131,7 @@ void ApplayMap(double *X, double *Y, int32_t *Flag)
 
 int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir)
 {
-    using construction::g_window;
+    using zemlar::g_window;
     try {
         // The host owns the application object; without one there is no window.
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -150,9 +150,9 @@ int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir
             return 0;
         }
         g_window = w;
-        w->HelpDoc = QString::fromStdString(construction::FromHost(AppDir)) +
+        w->HelpDoc = QString::fromStdString(zemlar::FromHost(AppDir)) +
                      QStringLiteral("Документация/ТрасвелСтарый.doc");
-        w->MapInfoDir = QString::fromStdString(construction::FromHost(MapInfoDir));
+        w->MapInfoDir = QString::fromStdString(zemlar::FromHost(MapInfoDir));
         w->ParentWnd = ParentWnd;
         int16_t result = 0;
         plat::RunCommand([&] {

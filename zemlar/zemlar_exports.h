@@ -22,8 +22,8 @@ ZEMLAR_EXPORT int32_t Peresec(double *X, double *Y, double *NX, double *NY, doub
 ZEMLAR_EXPORT void ApplayMap(double *X, double *Y, int32_t *Flag);
 ZEMLAR_EXPORT int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir);
 
-namespace construction {
+namespace zemlar {
 class TBuilder;
 // The open construction window, or nullptr.
 TBuilder *BuilderWindow();
-} // namespace construction
+} // namespace zemlar

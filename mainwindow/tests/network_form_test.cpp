@@ -1,7 +1,7 @@
 // The network adjustment window reached through "Систему ходов".
 #include "form_fixture.h"
 
-#include "../../survey/tests/network_fixture.h"
+#include "survey/tests/network_fixture.h"
 #include "mainwindow/network_form.h"
 #include "survey/params.h"
 

@@ -636,6 +636,38 @@ TEST_F(PlanTest, CirclesFollowTheMouseAndTheRadiusField)
     EXPECT_DOUBLE_EQ(circle->Fy, 300);
 }
 
+// The editing operations read the options the window keeps: deleting the
+// circle whose radius shows hides the panel, and "Искать везде" follows its
+// check box.
+TEST_F(PlanTest, EditingFollowsTheWindowsOptions)
+{
+    DrawingState &d = Drawing();
+    Tool(form->SBCircle);
+    TGeoObj *circle = d.ActiveObj;
+    Press(At(300, 300));
+    Move(At(300, 312), Qt::LeftButton);
+    Release(At(300, 312));
+    Tool(form->SBSelect);
+    Click(At(300, 300), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(d.ActiveObj, circle);
+    ASSERT_TRUE(form->PNCircle->isVisible());
+    circle->SelectAll(1);
+    form->activateWindow();
+    plan->setFocus();
+    QApplication::processEvents();
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(d.Contains(circle));
+    EXPECT_FALSE(form->PNCircle->isVisible());
+
+    Tool(form->SBDigit);
+    ASSERT_TRUE(form->CBFindAll->isVisible());
+    EXPECT_FALSE(d.IntersectOffSegment);
+    QTest::mouseClick(form->CBFindAll, Qt::LeftButton, {}, QPoint(6, form->CBFindAll->height() / 2));
+    EXPECT_TRUE(d.IntersectOffSegment);
+    QTest::mouseClick(form->CBFindAll, Qt::LeftButton, {}, QPoint(6, form->CBFindAll->height() / 2));
+    EXPECT_FALSE(d.IntersectOffSegment);
+}
+
 // A click with a modifier in the circles tool puts the common point of the
 // circles on the click's side into an object of its own; the circles go.
 TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)

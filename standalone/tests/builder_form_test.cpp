@@ -40,7 +40,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace zemlar;
+using namespace zemlar_program;
 
 QT_BEGIN_NAMESPACE
 // Texts in failure messages as texts.
@@ -91,7 +91,7 @@ protected:
             QTest::keyClicks(QApplication::focusWidget(), QString(c));
     }
     // Right click on the grid, then a click on the menu item.
-    void Choose(QAction *item) { zemlar::testing::ChooseMenuItem(*w, item); }
+    void Choose(QAction *item) { zemlar_program::testing::ChooseMenuItem(*w, item); }
     QStringList Labels()
     {
         QStringList out;

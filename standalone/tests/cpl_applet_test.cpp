@@ -5,7 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-using namespace zemlar;
+using namespace zemlar_program;
 
 namespace {
 

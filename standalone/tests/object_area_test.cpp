@@ -5,7 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using zemlar::PartPoint;
+using zemlar_program::PartPoint;
 
 namespace {
 
@@ -66,15 +66,15 @@ TEST(ObjectArea, Table)
         cases.push_back(c);
     }
     for (const Case &c : cases)
-        EXPECT_NEAR(zemlar::TotalArea(c.rows), c.hectares, 1e-9) << c.what;
+        EXPECT_NEAR(zemlar_program::TotalArea(c.rows), c.hectares, 1e-9) << c.what;
 }
 
 TEST(ObjectArea, EmptyAndSense)
 {
-    EXPECT_EQ(zemlar::ObjectArea({}), 0.0);
+    EXPECT_EQ(zemlar_program::ObjectArea({}), 0.0);
     // Either sense of the outline gives the same positive area.
     std::vector<GroundXY> ring{{0, 0}, {0, 100}, {100, 100}, {100, 0}};
-    EXPECT_NEAR(zemlar::ObjectArea(ring), 1.0, 1e-12);
+    EXPECT_NEAR(zemlar_program::ObjectArea(ring), 1.0, 1e-12);
     std::reverse(ring.begin(), ring.end());
-    EXPECT_NEAR(zemlar::ObjectArea(ring), 1.0, 1e-12);
+    EXPECT_NEAR(zemlar_program::ObjectArea(ring), 1.0, 1e-12);
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using zemlar::PointGrid;
+using zemlar_program::PointGrid;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace zemlar::testing {
+namespace zemlar_program::testing {
 
 // Right click on the grid, then a click on the menu item; afterwards the
 // window is active again, as the window manager leaves it once the menu
@@ -32,4 +32,4 @@ inline void ChooseMenuItem(TBuilder &w, QAction *item)
         QApplication::setActiveWindow(&w);
 }
 
-} // namespace zemlar::testing
+} // namespace zemlar_program::testing

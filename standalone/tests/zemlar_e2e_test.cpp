@@ -21,7 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace zemlar;
+using namespace zemlar_program;
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(EndToEnd, WindowBuildsOnTheStandinsClicksAndSendsWhatItBuilt)
     EXPECT_EQ(w.Grid().Cell(1, 3), "    6770100.000");
 
     // "Построение" on, a right angle of 10 m laid off on the cursor's side.
-    zemlar::testing::ChooseMenuItem(w, w.MNBuild);
+    zemlar_program::testing::ChooseMenuItem(w, w.MNBuild);
     ASSERT_TRUE(w.MNBuild->isChecked());
     QTest::keyClicks(w.EDUgol, QStringLiteral("90"));
     QTest::keyClicks(w.EDLine, QStringLiteral("10"));

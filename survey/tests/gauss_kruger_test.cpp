@@ -11,7 +11,7 @@ namespace {
 
 using survey_test::kDeg;
 
-// The conversions step by step as the system states them, every value and
+// The conversions written out step by step, every value and
 // every elementary function in extended precision, with the exact artanh.
 void StepwiseBLtoXY(long double B, long double l, long double &x, long double &y)
 {

@@ -13,13 +13,11 @@ namespace {
 // Records what the survey code asks of the main window.
 struct RecordingView : GeoView {
     int selectClicks = 0, rubberLines = 0, hidePanels = 0, wholePlan = 0, points = 0, rects = 0;
-    bool circlePanel = false;
     void InvalidatePoint(const TGeoObj *, const TGeoPoint *p) override { p ? ++points : ++wholePlan; }
     void InvalidateRect(const ScreenRect &) override { ++rects; }
-    void SBSelectClick() override { ++selectClicks; }
+    void ReturnToSelectTool() override { ++selectClicks; }
     void DrawRubberLine() override { ++rubberLines; }
     void HideToolPanels() override { ++hidePanels; }
-    bool CirclePanelVisible() const override { return circlePanel; }
 };
 
 // Records the drawing calls as short texts.
@@ -277,22 +275,22 @@ TEST_F(EditTest, InsertMoveAndDelete)
     o->SelectAll(0);
     o->Point(0)->Selected = 1;
     o->Point(3)->Selected = 3;
-    o->DeleteActive();
+    Drawing().DeleteActive(o);
     ASSERT_EQ(o->Count(), 2);
     EXPECT_FALSE(o->Closed);
     EXPECT_EQ(view.rects > 0, true);
     o->SelectAll(1);
-    view.circlePanel = true;
-    o->DeleteActive(); // destroys the object and clears ActiveObj
+    Drawing().CircleRadiusShown = true;
+    Drawing().DeleteActive(o); // destroys the object and clears ActiveObj
     EXPECT_TRUE(Drawing().ObjList.empty());
     EXPECT_EQ(Drawing().ActiveObj, nullptr);
     EXPECT_EQ(view.hidePanels, 1);
 
     TGeoObj *p = Make({{1, 1}, {2, 2}});
     Drawing().ActiveObj = p;
-    p->DeleteLast();
+    Drawing().DeleteLast(p);
     EXPECT_EQ(p->Count(), 1);
-    p->DeleteLast();
+    Drawing().DeleteLast(p);
     EXPECT_TRUE(Drawing().ObjList.empty());
     EXPECT_EQ(Drawing().ActiveObj, nullptr);
     EXPECT_EQ(view.selectClicks, 1);
@@ -373,10 +371,7 @@ TEST_F(EditTest, LabelsComeFromTheLabelColumn)
 
 TEST_F(EditTest, IntersectionPointGoesIntoBothObjects)
 {
-    struct FindAllView : RecordingView {
-        bool findAll = false;
-        bool FindAllChecked() const override { return findAll; }
-    } v;
+    RecordingView v;
     Drawing().View = &v;
     TGeoObj *seg = Make({{0, 5}, {20, 5}, {20, 30}});
     seg->Point(0)->Selected = 3;
@@ -399,12 +394,12 @@ TEST_F(EditTest, IntersectionPointGoesIntoBothObjects)
     // The line through (10, 5) and (20, 5) meets the line X = 40 at (40, 5), off the segment.
     AddIntersectionPoint(nullptr, false, 20, 5, 40, 0, 40, 2);
     EXPECT_EQ(a->Count(), 2);
-    v.findAll = true;
+    Drawing().IntersectOffSegment = true;
     AddIntersectionPoint(nullptr, false, 20, 5, 40, 0, 40, 2);
     ASSERT_EQ(a->Count(), 3);
     EXPECT_EQ(a->Point(2)->X, 40);
     EXPECT_EQ(a->Point(2)->Y, 5);
-    v.findAll = false;
+    Drawing().IntersectOffSegment = false;
 
     // An edited object without points: the line from the origin through (10, 10).
     NewActiveObj();

@@ -128,7 +128,7 @@ TEST(InstrumentImport, SerselPositionLines)
 
 struct CountingView : GeoView {
     int selects = 0, captions = 0, repaints = 0;
-    void SBSelectClick() override { ++selects; }
+    void ReturnToSelectTool() override { ++selects; }
     void UpdateCaption() override { ++captions; }
     void InvalidatePoint(const TGeoPoint *) override { ++repaints; }
     int ClientWidth() const override { return 800; }

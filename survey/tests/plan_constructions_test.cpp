@@ -20,7 +20,7 @@ using plat::ErrorText;
 // The main window as the constructions see it: it notes the select tool.
 struct ToolView : GeoView {
     int selects = 0;
-    void SBSelectClick() override
+    void ReturnToSelectTool() override
     {
         ++selects;
         Drawing().ToolMode = tmSelect;

@@ -47,7 +47,7 @@ TEST(PlanePoints, PointSeeingSideSeesItUnderTheAngleAtTheDistance)
     }
 }
 
-TEST(PlanePoints, PointSeeingSideFailsWhereTheSystemRaises)
+TEST(PlanePoints, PointSeeingSideRaisesOnCoincidentEndsAndInfiniteDistance)
 {
     const GroundXY same{5, 5};
     EXPECT_THROW(PointSeeingSide(same, same, 60, 10), plat::GeoError);

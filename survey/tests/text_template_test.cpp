@@ -19,8 +19,8 @@ TemplateRow Row(const std::string &mask, std::initializer_list<std::pair<int, co
 {
     TemplateRow r;
     r[tcMask] = mask;
-    for (const auto &[column, spec] : fields)
-        r[size_t(column)] = spec;
+    for (const auto &[column, rule] : fields)
+        r[size_t(column)] = rule;
     return r;
 }
 
@@ -33,7 +33,7 @@ TEST(TextTemplate, FieldTexts)
 {
     const struct {
         std::string record;
-        const char *spec;
+        const char *rule;
         std::string text;
     } cases[] = {
         {"AB 12.5\xB0 C", "3 0", "12.5\xB0"},      // the token around a blank start
@@ -45,19 +45,19 @@ TEST(TextTemplate, FieldTexts)
         {"  1.5  rest", "1 7", "1.5"},            // blanks trimmed
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FieldText(c.record, ParseFieldSpec(c.spec)), c.text) << c.record << " / " << c.spec;
-    EXPECT_THROW(ParseFieldSpec("12"), plat::GeoError);
-    EXPECT_THROW(ParseFieldSpec("1 2~*x"), plat::GeoError);
+        EXPECT_EQ(FieldText(c.record, ParseFieldRule(c.rule)), c.text) << c.record << " / " << c.rule;
+    EXPECT_THROW(ParseFieldRule("12"), plat::GeoError);
+    EXPECT_THROW(ParseFieldRule("1 2~*x"), plat::GeoError);
 }
 
 TEST(TextTemplate, FormulasApplyToCleanNumbersOnly)
 {
-    EXPECT_DOUBLE_EQ(ReadNumberField("1.234", ParseFieldSpec("1 5~*1000")), 1234.0);
-    EXPECT_DOUBLE_EQ(ReadNumberField("1.2x", ParseFieldSpec("1 4~*1000")), 1.2);
-    EXPECT_DOUBLE_EQ(ReadNumberField("10", ParseFieldSpec("1 2~5")), 15.0); // no operator: "+"
-    EXPECT_DOUBLE_EQ(ReadNumberField("10", ParseFieldSpec("1 2~-0.5")), 9.5);
-    EXPECT_DOUBLE_EQ(ReadNumberField("10", ParseFieldSpec("1 2~/4")), 2.5);
-    EXPECT_THROW(ReadNumberField("10", ParseFieldSpec("1 2~/0")), plat::GeoError);
+    EXPECT_DOUBLE_EQ(ReadNumberField("1.234", ParseFieldRule("1 5~*1000")), 1234.0);
+    EXPECT_DOUBLE_EQ(ReadNumberField("1.2x", ParseFieldRule("1 4~*1000")), 1.2);
+    EXPECT_DOUBLE_EQ(ReadNumberField("10", ParseFieldRule("1 2~5")), 15.0); // no operator: "+"
+    EXPECT_DOUBLE_EQ(ReadNumberField("10", ParseFieldRule("1 2~-0.5")), 9.5);
+    EXPECT_DOUBLE_EQ(ReadNumberField("10", ParseFieldRule("1 2~/4")), 2.5);
+    EXPECT_THROW(ReadNumberField("10", ParseFieldRule("1 2~/0")), plat::GeoError);
     EXPECT_DOUBLE_EQ(ReadAngleField("1234530", TemplateAngle::PackedDms), 123.0 + 45.0 / 60 + 30.0 / 3600);
     EXPECT_DOUBLE_EQ(ReadAngleField("12.5", TemplateAngle::Decimal), 12.5);
     EXPECT_THROW(ReadAngleField("12.5", TemplateAngle::PackedDms), plat::GeoError);

@@ -35,7 +35,7 @@ public:
     explicit TTrap(TrapRequest request);
     ~TTrap() override;
 
-    // ---- controls (named as the system names them)
+    // ---- controls (each carries its member name as its object name)
     QComboBox *ComboBox2 = nullptr; // "Система"
     QComboBox *ComboBox1 = nullptr; // "Масштаб"
     QLineEdit *Edit1 = nullptr;     // "Номенклатура"

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace construction;
+using namespace zemlar;
 
 namespace {
 

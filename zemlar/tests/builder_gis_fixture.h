@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        if (construction::TBuilder *w = construction::BuilderWindow()) {
+        if (zemlar::TBuilder *w = zemlar::BuilderWindow()) {
             w->close();
             Settle();
         }
@@ -76,11 +76,11 @@ protected:
     }
 
     // Opens the window with the GIS folder `mapInfoDir` (its projection file).
-    construction::TBuilder *Open(const char *mapInfoDir = "/nonexistent/")
+    zemlar::TBuilder *Open(const char *mapInfoDir = "/nonexistent/")
     {
         const int16_t r = OpenZemlar(0, mapInfoDir, "/opt/zemlar/");
         EXPECT_EQ(r, 1);
         WaitForCommands(3); // "GetCoordSys", "ApplayGeo" and the step
-        return construction::BuilderWindow();
+        return zemlar::BuilderWindow();
     }
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace construction;
+using namespace zemlar;
 
 namespace {
 

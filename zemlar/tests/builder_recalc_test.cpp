@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace construction;
+using namespace zemlar;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace construction;
+using namespace zemlar;
 
 namespace {
 
