@@ -133,7 +133,9 @@ TEST_F(RecalcTest, TheCommandCarriesModeFlagsAndTheDestinationClause)
     ASSERT_TRUE(w->LBGauss->isVisible());
     w->LBGauss->setCurrentRow(2); // "GK зона 7"
     QTest::keyClick(w->LBGauss, Qt::Key_Return);
-    Settle();
+    // Each change of system imports the object anew: both imports are in
+    // before the commands are cleared.
+    WaitForCommands(4);
     commands.clear();
     Change(w, "0", "0", false, true);
     EXPECT_EQ(commands, QStringList{"RecalcTables311Earth Projection  8, 1001, 7, 39, 0, 1, 7500000, 0"});
@@ -143,7 +145,7 @@ TEST_F(RecalcTest, TheCommandCarriesModeFlagsAndTheDestinationClause)
     // QXD: the non-earth clause and "QXD" behind it; "Изменять объекты" off.
     QTest::keyClick(w->CBDest, Qt::Key_Up);
     ASSERT_EQ(w->Model().Dest, csQXD);
-    Settle();
+    WaitForCommands(3); // the recalculation, then the import for QXD
     w->CBChange->setChecked(false);
     commands.clear();
     Change(w, "", "", false, false);
