@@ -5,6 +5,7 @@
 // map-sheet name of a node and the GIS grid. The window asks the user
 // (dialogs) and calls these; the GIS is reached through the model's host.
 #include "construction/builder_model.h"
+#include "construction/plane_point.h"
 
 #include <array>
 #include <string>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace construction {
-
-// A plane point: X the northing, Y the easting, metres.
-struct PlanePoint {
-    double X = 0.0, Y = 0.0;
-};
 
 // ---- geometry (no state)
 

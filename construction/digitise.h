@@ -10,16 +10,13 @@
 // Coordinates here are those of the destination system (metres, or degrees
 // of latitude and longitude), X north, Y east, unless said otherwise.
 #include "construction/builder_model.h"
+#include "construction/plane_point.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace construction {
-
-struct PlanePoint {
-    double X = 0.0, Y = 0.0;
-};
 
 // ---- the geometry of the steps (no state)
 

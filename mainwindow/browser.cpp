@@ -180,37 +180,38 @@ void SetTableHost(PointTableHost *host)
     PointTables().Host = host;
 }
 
-// ---------------------------------------------------------------- model
+// ---------------------------------------------------------------- cells
 
-PointTableModel::PointTableModel(TBrowser *table) : QAbstractTableModel(table), table_(table) {}
-
-int PointTableModel::rowCount(const QModelIndex &parent) const
+int TBrowser::RowCount() const
 {
-    if (parent.isValid() || !table_->obj_)
-        return 0;
-    return table_->obj_->Count();
+    return obj_ ? obj_->Count() : 0;
 }
 
-int PointTableModel::columnCount(const QModelIndex &parent) const
+int TBrowser::ColumnCount() const
 {
-    return parent.isValid() ? 0 : int(table_->fields_.size());
+    return int(fields_.size());
 }
 
-QVariant PointTableModel::data(const QModelIndex &index, int role) const
+QString TBrowser::CellText(int col, int row) const
 {
-    TGeoObj *obj = table_->obj_;
-    if (!obj || !index.isValid() || index.row() >= obj->Count() || index.column() >= columnCount())
+    if (!obj_ || row < 0 || row >= obj_->Count() || col < 0 || col >= ColumnCount())
         return {};
-    const TGeoPoint *p = obj->Point(index.row());
+    const GField *f = fields_[size_t(col)];
+    return QString::fromStdString(f->DataToString(obj_->Point(row), f->Index));
+}
+
+QString TBrowser::Heading(Qt::Orientation orientation, int section) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount())
+        return {};
+    return QString::fromUtf8(FieldCaptions[fields_[size_t(section)]->Index]);
+}
+
+QVariant TBrowser::CellData(int /*col*/, int row, int role) const
+{
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: {
-        ++formatted_;
-        const GField *f = table_->fields_[size_t(index.column())];
-        return QString::fromStdString(f->DataToString(p, f->Index));
-    }
     case Qt::BackgroundRole:
-        return p ? QColor(Qt::white) : EmptyRowColor;
+        return obj_ && obj_->Point(row) ? QColor(Qt::white) : EmptyRowColor;
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     default:
@@ -218,37 +219,13 @@ QVariant PointTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant PointTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+StringGridModel *TBrowser::Model() const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return {};
-    return QString::fromUtf8(FieldCaptions[table_->fields_[size_t(section)]->Index]);
-}
-
-Qt::ItemFlags PointTableModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-}
-
-bool PointTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid())
-        return false;
-    table_->SetEditText(value.toString(), index.column(), index.row());
-    return true;
-}
-
-void PointTableModel::Reset()
-{
-    beginResetModel();
-    endResetModel();
+    return grid_->Model();
 }
 
 // ---------------------------------------------------------------- delegate
 
-// The editor goes over the value where it is drawn (Offset, ShiftFields).
 PointTableDelegate::PointTableDelegate(TBrowser *table)
     : GeoGridDelegate(table,
                       [table](int column) -> const GField * {
@@ -289,122 +266,22 @@ void PointTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-QWidget *PointTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+// ---------------------------------------------------------------- grid events
+
+bool TBrowser::CanMoveTo(int /*col*/, int row)
 {
-    auto *editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    // A right click on the cell being edited opens the table's menu, not the editor's.
-    editor->setContextMenuPolicy(Qt::NoContextMenu);
-    const QPersistentModelIndex at(index);
-    TBrowser *table = table_;
-    // The text goes to the record on every change, as the user types.
-    connect(editor, &QLineEdit::textEdited, table, [table, at](const QString &text) {
-        if (at.isValid())
-            table->SetEditText(text, at.column(), at.row());
-    });
-    table_->Grid()->SetEditor(editor);
-    return editor;
+    return BeforeMove(row) && obj_;
 }
 
-void PointTableDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+void TBrowser::CellSelected(int /*col*/, int row, int fromRow)
 {
-    static_cast<QLineEdit *>(editor)->setText(table_->GetEditText(index.column(), index.row()));
+    AfterMove(fromRow, row);
 }
 
-void PointTableDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+bool TBrowser::GridDoubleClick()
 {
-    table_->SetEditText(static_cast<QLineEdit *>(editor)->text(), index.column(), index.row());
-}
-
-bool PointTableDelegate::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        // The editor's keys go to the table first; what it leaves goes on to
-        // the editor and, unused there, to the grid, which must not act twice.
-        table_->Grid()->SeenByTable(k);
-        return table_->KeyDown(k->key(), k->modifiers());
-    }
-    return GeoGridDelegate::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------- grid
-
-PointGrid::PointGrid(TBrowser *table) : QTableView(table), table_(table) {}
-
-void PointGrid::CloseEditor()
-{
-    if (editor_) {
-        QLineEdit *e = editor_;
-        editor_ = nullptr;
-        closeEditor(e, QAbstractItemDelegate::NoHint);
-    }
-}
-
-QModelIndex PointGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    const QModelIndex from = currentIndex();
-    const QModelIndex to = QTableView::moveCursor(action, modifiers);
-    if (!to.isValid() || !from.isValid() || to.row() == from.row())
-        return to;
-    const int col = to.column(), row = to.row();
-    if (!table_->BeforeMove(row) || !table_->BrowsedObj())
-        return currentIndex();
-    return model()->index(row, col);
-}
-
-void PointGrid::mousePressEvent(QMouseEvent *event)
-{
-    // The right button only opens the menu: the current cell and the
-    // selected range the menu's commands work on stay as they are.
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    const QModelIndex to = indexAt(event->position().toPoint());
-    const QModelIndex from = currentIndex();
-    if (to.isValid() && from.isValid() && to.row() != from.row()) {
-        if (!table_->BeforeMove(to.row()) || !table_->BrowsedObj()) {
-            event->accept();
-            return;
-        }
-    }
-    QTableView::mousePressEvent(event);
-}
-
-void PointGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    QTableView::mouseReleaseEvent(event);
-}
-
-void PointGrid::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-    plat::RunCommand([this] { table_->DoubleClick(); }, this);
-}
-
-void PointGrid::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
-    table_->ShowMenu(event->globalPos());
-}
-
-void PointGrid::keyPressEvent(QKeyEvent *event)
-{
-    // A key the editor left unused has been seen by the table already.
-    const bool fromEditor = event == seen_;
-    seen_ = nullptr;
-    if (!fromEditor && table_->KeyDown(event->key(), event->modifiers())) {
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
-}
-
-void PointGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QTableView::currentChanged(current, previous);
-    table_->AfterMove(previous.isValid() ? previous.row() : -1, current.isValid() ? current.row() : -1);
+    plat::RunCommand([this] { DoubleClick(); }, this);
+    return true;
 }
 
 // ---------------------------------------------------------------- the table
@@ -428,9 +305,7 @@ TBrowser::TBrowser(QWidget *owner)
     }
     fields_ = Columns().ChosenFields();
 
-    model_ = new PointTableModel(this);
-    grid_ = new PointGrid(this);
-    grid_->setModel(model_);
+    grid_ = new StringGrid(*this, this);
     grid_->setItemDelegate(new PointTableDelegate(this));
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -470,11 +345,9 @@ TBrowser::~TBrowser()
     if (obj_ && obj_->Browser == this)
         obj_->Browser = nullptr;
     obj_ = nullptr;
-    // The grid asks the model while it goes; both go before this table's members.
+    // The grid asks the table while it goes; it goes before this table's members.
     delete grid_;
     grid_ = nullptr;
-    delete model_;
-    model_ = nullptr;
 }
 
 int TBrowser::ObjIndex() const
@@ -489,12 +362,12 @@ bool TBrowser::RowEmpty(int row) const
 
 int TBrowser::CurrentRow() const
 {
-    return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    return grid_->CurrentRow();
 }
 
 int TBrowser::CurrentCol() const
 {
-    return grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
+    return grid_->CurrentCol();
 }
 
 void TBrowser::Repaint()
@@ -508,9 +381,7 @@ void TBrowser::SetCurrent(int col, int row)
         return;
     row = std::clamp(row, 0, obj_->Count() - 1);
     col = std::clamp(col, 0, int(fields_.size()) - 1);
-    moving_ = true;
-    grid_->setCurrentIndex(model_->index(row, col));
-    moving_ = false;
+    grid_->SetCurrentCell(col, row);
 }
 
 void TBrowser::EditorOff()
@@ -527,8 +398,7 @@ void TBrowser::EditorOn()
                            QAbstractItemView::AnyKeyPressed);
     // A fresh editor loads the current cell again.
     grid_->CloseEditor();
-    if (grid_->currentIndex().isValid())
-        grid_->edit(grid_->currentIndex());
+    grid_->OpenEditor();
 }
 
 void TBrowser::RefreshBrowser()
@@ -541,7 +411,7 @@ void TBrowser::RefreshBrowser()
     int row = CurrentRow(), col = std::max(CurrentCol(), 0);
     if (row >= obj_->Count())
         row = obj_->Count() - 1;
-    model_->Reset();
+    grid_->Reset();
     SetCurrent(col, std::max(row, 0));
     Repaint();
     EditorOn();
@@ -561,7 +431,7 @@ void TBrowser::CloseTable()
     if (obj_ && obj_->Browser == this)
         obj_->Browser = nullptr;
     obj_ = nullptr;
-    model_->Reset();
+    grid_->Reset();
     hide();
     plat::CloseWhenIdle(this);
 }
@@ -576,7 +446,7 @@ void TBrowser::FormShow()
 {
     fields_ = Columns().ChosenFields();
     const int row = std::max(CurrentRow(), 0), col = std::max(CurrentCol(), 0);
-    model_->Reset();
+    grid_->Reset();
     int width = 30;
     for (size_t c = 0; c < fields_.size(); ++c) {
         grid_->setColumnWidth(int(c), ColumnWidth);
@@ -651,7 +521,7 @@ void TBrowser::FormDeactivate()
             if (row >= obj->Count() && row != 0)
                 --row;
             const int col = std::max(CurrentCol(), 0);
-            model_->Reset();
+            grid_->Reset();
             SetCurrent(col, row);
             Repaint();
         }
@@ -678,7 +548,7 @@ void TBrowser::DoubleClick()
 bool TBrowser::BeforeMove(int toRow)
 {
     const int cur = CurrentRow();
-    if (moving_ || !obj_ || cur < 0 || toRow == cur)
+    if (!obj_ || cur < 0 || toRow == cur)
         return true;
     if (RowEmpty(cur)) {
         DeleteRow(cur);
@@ -691,7 +561,7 @@ bool TBrowser::BeforeMove(int toRow)
 
 void TBrowser::AfterMove(int fromRow, int toRow)
 {
-    if (moving_ || !obj_ || toRow < 0)
+    if (!obj_ || toRow < 0)
         return;
     DrawingState &d = Drawing();
     d.HitIndex = toRow;
@@ -726,7 +596,7 @@ bool TBrowser::MoveTo(int col, int row)
         return false;
     row = std::clamp(row, 0, obj_->Count() - 1);
     col = std::clamp(col, 0, int(fields_.size()) - 1);
-    grid_->setCurrentIndex(model_->index(row, col));
+    grid_->setCurrentIndex(grid_->Model()->index(row, col));
     return true;
 }
 
@@ -893,7 +763,7 @@ void TBrowser::Paste(const QString &clip)
             ++row;
         }
     }
-    model_->Reset();
+    grid_->Reset();
     SetCurrent(col, row);
     EditorOn();
     Repaint();
@@ -906,7 +776,7 @@ void TBrowser::InsertRow(int row)
     row = std::clamp(row, 0, obj_->Count());
     const int curRow = CurrentRow(), curCol = std::max(CurrentCol(), 0);
     obj_->DimGeo.insert(obj_->DimGeo.begin() + row, nullptr);
-    model_->Reset();
+    grid_->Reset();
     SetCurrent(curCol, curRow);
     Repaint();
 }
@@ -925,7 +795,7 @@ void TBrowser::DeleteRow(int row)
         hide();
         obj->Browser = nullptr;
         obj_ = nullptr;
-        model_->Reset();
+        grid_->Reset();
         host.DeleteLast(*obj);
         plat::CloseWhenIdle(this);
         return;
@@ -933,7 +803,7 @@ void TBrowser::DeleteRow(int row)
     const int curRow = CurrentRow(), curCol = std::max(CurrentCol(), 0);
     obj_->DimGeo.erase(obj_->DimGeo.begin() + row);
     d.HitIndex = std::clamp(d.HitIndex, 0, obj_->Count() - 1);
-    model_->Reset();
+    grid_->Reset();
     SetCurrent(curCol, curRow);
     obj_->AutoInc();
     EditorOn();
@@ -983,7 +853,7 @@ void TBrowser::closeEvent(QCloseEvent *e)
     if (obj_ && obj_->Browser == this)
         obj_->Browser = nullptr;
     obj_ = nullptr;
-    model_->Reset();
+    grid_->Reset();
     // Freed once the command or event in progress has returned.
     QPointer<TBrowser> self(this);
     plat::WhenIdle([self] {

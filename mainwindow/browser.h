@@ -2,7 +2,7 @@
 // TBrowser, the point table: the spreadsheet view of one survey object, one
 // row per entry of its DimGeo (an empty entry is a grey row to type into), one
 // column per chosen catalogue column. The table is a thin window over the
-// object: a QTableView whose model formats only the cells that are shown.
+// object: a string grid that formats only the cells it shows.
 //
 // While the table is the active window the object's Selected flags follow the
 // current row and the plan selection is parked in Mark; deactivation puts
@@ -11,11 +11,7 @@
 #include "survey/fields.h"
 #include "survey/geo_object.h"
 
-#include <QAbstractTableModel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QWidget>
 
 #include <string>
@@ -62,71 +58,22 @@ PointTableHost &TableHost();
 // Installs the main window's host (nullptr restores the plain one).
 void SetTableHost(PointTableHost *host);
 
-// The rows and columns of a table, as Qt's views read them. Model row i is
-// entry i of DimGeo (grid row i + 1 of the system's numbering).
-class PointTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit PointTableModel(TBrowser *table);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    // Rows and columns read again from the object.
-    void Reset();
-    // How many cell texts have been formatted so far.
-    long long Formatted() const { return formatted_; }
-
-private:
-    TBrowser *table_;
-    mutable long long formatted_ = 0;
-};
-
-// Cells drawn as the table draws them (side values half a row lower), and the
-// cell editor that hands its text over on every change.
+// Cells drawn as the table draws them (side values half a row lower); the
+// editor goes over the value where it is drawn.
 class PointTableDelegate : public GeoGridDelegate {
     Q_OBJECT
 public:
     explicit PointTableDelegate(TBrowser *table);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TBrowser *table_;
 };
 
-class PointGrid : public QTableView {
-    Q_OBJECT
-public:
-    explicit PointGrid(TBrowser *table);
-    QLineEdit *Editor() const { return editor_; }
-    void SetEditor(QLineEdit *editor) { editor_ = editor; }
-    void CloseEditor();
-    // The key event the table has handled on its way through the cell editor.
-    void SeenByTable(const QKeyEvent *event) { seen_ = event; }
-    using QTableView::edit;
-
-protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-
-private:
-    TBrowser *table_;
-    QPointer<QLineEdit> editor_;
-    const QKeyEvent *seen_ = nullptr;
-};
-
-class TBrowser : public QWidget, public PointTableView {
+// The table is the source of its grid: rows are entries of DimGeo (grid row
+// i + 1 in the table's own numbering, whose row 0 is the heading), columns
+// the chosen columns.
+class TBrowser : public QWidget, public PointTableView, public StringGridSource {
     Q_OBJECT
 public:
     // FormCreate: the table of the active object (which gets one empty row when
@@ -156,12 +103,26 @@ public:
     int CurrentCol() const;
     // Moves the current cell as a click or a cursor key would; false when refused.
     bool MoveTo(int col, int row);
+
+    // ---- StringGridSource
+    int RowCount() const override;
+    int ColumnCount() const override;
+    QString CellText(int col, int row) const override;
+    QString Heading(Qt::Orientation orientation, int section) const override;
+    // An empty row is grey.
+    QVariant CellData(int col, int row, int role) const override;
     // The text the editor loads for a cell (DGridGetEditText).
-    QString GetEditText(int col, int row);
+    QString GetEditText(int col, int row) override;
     // The editor hands its text over (DGridSetEditText).
-    void SetEditText(const QString &text, int col, int row);
+    void SetEditText(const QString &text, int col, int row) override;
+    // Before a move to another row: BeforeMove.
+    bool CanMoveTo(int col, int row) override;
+    // After a move: AfterMove.
+    void CellSelected(int col, int row, int fromRow) override;
     // Keys of the grid; true when the key was taken.
-    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    bool GridDoubleClick() override;
+    bool ShowsMenu() const override { return true; }
     // Ctrl+V with this clipboard text (null: the clipboard holds no text).
     void Paste(const QString &clip);
     void InsertRow(int row); // an empty entry before `row` (at the end for Count)
@@ -169,8 +130,8 @@ public:
 
     TGeoObj *BrowsedObj() const { return obj_; }
     const std::vector<const GField *> &Fields() const { return fields_; }
-    PointGrid *Grid() const { return grid_; }
-    PointTableModel *Model() const { return model_; }
+    StringGrid *Grid() const { return grid_; }
+    StringGridModel *Model() const;
     const QString &SavedText() const { return savedText_; }
 
     // Before a move: an empty current row is dropped, a move below it refused.
@@ -192,7 +153,7 @@ public:
     // two or the last two rows of an object with two records.
     void MNBrowserPopup();
     // Shows the menu at a screen position (the grid's right click).
-    void ShowMenu(const QPoint &globalPos);
+    void ShowMenu(const QPoint &globalPos) override;
     void MNStartClick();
     void MNKatalogClick();
     void MNDirUgolClick();
@@ -215,7 +176,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend class PointTableModel;
     void StoreCell(std::string text, int col, int row);
     void Repaint();
     void EnsureTableCaption();
@@ -240,10 +200,8 @@ private:
     int createdRow_ = -1; // a record made from an empty row by the edit in progress
     bool editorOn_ = false;
     bool awayToModal_ = false;
-    bool moving_ = false;
     std::vector<const GField *> fields_;
-    PointGrid *grid_ = nullptr;
-    PointTableModel *model_ = nullptr;
+    StringGrid *grid_ = nullptr;
 };
 
 // The table button "браузер" (SBBrowserClick): shows the active object's

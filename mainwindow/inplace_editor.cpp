@@ -30,7 +30,7 @@ const GField *ChosenColumnAt(int column)
 }
 
 GeoGridDelegate::GeoGridDelegate(QObject *parent, ColumnLookup lookup)
-    : QStyledItemDelegate(parent), lookup_(std::move(lookup))
+    : StringGridDelegate(parent), lookup_(std::move(lookup))
 {
 }
 

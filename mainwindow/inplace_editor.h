@@ -3,8 +3,9 @@
 // line, increments) are drawn half a row lower, between the rows of the two
 // points of the side, while ShiftFields is on; the editor opens over the value
 // where it is drawn, not over the cell's own row.
+#include "survey/ui/string_grid.h"
+
 #include <QRect>
-#include <QStyledItemDelegate>
 #include <functional>
 
 struct GField;
@@ -24,7 +25,7 @@ const GField *ChosenColumnAt(int column);
 
 // The point table's delegate: opens editors with PlaceInplaceEditor, also when
 // an open editor is moved after the grid scrolled.
-class GeoGridDelegate : public QStyledItemDelegate {
+class GeoGridDelegate : public StringGridDelegate {
     Q_OBJECT
 public:
     using ColumnLookup = std::function<const GField *(int column)>;

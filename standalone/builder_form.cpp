@@ -28,9 +28,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace zemlar {
 
@@ -70,88 +71,75 @@ bool Inside(const QWidget *widget, const QWidget *panel)
 
 } // namespace
 
-// ---------------------------------------------------------------- grid model
+// ---------------------------------------------------------------- grid
 
-int PointGridModel::rowCount(const QModelIndex &parent) const
+QString PointGridSource::CellText(int col, int row) const
 {
-    return parent.isValid() ? 0 : grid_.RowCount() - 1;
+    return Text(grid_.Cell(col + 1, row + 1));
 }
 
-int PointGridModel::columnCount(const QModelIndex &parent) const
+QString PointGridSource::Heading(Qt::Orientation orientation, int section) const
 {
-    return parent.isValid() ? 0 : 2;
-}
-
-QVariant PointGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return Text(grid_.Cell(index.column() + 1, index.row() + 1));
-    if (role == Qt::FontRole)
-        return CellFont();
-    return {};
-}
-
-QVariant PointGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
     if (orientation == Qt::Horizontal)
         return Text(grid_.Cell(section + 1, 0));
     return Text(grid_.Label(section + 1));
 }
 
-Qt::ItemFlags PointGridModel::flags(const QModelIndex &index) const
+QVariant PointGridSource::CellData(int, int, int role) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    return role == Qt::FontRole ? QVariant(CellFont()) : QVariant();
 }
 
-bool PointGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+QString PointGridSource::GetEditText(int col, int row)
 {
-    if (role != Qt::EditRole || !index.isValid())
-        return false;
-    grid_.SetCell(index.column() + 1, index.row() + 1, value.toString().toStdString());
-    emit dataChanged(index, index);
+    return CellText(col, row);
+}
+
+void PointGridSource::SetEditText(const QString &text, int col, int row)
+{
+    const std::string before = grid_.Label(row + 1);
+    grid_.SetEditText(col + 1, row + 1, text.toStdString());
+    if (view_ && grid_.Label(row + 1) != before)
+        view_->HeadingsChanged(Qt::Vertical);
+}
+
+void PointGridSource::CellSelected(int col, int row, int /*fromRow*/)
+{
+    plat::RunCommand([&] { owner_.SelectCell(col + 1, row + 1); }, &owner_);
+}
+
+bool PointGridSource::Cursor(int &col, int &row) const
+{
+    col = grid_.Col - 1;
+    row = grid_.Row - 1;
     return true;
 }
 
-void PointGridModel::Reset()
+bool PointGridSource::KeyDown(int key, Qt::KeyboardModifiers mods)
 {
-    beginResetModel();
-    endResetModel();
+    const Qt::KeyboardModifiers m = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    std::function<void()> action;
+    if (key == Qt::Key_Insert && m == Qt::AltModifier)
+        action = [this] { grid_.MarkSecondPart(); };
+    else if (key == Qt::Key_Insert && m == Qt::ControlModifier)
+        action = [this] { grid_.InsertRow(grid_.Row); };
+    else if (key == Qt::Key_Delete && m == Qt::ControlModifier)
+        action = [this] { grid_.DeleteRow(grid_.Row); };
+    else if (key == Qt::Key_Escape)
+        action = [this] { grid_.RestoreCell(); };
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        action = [this] { grid_.Enter(); };
+    else if (key == Qt::Key_Down && grid_.Row == grid_.RowCount() - 1)
+        action = [this] { grid_.InsertRow(grid_.RowCount()); };
+    if (!action)
+        return false;
+    plat::RunCommand(action, &owner_);
+    view_->CloseEditor();
+    owner_.RefreshGrid();
+    return true;
 }
 
-// ---------------------------------------------------------------- grid view
-
 namespace {
-// The cell editor: each change of its text is an edit of the grid at once
-// (an empty row becomes a point row as soon as something is typed in it).
-class CellDelegate : public QStyledItemDelegate {
-public:
-    CellDelegate(TBuilder &owner, QObject *parent) : QStyledItemDelegate(parent), owner_(owner) {}
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
-        edit->installEventFilter(owner_.SGxy);
-        TBuilder *owner = &owner_;
-        const int col = index.column() + 1, row = index.row() + 1;
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [owner, col, row](const QString &text) {
-            const std::string before = owner->Grid().Label(row);
-            owner->Grid().SetEditText(col, row, text.toStdString());
-            if (owner->Grid().Label(row) != before)
-                owner->SGxy->model()->headerDataChanged(Qt::Vertical, 0, owner->Grid().RowCount() - 2);
-        });
-        return edit;
-    }
-
-private:
-    TBuilder &owner_;
-};
-
 // Paints the heading of the label column into the grid's corner.
 class CornerHeading : public QObject {
 public:
@@ -177,124 +165,6 @@ private:
     PointGrid &grid_;
 };
 } // namespace
-
-PointGridView::PointGridView(TBuilder &owner, PointGrid &grid, QWidget *parent)
-    : QTableView(parent), owner_(owner), grid_(grid)
-{
-    verticalHeader()->setDefaultSectionSize(18);
-    verticalHeader()->setMinimumSectionSize(10);
-    verticalHeader()->setFixedWidth(52);
-    verticalHeader()->setSectionsMovable(true);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setSectionsMovable(false);
-    setItemDelegate(new CellDelegate(owner, this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(false);
-    setCornerButtonEnabled(false);
-    if (auto *corner = findChild<QAbstractButton *>())
-        corner->installEventFilter(new CornerHeading(grid_, this));
-    // A row dragged by its label moves with its label; the view keeps no
-    // order of its own.
-    connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
-        QHeaderView *header = verticalHeader();
-        header->blockSignals(true);
-        header->moveSection(to, from);
-        header->blockSignals(false);
-        grid_.MoveRow(from + 1, to + 1);
-        owner_.RefreshGrid();
-    });
-}
-
-void PointGridView::Sync()
-{
-    if (syncing_ || !model())
-        return;
-    syncing_ = true;
-    const QModelIndex index = model()->index(grid_.Row - 1, grid_.Col - 1);
-    if (index.isValid() && currentIndex() != index)
-        setCurrentIndex(index);
-    syncing_ = false;
-}
-
-void PointGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid())
-        return;
-    const int row = current.row() + 1, col = current.column() + 1;
-    plat::RunCommand([&] { owner_.SelectCell(col, row); }, &owner_);
-}
-
-bool PointGridView::HandleKey(int key, Qt::KeyboardModifiers mods)
-{
-    const Qt::KeyboardModifiers m = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
-    bool handled = true;
-    plat::RunCommand([&] {
-        if (key == Qt::Key_Insert && m == Qt::AltModifier)
-            grid_.MarkSecondPart();
-        else if (key == Qt::Key_Insert && m == Qt::ControlModifier)
-            grid_.InsertRow(grid_.Row);
-        else if (key == Qt::Key_Delete && m == Qt::ControlModifier)
-            grid_.DeleteRow(grid_.Row);
-        else if (key == Qt::Key_Escape)
-            grid_.RestoreCell();
-        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            grid_.Enter();
-        else if (key == Qt::Key_Down && grid_.Row == grid_.RowCount() - 1)
-            grid_.InsertRow(grid_.RowCount());
-        else
-            handled = false;
-    }, &owner_);
-    if (handled) {
-        CloseEditor();
-        owner_.RefreshGrid();
-    }
-    return handled;
-}
-
-void PointGridView::CloseEditor()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void PointGridView::keyPressEvent(QKeyEvent *event)
-{
-    if (HandleKey(event->key(), event->modifiers()))
-        return;
-    QTableView::keyPressEvent(event);
-}
-
-bool PointGridView::eventFilter(QObject *watched, QEvent *event)
-{
-    // The cell editor's keys are the grid's keys first.
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Insert:
-        case Qt::Key_Delete:
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Down:
-            if (key->key() == Qt::Key_Delete && !(key->modifiers() & Qt::ControlModifier))
-                return false;
-            if (HandleKey(key->key(), key->modifiers()))
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
-    return QTableView::eventFilter(watched, event);
-}
 
 // ---------------------------------------------------------------- window
 
@@ -364,9 +234,34 @@ void TBuilder::BuildGridPanel()
     PNSGxy = Named(new QWidget(this), "PNSGxy");
     auto *layout = new QVBoxLayout(PNSGxy);
     layout->setContentsMargins(0, 0, 0, 0);
-    SGxy = Named(new PointGridView(*this, grid_, PNSGxy), "SGxy");
-    gridModel_ = new PointGridModel(grid_, this);
-    SGxy->setModel(gridModel_);
+    SGxy = Named(new StringGrid(gridSource_, PNSGxy), "SGxy");
+    gridSource_.SetView(SGxy);
+    // The labels are the grid's fixed column (rows are dragged by them), the
+    // headings its fixed row.
+    QHeaderView *labels = SGxy->verticalHeader();
+    labels->setDefaultSectionSize(18);
+    labels->setMinimumSectionSize(10);
+    labels->setFixedWidth(52);
+    labels->setSectionsMovable(true);
+    labels->setSectionResizeMode(QHeaderView::Interactive);
+    SGxy->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SGxy->horizontalHeader()->setSectionsMovable(false);
+    SGxy->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGxy->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                          QAbstractItemView::EditKeyPressed);
+    SGxy->setTabKeyNavigation(false);
+    SGxy->setCornerButtonEnabled(false);
+    if (auto *corner = SGxy->findChild<QAbstractButton *>())
+        corner->installEventFilter(new CornerHeading(grid_, SGxy));
+    // A row dragged by its label moves with its label; the view keeps no
+    // order of its own.
+    connect(labels, &QHeaderView::sectionMoved, this, [this, labels](int, int from, int to) {
+        labels->blockSignals(true);
+        labels->moveSection(to, from);
+        labels->blockSignals(false);
+        grid_.MoveRow(from + 1, to + 1);
+        RefreshGrid();
+    });
     // A coordinate is 15 characters in the cells' font; where the designed
     // widths are too narrow for them in the fonts at hand, the columns widen.
     const QFontMetrics cell(CellFont());
@@ -375,7 +270,8 @@ void TBuilder::BuildGridPanel()
     SGxy->setColumnWidth(1, std::max(86, coordWidth));
     layout->addWidget(SGxy);
     SGxy->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SGxy, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { ShowMenu(SGxy, p); });
+    // The grid reports a right click on its cells in its viewport's coordinates.
+    connect(SGxy, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { ShowMenu(SGxy->viewport(), p); });
     PNSGxy->resize(PNSGxy->width(), kGridHeight);
 }
 
@@ -560,7 +456,7 @@ void TBuilder::ShowMenu(QWidget *from, const QPoint &pos)
 
 void TBuilder::RefreshGrid()
 {
-    gridModel_->Reset();
+    SGxy->Reset();
     SGxy->Sync();
 }
 
@@ -658,8 +554,7 @@ void TBuilder::SelectCell(int col, int row)
     grid_.Row = row;
     grid_.Col = col;
     grid_.SelectCell(col, row, standalone::FormatCoordinate(grid_.Cell(col, row), systems_.CoordDecimals));
-    const QModelIndex index = gridModel_->index(row - 1, col - 1);
-    emit gridModel_->dataChanged(index, index);
+    SGxy->CellChanged(col - 1, row - 1);
 }
 
 bool TBuilder::RowToPoint(int r, GroundXY &point, std::string &part) const

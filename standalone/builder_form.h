@@ -6,11 +6,10 @@
 #include "standalone/point_grid.h"
 #include "survey/plane_points.h"
 #include "standalone/core/gis_texts.h"
+#include "survey/ui/string_grid.h"
 
 #include <memory>
 
-#include <QAbstractTableModel>
-#include <QTableView>
 #include <QWidget>
 
 class QAction;
@@ -33,43 +32,32 @@ namespace zemlar {
 
 class TBuilder;
 
-// The grid's cells as Qt sees them: data row i is grid row i + 1, data
-// column j grid column j + 1; the labels are the vertical header.
-class PointGridModel : public QAbstractTableModel {
+// The grid SGxy over PointGrid: the view's data row i is grid row i + 1,
+// its column j grid column j + 1; the labels are the row headings, the
+// headings of columns 1 and 2 the column headings.
+class PointGridSource final : public StringGridSource {
 public:
-    explicit PointGridModel(PointGrid &grid, QObject *parent = nullptr) : QAbstractTableModel(parent), grid_(grid) {}
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    void Reset();
+    PointGridSource(TBuilder &owner, PointGrid &grid) : owner_(owner), grid_(grid) {}
+    void SetView(StringGrid *view) { view_ = view; }
 
-private:
-    PointGrid &grid_;
-};
-
-// The grid SGxy: the labels are its fixed column (rows are dragged by them),
-// the headings its fixed row.
-class PointGridView : public QTableView {
-public:
-    PointGridView(TBuilder &owner, PointGrid &grid, QWidget *parent);
-    // The grid's current cell onto the view.
-    void Sync();
+    int RowCount() const override { return grid_.RowCount() - 1; }
+    int ColumnCount() const override { return 2; }
+    QString CellText(int col, int row) const override;
+    QString Heading(Qt::Orientation orientation, int section) const override;
+    QVariant CellData(int col, int row, int role) const override;
+    QString GetEditText(int col, int row) override;
+    // Each change of the editor's text is an edit of the grid at once (an
+    // empty row becomes a point row as soon as something is typed in it).
+    void SetEditText(const QString &text, int col, int row) override;
+    void CellSelected(int col, int row, int fromRow) override;
     // The grid's keys; true when the key was the grid's.
-    bool HandleKey(int key, Qt::KeyboardModifiers mods);
-    void CloseEditor();
-
-protected:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    bool Cursor(int &col, int &row) const override;
 
 private:
     TBuilder &owner_;
     PointGrid &grid_;
-    bool syncing_ = false;
+    StringGrid *view_ = nullptr;
 };
 
 class TBuilder : public QWidget, public standalone::PokeTarget {
@@ -95,7 +83,7 @@ public:
     QWidget *PNSystem = nullptr;
     QComboBox *SBSource = nullptr, *SBDest = nullptr, *SBGauss = nullptr;
     QWidget *PNSGxy = nullptr;
-    PointGridView *SGxy = nullptr;
+    StringGrid *SGxy = nullptr;
     QWidget *PNMashtab = nullptr;
     QListWidget *LBoxMashtab = nullptr;
     QWidget *PNClone = nullptr;
@@ -189,7 +177,7 @@ private:
     standalone::ProgramSystems systems_;
     std::unique_ptr<standalone::ProgramServer> server_;
     PointGrid grid_;
-    PointGridModel *gridModel_ = nullptr;
+    PointGridSource gridSource_{*this, grid_};
     bool activating_ = false;
     bool closing_ = false;
 };

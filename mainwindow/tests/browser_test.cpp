@@ -106,8 +106,11 @@ TEST_F(BrowserTest, TypingIntoTheEmptyRowOfANewObject)
     o->Kind = okPoligon;
     t->ShowClosure();
     EXPECT_TRUE(t->windowTitle().startsWith("F="));
-    t->GetEditText(x, 0);
-    t->SetEditText("13", x, 0);
+    t->MoveTo(x, 0);
+    editor = t->Grid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "13");
     EXPECT_EQ(t->windowTitle(), "0 Ведомость координат");
 }
 
@@ -118,17 +121,26 @@ TEST_F(BrowserTest, VisitingAndEscape)
     TGeoObj *o = t->BrowsedObj();
     const int x = Col(*t, 10), y = Col(*t, 11);
 
-    // A visited cell is not written back in its rounded form.
+    // A visited cell is not written back in its rounded form: the editor
+    // loads it and hands it over unchanged when it leaves the cell.
     EXPECT_EQ(t->GetEditText(x, 0), "1.23");
-    t->SetEditText("1.23", x, 0);
+    t->MoveTo(x, 0);
+    t->EditorOn();
+    QLineEdit *editor = t->Grid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "1.23");
+    t->MoveTo(y, 0);
     EXPECT_EQ(o->Point(0)->X, 1.23456);
 
     // Esc puts back the whole record as it was when its cell was loaded.
-    t->SetEditText("7", x, 0);
+    t->MoveTo(x, 0);
+    editor = t->Grid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_7);
     o->Point(0)->Y = 99;
     EXPECT_EQ(o->Point(0)->X, 7);
-    t->MoveTo(x, 0);
-    EXPECT_TRUE(t->KeyDown(Qt::Key_Escape, Qt::NoModifier));
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(o->Point(0)->X, 1.23456);
     EXPECT_EQ(o->Point(0)->Y, 5);
 
@@ -136,10 +148,11 @@ TEST_F(BrowserTest, VisitingAndEscape)
     // instead of copying another record into it.
     t->InsertRow(2);
     t->MoveTo(y, 2);
-    t->GetEditText(y, 2);
-    t->SetEditText("4", y, 2);
+    editor = t->Grid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_4);
     ASSERT_NE(o->Point(2), nullptr);
-    t->KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(o->Point(2), nullptr);
     EXPECT_EQ(o->Point(0)->X, 1.23456);
     EXPECT_EQ(o->Point(1)->X, 2);
@@ -178,7 +191,8 @@ TEST_F(BrowserTest, PasteChecksBeforeStoring)
         QGuiApplication::clipboard()->setText(c.clip);
         if (c.clip.isNull())
             QGuiApplication::clipboard()->clear();
-        EXPECT_TRUE(t->KeyDown(Qt::Key_V, Qt::ControlModifier));
+        ASSERT_NE(t->Grid()->Editor(), nullptr);
+        QTest::keyClick(t->Grid()->Editor(), Qt::Key_V, Qt::ControlModifier);
         if (c.error)
             EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.error) + "."});
         else
@@ -274,7 +288,7 @@ TEST_F(BrowserTest, MovingAwayFromAnEmptyRow)
     TGeoObj *single = Object({{{5, 5}}});
     QPointer<TBrowser> s = new TBrowser(nullptr);
     s->MoveTo(0, 0);
-    EXPECT_TRUE(s->KeyDown(Qt::Key_Delete, Qt::ControlModifier));
+    QTest::keyClick(s->Grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(Drawing().Contains(single));
     EXPECT_EQ(Drawing().ActiveObj, nullptr);
     Idle();

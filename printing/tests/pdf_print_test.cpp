@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -50,7 +49,6 @@ TEST(PdfPrint, CatalogueReadsBackPageByPage)
     QProcess p;
     p.start(pdftotext, {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(30000));
-    if (qEnvironmentVariableIsSet("PDF_KEEP")) QFile::copy(pdf, "/tmp/print_cat.pdf");
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), prn.PageCount()) << text.toStdString();

@@ -146,6 +146,23 @@ TEST_F(WindowTest, TypingAndKeysShapeTheRows)
     EXPECT_EQ(Labels(), (QStringList{QStringLiteral("1-1"), QStringLiteral("2-1")}));
 }
 
+// Esc in the cell editor puts back the text the cell had when it was selected.
+TEST_F(WindowTest, EscapeInTheCellEditorRestoresTheCell)
+{
+    ClickCell(1, 1);
+    Type(QStringLiteral("100"));
+    ClickCell(1, 2);
+    ClickCell(1, 1);
+    const std::string selected = w->Grid().SavedCellText;
+    ASSERT_EQ(QString::fromStdString(selected).trimmed(), QStringLiteral("100.000"));
+    Type(QStringLiteral("7"));
+    EXPECT_EQ(w->Grid().Cell(1, 1), "7");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(w->Grid().Cell(1, 1), selected);
+    EXPECT_EQ(w->SGxy->model()->index(0, 0).data().toString().toStdString(), selected);
+    EXPECT_EQ(Labels(), QStringList{QStringLiteral("1-1")});
+}
+
 TEST_F(WindowTest, SelectingACellShowsItAsACoordinate)
 {
     ClickCell(1, 2);

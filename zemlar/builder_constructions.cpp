@@ -1,7 +1,7 @@
 // The construction window's constructions: each asks what it needs in the
 // window's small dialogs and leaves the figure to construction/builder_constructions.
 #include "construction/builder_constructions.h"
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 
 #include "survey/ui/radio_group.h"
 #include "platform/command.h"

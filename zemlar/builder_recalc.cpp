@@ -2,7 +2,7 @@
 // conversion dialog, the recalculation and transformation by key, the raster
 // handling setting, and the raster tables the GIS hands back while it walks
 // its tables.
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 
 #include "construction/coord_systems.h"
 #include "construction/node_key_rows.h"

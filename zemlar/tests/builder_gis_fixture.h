@@ -3,8 +3,8 @@
 // fixture serves "MapInfo"/"Zemlar.mbx", records every execute and answers
 // it with the library's exports, as the GIS's program does.
 #include "platform/testing/recording_presenter.h"
-#include "construction/ui/builder_window.h"
-#include "construction/ui/zemlar_exports.h"
+#include "zemlar/builder_window.h"
+#include "zemlar/zemlar_exports.h"
 #include "platform/dde/server.h"
 #include "platform/dde/wait.h"
 #include "platform/messages.h"

@@ -1,6 +1,6 @@
 // "Линейная засечка" of the construction window: the nodes from the current
 // row become the stations, and the mean comes back as the current node.
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 #include "shared_windows/lzas_form.h"
 #include "survey/ui/tests/ui_test_support.h"
 

@@ -31,7 +31,7 @@ inline QStringList RunHost(const QString &scenario, QString steps, const Files &
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral(GIS_STANDIN),
-            QStringList{"--host", ZEMLAR_LIBRARY, "--gis-dir", ZEMLAR_TEST_DATA "gis/", "--app-dir", dir.path() + "/",
+            QStringList{"--host", ZEMLAR_LIBRARY, "--gis-dir", GIS_TEST_DIR, "--app-dir", dir.path() + "/",
              "--scenario", s.fileName(), "--log", dir.filePath("log"), "--host-steps", steps, "--step-ms", "400",
              "--idle-exit", "1500"} + extra + QStringList{"Zemlar.mbx"});
     EXPECT_TRUE(p.waitForFinished(60000));

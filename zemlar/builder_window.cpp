@@ -1,4 +1,4 @@
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 
 #include "survey/ui/radio_group.h"
 #include "construction/coord_systems.h"
@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <array>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -33,7 +34,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QSaveFile>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,195 +95,122 @@ W *Named(W *widget, const char *name)
 }
 } // namespace
 
-// ---------------------------------------------------------------- grid model
+// ---------------------------------------------------------------- grid
 
-int BuilderGridModel::rowCount(const QModelIndex &parent) const
+int BuilderGridSource::RowCount() const
 {
-    return parent.isValid() ? 0 : std::max(model_.RowCount - 1, 0);
+    return std::max(model_.RowCount - 1, 0);
 }
 
-int BuilderGridModel::columnCount(const QModelIndex &parent) const
+int BuilderGridSource::ColumnCount() const
 {
-    return parent.isValid() ? 0 : 3;
+    return 3;
 }
 
-QVariant BuilderGridModel::data(const QModelIndex &index, int role) const
+QString BuilderGridSource::CellText(int col, int row) const
 {
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole)
-        return Text(model_.CellText(index.row() + 1, index.column()));
-    if (role == Qt::EditRole)
-        return Text(model_.EditText);
-    if (role == Qt::FontRole && index.column() > 0)
+    return Text(model_.CellText(row + 1, col));
+}
+
+QString BuilderGridSource::Heading(Qt::Orientation orientation, int section) const
+{
+    return orientation == Qt::Horizontal ? Text(model_.HeaderText(section)) : QString();
+}
+
+QVariant BuilderGridSource::CellData(int col, int /*row*/, int role) const
+{
+    if (role == Qt::FontRole && col > 0)
         return CellFont();
     return {};
 }
 
-QVariant BuilderGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool BuilderGridSource::CellEditable(int col, int /*row*/) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return {};
-    return Text(model_.HeaderText(section));
+    return col > 0 && model_.Editing;
 }
 
-Qt::ItemFlags BuilderGridModel::flags(const QModelIndex &index) const
+QString BuilderGridSource::GetEditText(int /*col*/, int /*row*/)
 {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() > 0 && model_.Editing)
-        f |= Qt::ItemIsEditable;
-    return f;
+    return Text(model_.EditText);
 }
 
-bool BuilderGridModel::setData(const QModelIndex &/*index*/, const QVariant &value, int role)
+void BuilderGridSource::SetEditText(const QString &text, int /*col*/, int /*row*/)
 {
-    if (role != Qt::EditRole)
-        return false;
-    // The editor's text; the model takes it over when the cell is left.
-    model_.EditText = value.toString().toStdString();
+    // A command started while a cell is being edited sees what was typed.
+    model_.EditText = text.toStdString();
+}
+
+bool BuilderGridSource::Cursor(int &col, int &row) const
+{
+    col = model_.Col;
+    row = model_.Row - 1;
     return true;
 }
 
-void BuilderGridModel::Reset()
+void BuilderGridSource::Sync()
 {
-    beginResetModel();
-    endResetModel();
+    if (!grid_)
+        return;
+    grid_->Sync();
+    if (model_.Editing && grid_->CurrentRow() == model_.Row - 1 && grid_->CurrentCol() == model_.Col)
+        grid_->OpenEditor();
 }
 
-// ---------------------------------------------------------------- grid view
-
-namespace {
-// The cell editor: every change of its text is the model's EditText at once,
-// so a command started while a cell is being edited sees what was typed.
-class CellDelegate : public QStyledItemDelegate {
-public:
-    CellDelegate(BuilderModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &/*option*/, const QModelIndex &/*index*/) const override
-    {
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
-        BuilderModel *m = &model_;
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [m](const QString &t) { m->EditText = t.toStdString(); });
-        // The cell always edits, so a right click on it is a right click on
-        // the grid: the window's menu, not the entry field's own.
-        edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        if (auto *grid = qobject_cast<QAbstractItemView *>(parent->parentWidget()))
-            QObject::connect(edit, &QWidget::customContextMenuRequested, grid, [grid, edit](const QPoint &pos) {
-                emit grid->customContextMenuRequested(grid->mapFromGlobal(edit->mapToGlobal(pos)));
-            });
-        return edit;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &) const override
-    {
-        static_cast<QLineEdit *>(editor)->setText(QString::fromStdString(model_.EditText));
-    }
-
-private:
-    BuilderModel &model_;
-};
-} // namespace
-
-BuilderGrid::BuilderGrid(TBuilder &owner, BuilderModel &model, QWidget *parent)
-    : QTableView(parent), owner_(owner), model_(model)
+void BuilderGridSource::CellSelected(int col, int row, int /*fromRow*/)
 {
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(18);
-    setItemDelegate(new CellDelegate(model_, this));
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
-    setTabKeyNavigation(false);
-}
-
-void BuilderGrid::Sync()
-{
-    if (syncing_ || !model())
+    const int gridRow = row + 1;
+    const int gridCol = std::max(col, 1);
+    if (gridRow == model_.Row && gridCol == model_.Col)
         return;
-    syncing_ = true;
-    const QModelIndex idx = model()->index(model_.Row - 1, model_.Col);
-    if (idx.isValid() && currentIndex() != idx)
-        setCurrentIndex(idx);
-    if (idx.isValid() && model_.Editing && state() != QAbstractItemView::EditingState)
-        edit(idx);
-    syncing_ = false;
-}
-
-void BuilderGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid())
-        return;
-    const int row = current.row() + 1;
-    const int col = std::max(current.column(), 1);
-    if (row == model_.Row && col == model_.Col)
-        return;
-    plat::RunCommand([&] { model_.MoveTo(row, col); }, &owner_);
+    plat::RunCommand([&] { model_.MoveTo(gridRow, gridCol); }, &owner_);
     // A refused move puts the cursor back.
-    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(grid_, [this] { Sync(); }, Qt::QueuedConnection);
 }
 
-bool BuilderGrid::HandleKey(int key, Qt::KeyboardModifiers mods)
+bool BuilderGridSource::KeyDown(int key, Qt::KeyboardModifiers mods)
 {
     const Qt::KeyboardModifiers m = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
-    bool handled = true;
-    bool ran = plat::RunCommand([&] {
-        if (m == Qt::ControlModifier && key == Qt::Key_A) {
+    std::function<void()> action;
+    if (m == Qt::ControlModifier && key == Qt::Key_A) {
+        action = [this] {
             ApplySelection(1, 1, model_.RowCount - 1, 2);
             model_.MoveTo(model_.RowCount - 1, 2);
-        } else if (m == Qt::ControlModifier && key == Qt::Key_C) {
-            owner_.CopySelection();
-        } else if (m == Qt::ControlModifier && key == Qt::Key_V) {
-            owner_.PasteClipboard();
-        } else if (m == Qt::ControlModifier && key == Qt::Key_Insert) {
-            model_.KeyCtrlInsert();
-        } else if (m == Qt::AltModifier && key == Qt::Key_Insert) {
-            model_.KeySectionBreak();
-        } else if (m == Qt::ControlModifier && key == Qt::Key_Delete) {
-            model_.KeyCtrlDelete();
-        } else if (m == Qt::NoModifier && key == Qt::Key_Down && model_.Row == model_.RowCount - 1) {
-            model_.KeyDownInLastRow();
-        } else if (m == Qt::NoModifier && key == Qt::Key_Escape) {
-            model_.KeyEscape();
-        } else if ((m == Qt::NoModifier || m == Qt::KeypadModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            model_.KeyEnter();
-        } else {
-            handled = false;
-        }
-    }, &owner_);
-    if (ran || handled) {
-        if (handled) {
-            CloseEditor();
-            QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
-        }
+        };
+    } else if (m == Qt::ControlModifier && key == Qt::Key_C) {
+        action = [this] { owner_.CopySelection(); };
+    } else if (m == Qt::ControlModifier && key == Qt::Key_V) {
+        action = [this] { owner_.PasteClipboard(); };
+    } else if (m == Qt::ControlModifier && key == Qt::Key_Insert) {
+        action = [this] { model_.KeyCtrlInsert(); };
+    } else if (m == Qt::AltModifier && key == Qt::Key_Insert) {
+        action = [this] { model_.KeySectionBreak(); };
+    } else if (m == Qt::ControlModifier && key == Qt::Key_Delete) {
+        action = [this] { model_.KeyCtrlDelete(); };
+    } else if (m == Qt::NoModifier && key == Qt::Key_Down && model_.Row == model_.RowCount - 1) {
+        action = [this] { model_.KeyDownInLastRow(); };
+    } else if (m == Qt::NoModifier && key == Qt::Key_Escape) {
+        action = [this] { model_.KeyEscape(); };
+    } else if ((m == Qt::NoModifier || m == Qt::KeypadModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        action = [this] { model_.KeyEnter(); };
     }
-    return handled;
+    if (!action)
+        return false;
+    plat::RunCommand(action, &owner_);
+    grid_->CloseEditor();
+    QMetaObject::invokeMethod(grid_, [this] { Sync(); }, Qt::QueuedConnection);
+    return true;
 }
 
-void BuilderGrid::ApplySelection(int top, int left, int bottom, int right)
+void BuilderGridSource::ApplySelection(int top, int left, int bottom, int right)
 {
-    if (!model() || bottom < top)
-        return;
-    QItemSelection sel(model()->index(top - 1, left), model()->index(bottom - 1, right));
-    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    if (grid_)
+        grid_->SelectRange(left, top - 1, right, bottom - 1);
 }
 
-void BuilderGrid::CloseEditor()
-{
-    if (state() == QAbstractItemView::EditingState)
-        if (QWidget *editor = indexWidget(currentIndex()))
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
-void BuilderGrid::keyPressEvent(QKeyEvent *event)
-{
-    if (HandleKey(event->key(), event->modifiers()))
-        return;
-    QTableView::keyPressEvent(event);
-}
-
-void BuilderGrid::mouseDoubleClickEvent(QMouseEvent *event)
+bool BuilderGridSource::GridDoubleClick()
 {
     owner_.Send("ShowLastCosmeticObj");
-    QTableView::mouseDoubleClickEvent(event);
+    return false;
 }
 
 // ---------------------------------------------------------------- window
@@ -323,7 +250,7 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     DGxy->setFocus();
     // The designed width, or what the grid's columns need in the fonts at hand.
     int gridWidth = 2 * DGxy->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DGxy);
-    for (int c = 0; c < gridModel_->columnCount(); ++c)
+    for (int c = 0; c < DGxy->model()->columnCount(); ++c)
         gridWidth += DGxy->columnWidth(c);
     resize(std::max(kDesignedWidth, gridWidth), kDesignedHeight);
 }
@@ -363,9 +290,13 @@ void TBuilder::BuildGridPanel(QVBoxLayout *root)
     PNDGxy = Named(new QWidget(this), "PNDGxy");
     auto *gridBox = new QVBoxLayout(PNDGxy);
     gridBox->setContentsMargins(0, 0, 0, 0);
-    DGxy = Named(new BuilderGrid(*this, model_, PNDGxy), "DGxy");
-    gridModel_ = new BuilderGridModel(model_, this);
-    DGxy->setModel(gridModel_);
+    DGxy = Named(new StringGrid(gridSource_, PNDGxy), "DGxy");
+    gridSource_.SetGrid(DGxy);
+    DGxy->verticalHeader()->hide();
+    DGxy->verticalHeader()->setDefaultSectionSize(18);
+    DGxy->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    DGxy->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    DGxy->setTabKeyNavigation(false);
     // A coordinate is 15 characters in the cells' font; where the designed
     // widths are too narrow for them in the fonts at hand, the columns widen.
     const QFontMetrics cell(CellFont().resolve(DGxy->font()));
@@ -596,9 +527,13 @@ void TBuilder::BuildMenu()
     MenuItem("MNTrap")->setEnabled(false);
 
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    // The grid reports a right click on its cells (or on its cell editor) in
+    // its viewport's coordinates.
     for (QWidget *w : {PNDGxy, static_cast<QWidget *>(DGxy)})
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &pos) {
+            const QWidget *origin = w == DGxy ? DGxy->viewport() : w;
+            PopupMenu1->popup(origin->mapToGlobal(pos));
+        });
 }
 
 QAction *TBuilder::MenuItem(const char *name) const
@@ -752,7 +687,7 @@ void TBuilder::CopySelection()
         bottom = std::max(bottom, i.row() + 1);
     }
     QApplication::clipboard()->setText(Text(model_.CopyText(top, bottom)));
-    DGxy->ApplySelection(1, 1, 1, 1);
+    gridSource_.ApplySelection(1, 1, 1, 1);
 }
 
 void TBuilder::PasteClipboard()
@@ -794,7 +729,7 @@ void TBuilder::GridChanged()
 {
     // The model changes in the middle of the view's own handlers (a cell left,
     // a key): the grid is shown anew once they have returned.
-    if (!gridModel_ || refreshPending_)
+    if (!DGxy || refreshPending_)
         return;
     refreshPending_ = true;
     QMetaObject::invokeMethod(this, [this] { RefreshGrid(); }, Qt::QueuedConnection);
@@ -812,13 +747,14 @@ void TBuilder::RefreshGrid()
     for (const QItemSelectionRange &r : DGxy->selectionModel()->selection())
         if (!(r.top() == r.bottom() && r.left() == r.right() && r.topLeft() == cursor))
             ranges.push_back({r.top() + 1, r.left(), r.bottom() + 1, r.right()});
-    gridModel_->Reset();
-    DGxy->Sync();
+    DGxy->Reset();
+    gridSource_.Sync();
     const int last = model_.RowCount - 1;
+    const QAbstractItemModel *cells = DGxy->model();
     for (const auto &r : ranges)
         if (r[0] <= last)
             DGxy->selectionModel()->select(
-                QItemSelection(gridModel_->index(r[0] - 1, r[1]), gridModel_->index(std::min(r[2], last) - 1, r[3])),
+                QItemSelection(cells->index(r[0] - 1, r[1]), cells->index(std::min(r[2], last) - 1, r[3])),
                 QItemSelectionModel::Select);
 }
 
@@ -992,16 +928,6 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             LeaveZoneList();
             return true;
         }
-    }
-    // The grid's cell editor: the grid's keys reach the grid.
-    if (auto *w = qobject_cast<QWidget *>(watched); w && w != DGxy && DGxy->isAncestorOf(w)) {
-        const int key = k->key();
-        const auto m = k->modifiers();
-        const bool gridKey = (m & (Qt::ControlModifier | Qt::AltModifier)) || key == Qt::Key_Return ||
-                             key == Qt::Key_Enter || key == Qt::Key_Escape ||
-                             (key == Qt::Key_Down && model_.Row == model_.RowCount - 1);
-        if (gridKey && DGxy->HandleKey(key, m))
-            return true;
     }
     return false;
 }

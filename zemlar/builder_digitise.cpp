@@ -2,7 +2,7 @@
 // circle settings, the construction parameters, the digitising step and the
 // angle division; the steps themselves live in construction/digitise.h.
 #include "construction/digitise.h"
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 
 #include "platform/command.h"
 #include "platform/numbers.h"

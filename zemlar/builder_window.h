@@ -4,10 +4,9 @@
 // conversation with the GIS. The nodes and their transfers live in
 // BuilderModel; this window shows them and turns user actions into its calls.
 #include "construction/builder_model.h"
+#include "survey/ui/string_grid.h"
 
-#include <QAbstractTableModel>
 #include <QPointer>
-#include <QTableView>
 #include <QWidget>
 #include <memory>
 
@@ -33,41 +32,36 @@ namespace construction {
 
 class TBuilder;
 
-// The grid's cells as Qt sees them: data row i is grid row i + 1.
-class BuilderGridModel : public QAbstractTableModel {
+// The grid DGxy over the model: the view's data row i is grid row i + 1;
+// the model's cursor is the grid's, and the view follows it.
+class BuilderGridSource final : public StringGridSource {
 public:
-    explicit BuilderGridModel(BuilderModel &model, QObject *parent = nullptr)
-        : QAbstractTableModel(parent), model_(model) {}
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    void Reset();
+    BuilderGridSource(TBuilder &owner, BuilderModel &model) : owner_(owner), model_(model) {}
+    void SetGrid(StringGrid *grid) { grid_ = grid; }
 
-private:
-    BuilderModel &model_;
-};
+    int RowCount() const override;
+    int ColumnCount() const override;
+    QString CellText(int col, int row) const override;
+    QString Heading(Qt::Orientation orientation, int section) const override;
+    QVariant CellData(int col, int row, int role) const override;
+    bool CellEditable(int col, int row) const override;
+    // The editor's text is the model's EditText, both ways.
+    QString GetEditText(int col, int row) override;
+    void SetEditText(const QString &text, int col, int row) override;
+    void CellSelected(int col, int row, int fromRow) override;
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    bool GridDoubleClick() override;
+    bool Cursor(int &col, int &row) const override;
 
-// The grid DGxy: keeps Qt's cursor and the model's in step.
-class BuilderGrid : public QTableView {
-public:
-    BuilderGrid(TBuilder &owner, BuilderModel &model, QWidget *parent);
-    void Sync(); // the model's cursor and editor onto the view
-    bool HandleKey(int key, Qt::KeyboardModifiers mods);
+    // The model's cursor and editor onto the view.
+    void Sync();
+    // Selects grid rows top..bottom, columns left..right.
     void ApplySelection(int top, int left, int bottom, int right);
-    void CloseEditor();
-
-protected:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     TBuilder &owner_;
     BuilderModel &model_;
-    bool syncing_ = false;
+    StringGrid *grid_ = nullptr;
 };
 
 class TBuilder : public QWidget, public BuilderHost {
@@ -93,7 +87,7 @@ public:
     QComboBox *CBSource = nullptr;
     QComboBox *CBDest = nullptr;
     QWidget *PNDGxy = nullptr;
-    BuilderGrid *DGxy = nullptr;
+    StringGrid *DGxy = nullptr;
     QListWidget *LBGauss = nullptr;
     QWidget *PNMashtab = nullptr;
     QListWidget *LBoxMashtab = nullptr;
@@ -223,7 +217,7 @@ private:
     QLineEdit *ControlEdit(Control control) const;
 
     BuilderModel model_;
-    BuilderGridModel *gridModel_ = nullptr;
+    BuilderGridSource gridSource_{*this, model_};
     bool linked_ = false;
     int destTag_ = -1;
     bool refreshPending_ = false;

@@ -1,8 +1,8 @@
-#include "construction/ui/zemlar_exports.h"
+#include "zemlar/zemlar_exports.h"
 #include "zemlar.h"
 
 #include "construction/digitise.h"
-#include "construction/ui/builder_window.h"
+#include "zemlar/builder_window.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
 #include "platform/messages.h"

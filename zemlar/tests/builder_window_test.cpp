@@ -196,6 +196,31 @@ TEST_F(WindowTest, EditedNodesGoBackToTheGis)
     }
 }
 
+// Esc in the cell editor ends and restarts editing: the typed text is
+// dropped and the node keeps its value.
+TEST_F(WindowTest, EscapeInTheCellEditorDropsTheTypedText)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    Settle(50);
+    BuilderModel &m = w->Model();
+    ASSERT_EQ(m.Row, 3);
+    QLineEdit *editor = w->DGxy->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("150,5"));
+    EXPECT_EQ(m.EditText, "150,5");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    plat::dde::WaitUntil([&] { return w->DGxy->Editor() && w->DGxy->Editor()->text().trimmed() == "110.000"; }, 10000);
+    ASSERT_NE(w->DGxy->Editor(), nullptr);
+    EXPECT_EQ(w->DGxy->Editor()->text().trimmed(), QStringLiteral("110.000"));
+    commands.clear();
+    w->SpeedButton1->click();
+    WaitForCommands(1);
+    EXPECT_EQ(m.Obj().Point(2)->X, 110);
+}
+
 TEST_F(WindowTest, ClipboardKeysOfTheGrid)
 {
     object.clear();

@@ -41,7 +41,7 @@ protected:
             ApplayGeo(mode, &x, &y, 0, 0);
     }
     // Opens the window; only the commands after opening are kept.
-    TBuilder *Open(const char *mapInfoDir = ZEMLAR_TEST_DATA "gis/")
+    TBuilder *Open(const char *mapInfoDir = GIS_TEST_DIR)
     {
         TBuilder *w = BuilderGisTest::Open(mapInfoDir);
         commands.clear();
