@@ -145,10 +145,18 @@ QString ChooseImportFile(QFileDialog &dialog, const QString &fileName)
     if (g_chooser)
         return g_chooser(fileName);
     const QFileDialog::FileMode mode = dialog.fileMode();
+    const QStringList filters = dialog.nameFilters();
+    const QString selected = dialog.selectedNameFilter();
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // A wildcard in the name box is what the folder shows: "*.*" means every
+    // file, with or without an extension, as it does on Windows.
+    const bool everyFile = fileName.isEmpty() || fileName == QLatin1String("*.*");
+    dialog.setNameFilter(everyFile ? QStringLiteral("*") : fileName);
     dialog.selectFile(fileName);
     const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     dialog.setFileMode(mode);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(selected);
     return ok ? dialog.selectedFiles().constFirst() : QString();
 }
 
@@ -220,17 +228,10 @@ void MNCredoClick(TGeoForm &form)
 
 void TrimbleRec500Click(TGeoForm &form)
 {
-    QFileDialog &dialog = *form.OpenDialog1();
     // The recorder's filter is shown for this import only: the next
     // "&Чтение" still offers GEO files.
-    const QStringList filters = dialog.nameFilters();
-    const QString selected = dialog.selectedNameFilter();
-    dialog.setNameFilter(QStringLiteral("*.DAT"));
     QByteArray data;
-    const bool read = ChooseAndRead(dialog, QStringLiteral("*.DAT"), OpenFailure::Message, data);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(selected);
-    if (!read)
+    if (!ChooseAndRead(*form.OpenDialog1(), QStringLiteral("*.DAT"), OpenFailure::Message, data))
         return;
     DrawingState &d = Drawing();
     // Each station's set goes into the drawing as soon as it is complete.
@@ -242,7 +243,7 @@ void TrimbleRec500Click(TGeoForm &form)
 
 void TopconUserClick(TGeoForm &form)
 {
-    // The dialog offers no Topcon filter: whatever filter was chosen last stays.
+    // The dialog offers no Topcon filter: it lists every file.
     ImportPointSet(form, QString(), OpenFailure::Message, ParseTopconUser);
 }
 

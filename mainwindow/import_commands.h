@@ -11,7 +11,9 @@ class TGeoForm;
 class TReadTxt;
 
 // Runs the open dialog for one file with the given file name text ("*.*",
-// "*.KIN"); the chosen file, empty when cancelled.
+// "*.KIN"); the chosen file, empty when cancelled. For this choice the
+// dialog lists the files the text matches ("*.*" and no text: every file);
+// afterwards it offers its usual filters again, the one chosen before selected.
 QString ChooseImportFile(QFileDialog &dialog, const QString &fileName);
 // Tests replace the dialog: the chooser gets the file name text the dialog
 // would show. nullptr puts the dialog back.

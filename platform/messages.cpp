@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "russian_dialogs.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -98,6 +100,7 @@ bool InstallQtRussian()
 {
     if (!QCoreApplication::instance())
         return false;
+    InstallRussianDialogs();
     if (QtSpeaksRussian())
         return true;
     // The translator belongs to the application object, so it outlives a

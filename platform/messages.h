@@ -53,8 +53,9 @@ bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent
 
 // Qt's own dialogs and message-box buttons in Russian: installs Qt's Russian
 // translation (qtbase_ru) into the application unless one is in place already
-// (a host application may have loaded its own). Needs the application object;
-// true when Qt's texts are Russian afterwards.
+// (a host application may have loaded its own), whatever the locale, and the
+// Russian texts it lacks (InstallRussianDialogs). Needs the application
+// object; true when Qt's texts are Russian afterwards.
 bool InstallQtRussian();
 
 } // namespace plat

@@ -990,8 +990,27 @@ void TMainForm::MNPrintSetUpClick()
             printer = chosen->SharedPrinter();
         else
             printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // What the dialog changes in a printer already chosen, put back when
+        // the choice is a text file.
+        const QString printerName = printer->printerName();
+        const QPrinter::OutputFormat format = printer->outputFormat();
+        const QString outputFile = printer->outputFileName();
         if (!AskPrinter || !AskPrinter(*printer))
             return;
+        // A file named "*.txt" receives the catalogue as text (Windows-1251)
+        // whenever it is built; the pages and the printer stay as they were,
+        // so "Печать" never writes over that file.
+        const QString chosenFile = printer->outputFileName();
+        if (chosenFile.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
+            printer->setPrinterName(printerName);
+            printer->setOutputFileName(outputFile);
+            printer->setOutputFormat(format);
+            prn_->SetFileName(chosenFile);
+            prn_->SetPrintToFile(true);
+            preview_->viewport()->update();
+            return;
+        }
+        prn_->SetPrintToFile(false);
         if (printer->outputFormat() == QPrinter::PdfFormat)
             printer->setResolution(300);
         prn_->SetCopies(printer->copyCount());

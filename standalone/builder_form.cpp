@@ -475,6 +475,10 @@ void TBuilder::FocusChanged(QWidget *old, QWidget *now)
         if (Inside(now, panel) && !Inside(old, panel))
             setWindowTitle(QString::fromUtf8(e.caption));
     }
+    // The zone list's drop-down is part of the list; leaving the program
+    // (no new focus) is not leaving the list.
+    if (now && Inside(old, SBGauss) && !Inside(now, SBGauss))
+        SBGaussExit();
 }
 
 void TBuilder::changeEvent(QEvent *event)

@@ -131,6 +131,7 @@ public:
     void SBSourceChange();
     void SBDestChange();
     void SBGaussChange();
+    void SBGaussExit(); // the zone list left without a choice: it hides
     void ImportFromMapInfo();
     void ExportToMapInfo();
     // The construction step of a cursor poke, the cursor in the destination system.

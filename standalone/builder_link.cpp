@@ -130,6 +130,11 @@ void TBuilder::SBGaussChange()
     ImportFromMapInfo();
 }
 
+void TBuilder::SBGaussExit()
+{
+    SBGauss->hide();
+}
+
 void TBuilder::ImportFromMapInfo()
 {
     std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic);

@@ -5,10 +5,14 @@
 
 #include "mainwindow/import_commands.h"
 #include "shared_windows/read_txt_form.h"
+#include "survey/ui/tests/ui_test_support.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +146,76 @@ TEST_F(ImportTest, TrimbleLeavesTheLastStationActiveAndTheDialogAsItWas)
     EXPECT_EQ(Drawing().ActiveObj, Drawing().ObjList[1].get());
     EXPECT_EQ(Drawing().ObjList[0]->Count(), 3);
     EXPECT_EQ(dialog->nameFilters(), filters);
+}
+
+TEST_F(ImportTest, TheOpenDialogListsTheFilesOfEachImport)
+{
+    // The real dialog, in a folder of files from several instruments.
+    SetImportFileChooser(nullptr);
+    QFileDialog *dialog = form->OpenDialog1();
+    dialog->setDirectory(dir.path());
+    const QStringList filters = dialog->nameFilters();
+    const QString usual = dialog->selectedNameFilter();
+    Copy("tc600.gsi", "TC600");
+    Copy("credo.top", "job.top");
+    Copy("credo.abr", "job.abr");
+    Copy("sersel.kin", "route.KIN");
+    Copy("topcon.txt", "topcon.txt");
+    Copy("trimble.dat", "rec.dat");
+    QFile(dir.filePath("plan.GEO")).open(QIODevice::WriteOnly);
+    const QStringList every{"TC600", "job.abr", "job.top", "plan.GEO", "rec.dat", "route.KIN", "topcon.txt"};
+    const struct {
+        const char *item;
+        QStringList listed; // what the folder shows
+        const char *file;   // the one the user clicks
+        size_t objects;
+    } cases[] = {
+        {"MNTC600", every, "TC600", 1},          {"MNCredo", {"job.top"}, "job.top", 1},
+        {"MNSersel", {"route.KIN"}, "route.KIN", 1}, {"TopconUser", every, "topcon.txt", 1},
+        {"TrimbleRec500", {"rec.dat"}, "rec.dat", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        Drawing().ObjList.clear();
+        Drawing().ActiveObj = nullptr;
+        QStringList listed;
+        WhenModal([&](QWidget *modal) {
+            auto *view = modal->findChild<QListView *>(QStringLiteral("listView"));
+            auto *name = modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = modal->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            if (modal != dialog || !view || !name || !buttons) {
+                modal->close();
+                return;
+            }
+            // The folder is read in the background.
+            auto files = [&] {
+                QStringList out;
+                const QModelIndex root = view->rootIndex();
+                for (int r = 0; r < view->model()->rowCount(root); ++r)
+                    out << view->model()->index(r, 0, root).data().toString();
+                out.sort();
+                return out;
+            };
+            (void)QTest::qWaitFor([&] { return files() == c.listed; }, 10000);
+            listed = files();
+            const QModelIndexList hits = view->model()->match(view->model()->index(0, 0, view->rootIndex()),
+                                                              Qt::DisplayRole, QString::fromLatin1(c.file), 1,
+                                                              Qt::MatchExactly);
+            if (hits.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(hits[0]).center());
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        });
+        Trigger(c.item);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(Drawing().ObjList.size(), c.objects);
+        // The next "&Чтение" offers the usual filters.
+        EXPECT_EQ(dialog->nameFilters(), filters);
+        EXPECT_EQ(dialog->selectedNameFilter(), usual);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(ImportTest, TextImportWindowAddsObjectsToTheDrawing)

@@ -14,6 +14,7 @@
 #include "standalone/tests/window_events.h"
 #include "survey/ui/tests/ui_test_support.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -619,6 +620,55 @@ TEST_F(GisWindowTest, MapSheetOfTheGisPointInAnyDestination)
     EXPECT_EQ(name, QStringLiteral("P-43-103")) << messages.join('\n').toStdString();
     EXPECT_FALSE(w->EDDecimal->isVisibleTo(w->PNDecimal));
     EXPECT_EQ(w->EDDecimal->maxLength(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(GisWindowTest, ZoneListHidesWhenLeftWithoutAChoice)
+{
+    ASSERT_TRUE(w->PNSystem->isVisible());
+    // A Gauss-Krueger destination chosen in the drop-down of "Система
+    // координат Землара": the zone list drops down in its place.
+    auto chooseDestination = [&](int item) {
+        QTest::mouseClick(w->SBDest, Qt::LeftButton);
+        QAbstractItemView *items = w->SBDest->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, 10000));
+        // The drop-down takes no click at once after it opened: the keys choose.
+        QTest::keyClick(items, Qt::Key_Home);
+        for (int i = 0; i < item; ++i)
+            QTest::keyClick(items, Qt::Key_Down);
+        QTest::keyClick(items, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->SBGauss->view()->isVisible(); }, 10000));
+        ASSERT_TRUE(w->SBGauss->isVisible());
+        EXPECT_EQ(w->SBGauss->geometry(), w->SBDest->geometry());
+    };
+
+    // Esc closes the drop-down; the list goes when the user clicks elsewhere.
+    chooseDestination(2);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->view()->isVisible(); }, 10000));
+    ClickCell(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
+    EXPECT_EQ(w->Systems().D.Zone, 0);
+
+    // A click elsewhere while the list is down closes both.
+    chooseDestination(2);
+    ClickCell(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
+    EXPECT_EQ(w->Systems().D.Zone, 0);
+
+    // Moving on with Tab after Esc leaves it too.
+    chooseDestination(2);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->view()->isVisible(); }, 10000));
+    ASSERT_TRUE(w->SBGauss->hasFocus());
+    QTest::keyClick(w->SBGauss, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
+
+    // A zone chosen with Enter still sets the destination.
+    chooseDestination(2);
+    QTest::keyClick(w->SBGauss->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
+    EXPECT_EQ(w->Systems().D.Zone, 13);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
