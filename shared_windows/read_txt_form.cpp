@@ -586,11 +586,12 @@ void TReadTxt::BitBtn4Click()
     {
         WaitCursor wait;
         for (int i = 0; i < ListBox2->count(); ++i) {
-            QByteArray data;
-            if (!ReadWholeFile(ListBox2->item(i)->text(), data))
-                continue; // a file that cannot be read is skipped
+            // Read a piece at a time: a large file is never held whole.
+            QFile file(ListBox2->item(i)->text());
+            if (!file.open(QIODevice::ReadOnly))
+                continue; // a file that cannot be opened is skipped
             const bool xyAsAngles = host_.BeginFile();
-            ScanTextFile(Bytes(data), tpl, xyAsAngles, host_);
+            ScanTextFile(FileSource(file), tpl, xyAsAngles, host_);
             host_.EndFile();
         }
     }
