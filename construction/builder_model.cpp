@@ -41,13 +41,7 @@ float MakeOtmetka(int section, int point)
 
 std::string FormatGeneral(double v)
 {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    std::string s(buf, r.ptr);
-    for (char &c : s)
-        if (c == 'e')
-            c = 'E';
-    return s;
+    return plat::FormatGeneral(v);
 }
 
 LibraryState &Library()

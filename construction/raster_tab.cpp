@@ -97,6 +97,17 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
+// A line of the table's "Units" clause: its first word, in any case.
+bool IsUnitsLine(std::string_view line)
+{
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return false;
+    line.remove_prefix(start);
+    const size_t end = line.find_first_of(" \t\"");
+    return EqualNoCase(line.substr(0, end), "Units");
+}
+
 // One control point of a raster being reconciled.
 struct Corner {
     double X = 0.0, Y = 0.0; // northing, easting
@@ -239,13 +250,21 @@ RasterCopy ReRegisterText(std::string_view table, int rasterMode, const RasterTr
 {
     RasterCopy copy;
     std::vector<std::string> lines = SplitLines(table);
-    for (std::string &line : lines) {
-        if (copy.Result != 0)
-            break;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string &line = lines[i];
         if (Contains(line, kCoordSys)) {
             line = "  CoordSys " + clause();
             copy.Result = rasterMode + 1;
-        } else if (Contains(line, "(")) {
+            // The lines after it (the display settings such as "RasterStyle")
+            // are kept, except a "Units" line: it gave the units of the old
+            // system's control points, and under the new clause (degrees of
+            // a latitude/longitude "Earth" system, say) the GIS would read the
+            // new points in the old units. The new clause implies its own.
+            const auto units = std::remove_if(lines.begin() + std::ptrdiff_t(i) + 1, lines.end(), IsUnitsLine);
+            lines.erase(units, lines.end());
+            break;
+        }
+        if (Contains(line, "(")) {
             const auto pair = ParseTabPair(line);
             if (!pair)
                 plat::ThrowConvert(line);

@@ -55,7 +55,8 @@ struct RasterCopy {
 // Re-registers the table `fileName` into its copy (RasterCopyName):
 // - every line containing "CoordSys" becomes "  CoordSys " + the clause;
 //   the result is then rasterMode + 1, and the lines after it are copied as
-//   they are (none of them is transformed);
+//   they are (none of them is transformed), except a "Units" line, which
+//   would give the new points the old system's units and is left out;
 // - before it, every line containing "(" is a control point: (x,y) read by
 //   ParseTabPair, X := y and Y := x transformed, written by FormatTabPair
 //   with Y and X and the tail;

@@ -737,6 +737,12 @@ void TBrowser::Paste(const QString &clip)
         return;
     if (!clip.contains(QStringLiteral("\r\n")))
         throw plat::GeoError("Нет строкового разделителя");
+    // The text is taken as lines of TAB-separated fields, each field whole:
+    // a point name "12A" keeps its letter, and a field without digits (or an
+    // empty one) is stored as its conversion gives it without ending the
+    // paste. Every line must hold one field per column, and all of them are
+    // checked before anything is stored, so that a short line neither runs
+    // on into the next line's columns nor leaves the table half pasted.
     QStringList lines = clip.split(QLatin1Char('\n'));
     if (lines.last().isEmpty())
         lines.removeLast();
@@ -745,7 +751,6 @@ void TBrowser::Paste(const QString &clip)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         rows.push_back(line.split(QLatin1Char('\t')));
-        // Every line is checked before anything is stored.
         if (rows.back().size() != int(fields_.size()))
             throw plat::GeoError("Количество полей в таблице отлично от количества полей в буфере");
     }

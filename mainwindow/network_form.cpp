@@ -236,8 +236,16 @@ void TForm1::CheckBox1Click()
         SGAlfa->setFocus();
         return;
     }
+    // Leaving clears the directions of the unmarked traverses for "Сброс";
+    // when "Сброс" fails they get them back with the rest.
+    const TraverseSnapshot before(Table.RowObjects());
     Table.LeaveTieMode();
-    BitBtn1Click();
+    try {
+        BitBtn1Click();
+    } catch (...) {
+        before.Restore();
+        throw;
+    }
     SGAlfa->setFocus();
 }
 
@@ -326,6 +334,8 @@ void TForm1::Refresh()
     RefreshGrid(SGY, Table.Y, false);
     RefreshGrid(SGH, Table.H, false);
     BitBtn2->setEnabled(Table.Ready);
+    // "Увязка" needs the junction means of a complete "Расчет": it stays
+    // disabled after "Сброс" and after a "Расчет" that stopped.
     BitBtn3->setEnabled(Table.Computed);
     CheckBox1->setChecked(Table.TieMode);
     refreshing = false;

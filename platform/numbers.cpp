@@ -116,6 +116,23 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
+void FormatGeneral(double value, std::string &out)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    for (char *c = buf; c != res.ptr; ++c)
+        if (*c == 'e')
+            *c = 'E';
+    out.assign(buf, res.ptr);
+}
+
+std::string FormatGeneral(double value)
+{
+    std::string s;
+    FormatGeneral(value, s);
+    return s;
+}
+
 double RoundHalfEven(double value)
 {
     return std::nearbyint(value);

@@ -29,6 +29,14 @@ std::string FormatFixed(double value, int decimals);
 // Shortest text that reads back to the same double ("0.1", "1e+300").
 std::string FormatShortest(double value);
 
+// The general form of 15 significant digits, as numbers are shown to users:
+// trailing zeros dropped, an exponent only for very large or small values
+// ("1566.955300395", "1563.91", "0.166666666666667", "1E-07"). Reading the
+// text back is within 5e-15 of the value, relative.
+std::string FormatGeneral(double value);
+// The same written over `out` (its room used again).
+void FormatGeneral(double value, std::string &out);
+
 // Nearest integer, a half going to the even neighbour.
 double RoundHalfEven(double value);
 

@@ -196,6 +196,11 @@ bool TLZas::Result(double &X, double &Y) const
     return true;
 }
 
+// "Выход с результатом" leaves only with a result: while no "Среднее" row
+// of a computation stands in the grid (nothing computed yet, or the last
+// "Расчет" refused after emptying the old one), the command does nothing and
+// the window stays open, so that the opener never takes a station's row or
+// an empty one for the mean point.
 void TLZas::MNCloseClick()
 {
     double X = 0, Y = 0;

@@ -43,7 +43,7 @@ public:
     void MNCalcArrangeClick();
     void MNResultCalcClick();
     void MNGorizontClick();
-    void MNCloseClick(); // closes with OK once a mean has been computed
+    void MNCloseClick(); // closes with OK only while a computed "Среднее" row stands
 
     // The mean point of the last computation, read from its "Среднее" row;
     // false when there is none.

@@ -563,7 +563,13 @@ void TRecalc::CheckInput()
 void TRecalc::ComputeKey()
 {
     static_cast<KeyGrid *>(SGUslovno)->FinishEditing();
-    const KeyComputation k = construction::ComputeKey(KeyRows(), CheckBox1->isChecked());
+    const std::vector<KeyRow> rows = KeyRows();
+    const KeyComputation k = construction::ComputeKey(rows, CheckBox1->isChecked());
+    // The key ends at the first row without an old X ("" or "0.000"): that
+    // row and every row below it leave the grid, so that "Запись" and OK
+    // take the key's rows only. A refused computation leaves the grid as it
+    // was typed. With no row left, Down or Ctrl+Insert gives a new one.
+    SGUslovno->setRowCount(KeyRowsInUse(rows));
     Key = k.Key;
     OldEasting = k.OldEasting;
     NewEasting = k.NewEasting;

@@ -68,7 +68,7 @@ public:
 
     // ---- commands of the window; each raises plat::GeoError to end itself
     void CheckInput();
-    void ComputeKey(); // "Расчет"
+    void ComputeKey(); // "Расчет": cuts the grid to the rows in use, then computes
     void ReadKey();    // "Чтение": the open dialog, then ReadKeyFrom
     void WriteKey();   // "Запись": the save dialog, then WriteKeyTo
     void ReadKeyFrom(const QString &fileName);

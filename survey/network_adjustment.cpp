@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 const char *const LeaveTieModeText = "Выйдите из режима привязки";
@@ -69,14 +70,14 @@ bool IsTie(const TGeoObj &o)
     return o.Alfan > 0.0;
 }
 
-std::string FirstName(const TGeoObj &o)
+std::string_view FirstName(const TGeoObj &o)
 {
-    return std::string(FirstRec(o)->Nomer.bytes());
+    return FirstRec(o)->Nomer.bytes();
 }
 
-std::string LastName(const TGeoObj &o)
+std::string_view LastName(const TGeoObj &o)
 {
-    return std::string(LastRec(o)->Nomer.bytes());
+    return LastRec(o)->Nomer.bytes();
 }
 
 bool EndHasAngle(const TGeoObj &o)
@@ -91,7 +92,13 @@ std::string AngleText(double degrees)
 
 std::string NumText(double v)
 {
-    return plat::FormatShortest(plat::CheckedFinite(v));
+    return plat::FormatGeneral(plat::CheckedFinite(v));
+}
+
+// The number's text written over the cell's own (its room used again).
+void SetNumber(NetworkGrid &g, int row, int col, double v)
+{
+    plat::FormatGeneral(plat::CheckedFinite(v), g.At(row, col));
 }
 
 double Num(const std::string &text)
@@ -214,10 +221,27 @@ void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int las
         }
 }
 
-void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows)
+double NetworkGrid::Value(int row, int col) const
+{
+    const NetworkCell &c = Cells[size_t(row)][size_t(col)];
+    const bool angle = col >= AngleColumns;
+    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : uint8_t(255);
+    if (c.Read != how) {
+        c.Value = angle ? StrToAngle(c.Text) : Num(c.Text);
+        c.Read = how;
+    }
+    return c.Value;
+}
+
+void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows, int columns)
 {
     Headers = headers;
-    Cells.assign(size_t(rows), std::vector<std::string>(headers.size()));
+    Cells.resize(size_t(rows));
+    for (auto &r : Cells) {
+        r.clear();
+        r.reserve(size_t(std::max(columns, int(headers.size()))));
+        r.resize(headers.size());
+    }
 }
 
 void NetworkGrid::Truncate()
@@ -246,6 +270,7 @@ std::vector<std::string> BaseHeaders(const char *size)
 NetworkTable::NetworkTable()
 {
     Alfa.Reset(BaseHeaders("точек"), 0);
+    Alfa.AngleColumns = ncMean;
     X.Reset(BaseHeaders("длина"), 0);
     Y.Reset(BaseHeaders("длина"), 0);
     H.Reset(BaseHeaders("штативы"), 0);
@@ -259,12 +284,24 @@ int NetworkTable::JunctionId(const std::string &name)
     return it->second;
 }
 
+namespace {
+
+std::unordered_set<const TGeoObj *> ObjectsOfDrawing()
+{
+    std::unordered_set<const TGeoObj *> s;
+    for (const auto &o : Drawing().ObjList)
+        s.insert(o.get());
+    return s;
+}
+
+} // namespace
+
 void NetworkTable::RequireObjects() const
 {
     // The drawing may have changed while the window was open.
-    const DrawingState &d = Drawing();
+    const auto objects = ObjectsOfDrawing();
     for (size_t r = 0; r < Rows.size(); ++r)
-        if (!d.Contains(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
+        if (!objects.count(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
             plat::ThrowListIndex((long long)r);
 }
 
@@ -276,8 +313,10 @@ void NetworkTable::SwapRows(int a, int b)
             std::swap(g->Cells[size_t(a)], g->Cells[size_t(b)]);
 }
 
-void NetworkTable::FindLeaders()
+void NetworkTable::IndexRows()
 {
+    ByEnd = Group(Rows, Names.size(), true);
+    ByStart = Group(Rows, Names.size(), false);
     Leader.assign(Names.size(), -1);
     for (size_t r = Rows.size(); r-- > 0;)
         Leader[size_t(Rows[r].End)] = int(r);
@@ -290,35 +329,165 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     row.Obj = &obj;
     row.Number = obj.Number;
     row.Tie = IsTie(obj);
-    row.Start = JunctionId(FirstName(obj));
-    row.End = JunctionId(LastName(obj));
+    row.Start = JunctionId(std::string(FirstName(obj)));
+    row.End = JunctionId(std::string(LastName(obj)));
     const int n = PointCount(obj);
-    std::vector<std::string> cells(size_t(Alfa.ColCount()));
-    cells[ncIndex] = std::to_string(objIndex) + (row.Tie ? "*" : "");
-    cells[ncStart] = FirstRec(obj)->Nomer.utf8();
-    cells[ncEnd] = LastRec(obj)->Nomer.utf8();
-    cells[ncSize] = std::to_string(n);
-    cells[ncWeight] = NumText(1.0 / n);
-    cells[ncInverse] = std::to_string(n);
+    std::vector<NetworkCell> cells;
+    cells.reserve(size_t(RowColumns()));
+    cells.resize(size_t(Alfa.ColCount()));
+    cells[ncIndex].Text = std::to_string(objIndex) + (row.Tie ? "*" : "");
+    cells[ncStart].Text = FirstRec(obj)->Nomer.utf8();
+    cells[ncEnd].Text = LastRec(obj)->Nomer.utf8();
+    cells[ncSize].Text = std::to_string(n);
+    cells[ncWeight].Text = NumText(1.0 / n);
+    cells[ncInverse].Text = std::to_string(n);
     if (row.Tie)
         // With Alfak 0 this is the traverse's final direction turned back.
-        cells[ncFirst] = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
+        cells[ncFirst].Text = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
     Rows.push_back(row);
-    Alfa.Cells.push_back(cells);
-    if (row.Tie)
+    if (row.Tie) {
+        Alfa.Cells.push_back(std::move(cells));
         return;
+    }
+    Alfa.Cells.push_back(cells);
     std::swap(row.Start, row.End);
     row.Reverse = true;
-    cells[ncIndex] += "+";
+    cells[ncIndex].Text += "+";
     std::swap(cells[ncStart], cells[ncEnd]);
     Rows.push_back(row);
-    Alfa.Cells.push_back(cells);
+    Alfa.Cells.push_back(std::move(cells));
+}
+
+TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
+{
+    const DrawingState &d = Drawing();
+    order.reserve(d.ObjList.size());
+    for (const auto &o : d.ObjList)
+        order.push_back(o.get());
+    saved.reserve(traverses.size());
+    for (TGeoObj *o : traverses) {
+        Saved s{o, {}, {}, o->Alfan, o->Alfak, o->Perimetr, o->Fb, o->Fx, o->Fy, o->Fh, o->Stativ, o->Closed, o->Kind};
+        s.Records.reserve(o->DimGeo.size());
+        for (const auto &p : o->DimGeo) {
+            s.Records.push_back(p.get());
+            if (p)
+                s.Values.push_back(*p);
+        }
+        saved.push_back(std::move(s));
+    }
+}
+
+void TraverseSnapshot::Restore() const
+{
+    DrawingState &d = Drawing();
+    // The objects in their old order, any new ones after them.
+    std::unordered_map<const TGeoObj *, size_t> place;
+    for (size_t i = 0; i < order.size(); ++i)
+        place.emplace(order[i], i);
+    std::stable_sort(d.ObjList.begin(), d.ObjList.end(), [&](const auto &a, const auto &b) {
+        const auto pa = place.find(a.get()), pb = place.find(b.get());
+        const size_t ia = pa == place.end() ? order.size() : pa->second;
+        const size_t ib = pb == place.end() ? order.size() : pb->second;
+        return ia < ib;
+    });
+    for (const Saved &s : saved) {
+        if (!d.Contains(s.Obj))
+            continue;
+        TGeoObj &o = *s.Obj;
+        o.BrowserEditorOff();
+        // The same records in their old places, with their old values.
+        std::unordered_map<const TGeoPoint *, std::unique_ptr<TGeoPoint>> records;
+        for (auto &p : o.DimGeo)
+            if (p)
+                records.emplace(p.get(), std::move(p));
+        o.DimGeo.clear();
+        size_t v = 0;
+        for (TGeoPoint *r : s.Records) {
+            std::unique_ptr<TGeoPoint> p;
+            if (r) {
+                const auto it = records.find(r);
+                p = it != records.end() ? std::move(it->second) : std::make_unique<TGeoPoint>();
+                *p = s.Values[v++];
+            }
+            o.DimGeo.push_back(std::move(p));
+        }
+        o.Alfan = s.Alfan;
+        o.Alfak = s.Alfak;
+        o.Perimetr = s.Perimetr;
+        o.Fb = s.Fb;
+        o.Fx = s.Fx;
+        o.Fy = s.Fy;
+        o.Fh = s.Fh;
+        o.Stativ = s.Stativ;
+        o.Closed = s.Closed;
+        o.Kind = s.Kind;
+        o.BrowserRefresh(true);
+    }
+    d.view().InvalidatePoint(nullptr);
+}
+
+std::vector<TGeoObj *> DrawingTraverses()
+{
+    std::vector<TGeoObj *> v;
+    for (const auto &o : Drawing().ObjList)
+        if (IsTraverse(*o))
+            v.push_back(o.get());
+    return v;
+}
+
+std::vector<TGeoObj *> NetworkTable::RowObjects() const
+{
+    std::vector<TGeoObj *> v;
+    const auto objects = ObjectsOfDrawing();
+    for (const NetworkRow &r : Rows)
+        if (!r.Reverse && objects.count(r.Obj))
+            v.push_back(r.Obj);
+    return v;
 }
 
 void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> &ask)
 {
     if (TieMode)
         throw plat::GeoError(LeaveTieModeText);
+    const TraverseSnapshot before(DrawingTraverses());
+    try {
+        Rebuild(ask);
+    } catch (...) {
+        before.Restore();
+        Ready = false;
+        throw;
+    }
+}
+
+// Where "Сброс" put the traverses: the tie traverses at the head of ObjList,
+// then level by level those that start where a placed one ends.
+struct NetworkTable::Placement {
+    int Ties = 0;    // tie traverses at the head
+    int Placed = 0;  // traverses placed, from the head
+    int Deepest = 0; // the deepest level reached
+    std::unordered_map<const TGeoObj *, TGeoObj *> Pred; // the traverse each one follows
+};
+
+void NetworkTable::Rebuild(const std::function<bool(std::vector<MissingAngle> &)> &ask)
+{
+    ClearTable();
+    DrawingState &d = Drawing();
+    for (auto &o : d.ObjList)
+        if (IsTraverse(*o))
+            o->BrowserEditorOff();
+    const Placement placement = PlaceTraverses();
+    DropLoneEndAngles(placement);
+    HangTraverses(placement);
+    StoreMissingAngles(ask);
+    for (auto &o : d.ObjList)
+        if (IsTraverse(*o))
+            o->BrowserRefresh(true);
+    d.view().InvalidatePoint(nullptr);
+    MakeRows();
+}
+
+void NetworkTable::ClearTable()
+{
     Ready = false;
     Computed = false;
     Rows.clear();
@@ -327,34 +496,32 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
     Missing.clear();
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
         g->Reset(std::vector<std::string>(g->Headers.begin(), g->Headers.begin() + NetworkBaseColumns), 0);
+}
 
-    DrawingState &d = Drawing();
-    auto &list = d.ObjList;
-    for (auto &o : list)
-        if (IsTraverse(*o))
-            o->BrowserEditorOff();
-
+NetworkTable::Placement NetworkTable::PlaceTraverses()
+{
     // Order: the tie traverses at the head, then level by level every
     // traverse that starts where a placed one ends, turned round when it ends
     // there instead. The level stands in Alfak meanwhile.
+    auto &list = Drawing().ObjList;
     for (auto &o : list)
         if (IsTraverse(*o))
             o->Alfak = 0.0;
-    const int ties = int(std::stable_partition(list.begin(), list.end(),
-                                               [](const auto &o) { return IsTraverse(*o) && IsTie(*o); }) -
-                         list.begin());
-    for (int i = 0; i < ties; ++i)
+    Placement pl;
+    pl.Ties = int(std::stable_partition(list.begin(), list.end(),
+                                        [](const auto &o) { return IsTraverse(*o) && IsTie(*o); }) -
+                  list.begin());
+    for (int i = 0; i < pl.Ties; ++i)
         list[size_t(i)]->Alfak = 1.0;
-    SortObjects(list, 0, ties - 1);
-    std::unordered_map<const TGeoObj *, TGeoObj *> pred;
-    int placed = ties;
-    int deepest = ties > 0 ? 1 : 0;
-    for (int begin = 0, end = ties, level = 1; begin < end; begin = end, end = placed, ++level) {
+    SortObjects(list, 0, pl.Ties - 1);
+    pl.Placed = pl.Ties;
+    pl.Deepest = pl.Ties > 0 ? 1 : 0;
+    for (int begin = 0, end = pl.Ties, level = 1; begin < end; begin = end, end = pl.Placed, ++level) {
         for (int p = begin; p < end; ++p) {
             TGeoObj *P = list[size_t(p)].get();
-            const std::string name = LastName(*P);
-            const int group = placed;
-            for (size_t j = size_t(placed); j < list.size(); ++j) {
+            const std::string_view name = LastName(*P);
+            const int group = pl.Placed;
+            for (size_t j = size_t(pl.Placed); j < list.size(); ++j) {
                 TGeoObj *N = list[j].get();
                 if (!IsTraverse(*N))
                     continue;
@@ -363,32 +530,44 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
                 if (FirstName(*N) != name)
                     continue;
                 N->Alfak = level + 1;
-                deepest = level + 1;
-                pred[N] = P;
-                std::rotate(list.begin() + placed, list.begin() + std::ptrdiff_t(j), list.begin() + std::ptrdiff_t(j) + 1);
-                ++placed;
+                pl.Deepest = level + 1;
+                pl.Pred[N] = P;
+                std::rotate(list.begin() + pl.Placed, list.begin() + std::ptrdiff_t(j),
+                            list.begin() + std::ptrdiff_t(j) + 1);
+                ++pl.Placed;
             }
-            SortObjects(list, group, placed - 1);
+            SortObjects(list, group, pl.Placed - 1);
         }
     }
+    return pl;
+}
 
+void NetworkTable::DropLoneEndAngles(const Placement &pl)
+{
     // An angle at the end of a traverse short of the deepest level is kept
     // only where it ends at a junction of a traverse placed before it.
-    if (deepest > 1)
-        for (int k = 0; k < placed; ++k) {
-            TGeoObj &o = *list[size_t(k)];
-            if (int(o.Alfak) >= deepest || LastRec(o)->Ugol <= 0.0)
-                continue;
-            const std::string name = LastName(o);
-            bool keep = false;
-            for (int j = 0; j < k && !keep; ++j)
-                keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
-            if (!keep)
-                LastRec(o)->Ugol = 0.0;
-        }
+    if (pl.Deepest <= 1)
+        return;
+    const auto &list = Drawing().ObjList;
+    for (int k = 0; k < pl.Placed; ++k) {
+        TGeoObj &o = *list[size_t(k)];
+        if (int(o.Alfak) >= pl.Deepest || LastRec(o)->Ugol <= 0.0)
+            continue;
+        const std::string_view name = LastName(o);
+        bool keep = false;
+        for (int j = 0; j < k && !keep; ++j)
+            keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
+        if (!keep)
+            LastRec(o)->Ugol = 0.0;
+    }
+}
 
+void NetworkTable::HangTraverses(const Placement &pl)
+{
     // Approximate coordinates: each traverse hanging from the end of its
-    // predecessor; Alfak carries the direction on from its end.
+    // predecessor; Alfak carries the direction on from its end. Angles
+    // missing at the junctions are noted for the user.
+    const auto &list = Drawing().ObjList;
     auto hang = [](TGeoObj &n, const TGeoObj *p) {
         LastRec(n)->Line = 0.0;
         if (p) {
@@ -407,7 +586,7 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
     auto missing = [this](const std::string &text, const TGeoObj &o, const TGeoPoint *p) {
         Missing.push_back({text, o.Number, RecordIndex(o, p), {}});
     };
-    for (int k = 0; k < ties; ++k) {
+    for (int k = 0; k < pl.Ties; ++k) {
         TGeoObj &t = *list[size_t(k)];
         if (FirstRec(t)->Ugol == 0.0) {
             const std::string a = FirstRec(t)->Nomer.utf8(), b = LastRec(t)->Nomer.utf8();
@@ -415,12 +594,13 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
         }
         hang(t, nullptr);
     }
-    for (int k = ties; k < placed; ++k) {
+    for (int k = pl.Ties; k < pl.Placed; ++k) {
         TGeoObj &n = *list[size_t(k)];
-        hang(n, pred[&n]);
+        const auto pred = pl.Pred.find(&n);
+        hang(n, pred == pl.Pred.end() ? nullptr : pred->second);
         if (LastRec(n)->Ugol != 0.0)
             continue;
-        const std::string end = LastName(n);
+        const std::string_view end = LastName(n);
         const std::string nFirst = FirstRec(n)->Nomer.utf8();
         for (size_t j = size_t(k) + 1; j < list.size(); ++j) {
             TGeoObj &u = *list[j];
@@ -433,23 +613,31 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
                 missing(nFirst + " - " + uFirst + " - " + uLast + " Точка " + uFirst, u, FirstRec(u));
         }
     }
+}
 
-    if (!Missing.empty() && ask && ask(Missing))
-        for (const MissingAngle &m : Missing) {
-            if (m.Angle.empty())
-                continue;
-            for (const auto &o : list)
-                if (o->Number == m.Number) {
-                    if (TGeoPoint *p = o->Point(m.Index))
-                        p->Ugol = StrToAngle(m.Angle);
-                    break;
-                }
-        }
-    for (auto &o : list)
-        if (IsTraverse(*o))
-            o->BrowserRefresh(true);
-    d.view().InvalidatePoint(nullptr);
+void NetworkTable::StoreMissingAngles(const std::function<bool(std::vector<MissingAngle> &)> &ask)
+{
+    // The angles typed for the missing ones (true from `ask`: OK).
+    if (Missing.empty() || !ask || !ask(Missing))
+        return;
+    const auto &list = Drawing().ObjList;
+    for (const MissingAngle &m : Missing) {
+        if (m.Angle.empty())
+            continue;
+        for (const auto &o : list)
+            if (o->Number == m.Number) {
+                if (TGeoPoint *p = o->Point(m.Index))
+                    p->Ugol = StrToAngle(m.Angle);
+                break;
+            }
+    }
+}
 
+void NetworkTable::MakeRows()
+{
+    // The rows in ObjList order; the commands may run from here on, even
+    // when the checks below stop "Сброс".
+    const auto &list = Drawing().ObjList;
     for (size_t k = 0; k < list.size(); ++k)
         if (IsTraverse(*list[k]))
             AddRows(*list[k], int(k));
@@ -459,7 +647,7 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
             throw plat::GeoError(TooFewObjectsText);
         BuildChains();
         const bool allValued = std::none_of(Alfa.Cells.begin(), Alfa.Cells.end(),
-                                            [](const auto &r) { return r[ncFirst].empty(); });
+                                            [](const auto &r) { return r[ncFirst].Text.empty(); });
         if (allValued && Rows.size() != 3)
             throw plat::GeoError(TieModeHintText());
     } catch (...) {
@@ -473,15 +661,15 @@ void NetworkTable::Reset(const std::function<bool(std::vector<MissingAngle> &)> 
 void NetworkTable::BuildXYH()
 {
     const int rows = int(Rows.size());
-    X.Reset(X.Headers, rows);
-    Y.Reset(Y.Headers, rows);
-    H.Reset(H.Headers, rows);
+    X.Reset(X.Headers, rows, RowColumns());
+    Y.Reset(Y.Headers, rows, RowColumns());
+    H.Reset(H.Headers, rows, RowColumns());
     AllStativ = true;
     for (int r = 0; r < rows; ++r) {
         const TGeoObj &o = *Rows[size_t(r)].Obj;
         for (NetworkGrid *g : {&X, &Y, &H})
             for (int c = ncIndex; c <= ncEnd; ++c)
-                g->At(r, c) = Alfa.At(r, c);
+                g->At(r, c) = std::as_const(Alfa).At(r, c);
         const double len = o.CalcPerimetr();
         for (NetworkGrid *g : {&X, &Y}) {
             g->At(r, ncSize) = NumText(len);
@@ -501,20 +689,20 @@ void NetworkTable::BuildChains()
     // Inverse weights accumulated along the chains: a row that starts where
     // an earlier row ends adds its points to that row's count. Of all such
     // earlier rows before the last row without a direction, the latest counts.
+    IndexRows();
     {
-        const auto byEnd = Group(Rows, Names.size(), true);
         int lastEmpty = -1;
         for (int s = 0; s < rows; ++s) {
             if (Alfa.Empty(s, last))
                 lastEmpty = s;
             if (lastEmpty < 0)
                 continue;
-            const auto &ends = byEnd[size_t(Rows[size_t(s)].Start)];
+            const auto &ends = ByEnd[size_t(Rows[size_t(s)].Start)];
             auto it = std::lower_bound(ends.begin(), ends.end(), lastEmpty);
             if (it == ends.begin())
                 continue;
             const int q = *(it - 1);
-            Alfa.At(s, ncInverse) = NumText(Num(Alfa.At(q, ncInverse)) + PointCount(*Rows[size_t(s)].Obj) - 1);
+            Alfa.At(s, ncInverse) = NumText(Alfa.Value(q, ncInverse) + PointCount(*Rows[size_t(s)].Obj) - 1);
         }
     }
 
@@ -522,13 +710,13 @@ void NetworkTable::BuildChains()
 
     // One leading row a junction: every tie row ending there, else the row
     // with the smallest inverse weight (the first of equal ones).
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty())
             continue;
         const bool tie = std::any_of(group.begin(), group.end(), [&](int r) { return Rows[size_t(r)].Tie; });
         int keep = group.front();
         for (int r : group)
-            if (Num(Alfa.At(r, ncInverse)) < Num(Alfa.At(keep, ncInverse)))
+            if (Alfa.Value(r, ncInverse) < Alfa.Value(keep, ncInverse))
                 keep = r;
         for (int r : group)
             if (tie ? !Rows[size_t(r)].Tie : r != keep)
@@ -543,21 +731,21 @@ void NetworkTable::BuildChains()
             if (Alfa.Empty(j, last))
                 SwapRows(i, j);
     }
+    IndexRows();
 
     NormaliseWeights(Alfa);
 }
 
 void NetworkTable::NormaliseWeights(NetworkGrid &g)
 {
-    FindLeaders();
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         double w = 0.0;
         for (int r : group)
-            w += Num(g.At(r, ncWeight));
+            w += g.Value(r, ncWeight);
         for (int r : group)
-            g.At(r, ncInverse) = NumText(plat::CheckedDiv(Num(g.At(r, ncWeight)), w));
+            g.At(r, ncInverse) = NumText(plat::CheckedDiv(g.Value(r, ncWeight), w));
     }
 }
 
@@ -565,13 +753,12 @@ void NetworkTable::PropagateDirections()
 {
     const int rows = int(Rows.size());
     const int last = Alfa.ColCount() - 1;
-    const auto byStart = Group(Rows, Names.size(), false);
     for (int p = 0; p < rows; ++p) {
         if (Alfa.Empty(p, last))
             throw plat::GeoError(NoTieDirectionsText);
         const NetworkRow &from = Rows[size_t(p)];
-        const double carried = StrToAngle(Alfa.Empty(p, ncMean) ? Alfa.At(p, last) : Alfa.At(p, ncMean));
-        for (int q : byStart[size_t(from.End)]) {
+        const double carried = Alfa.Value(p, Alfa.Empty(p, ncMean) ? last : ncMean);
+        for (int q : ByStart[size_t(from.End)]) {
             if (q <= p || !Alfa.Empty(q, last))
                 continue;
             const NetworkRow &to = Rows[size_t(q)];
@@ -580,6 +767,12 @@ void NetworkTable::PropagateDirections()
             double a = Walk(o, to.Reverse);
             if (!to.Reverse && EndHasAngle(*from.Obj))
                 a += 180.0;
+            // Half a turn for the row walking back the very traverse the
+            // direction came along. Another traverse between the same two
+            // junctions keeps the direction as carried, though its names read
+            // the same way round: its value then stands half a turn from the
+            // others of its junction, and the junction's mean folds it back
+            // (HalfTurnFold), so the means come out the same.
             if (to.Start == from.End && to.End == from.Start && to.Obj == from.Obj)
                 a += 180.0;
             if (!EndHasAngle(o))
@@ -593,20 +786,19 @@ void NetworkTable::PropagateDirections()
 bool NetworkTable::AnglesConverged()
 {
     bool settled = true;
-    FindLeaders();
     const int last = Alfa.ColCount() - 1;
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         const int p = group.front();
-        const double v = StrToAngle(Alfa.At(p, ncFirst));
+        const double v = Alfa.Value(p, ncFirst);
         // Differences through the shorter way round, folded by half turns.
         double s = 0.0;
         for (int r : group)
             if (r != p && !Alfa.Empty(r, last))
-                s += Num(Alfa.At(r, ncInverse)) * HalfTurnFold(StrToAngle(Alfa.At(r, last)) - v);
+                s += Alfa.Value(r, ncInverse) * HalfTurnFold(Alfa.Value(r, last) - v);
         const double m = ReduceAngle(v + s);
-        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(StrToAngle(Alfa.At(p, ncMean)) - m)) > SettledAngle)
+        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean) - m)) > SettledAngle)
             settled = false;
         Alfa.At(p, ncMean) = AngleText(m);
     }
@@ -615,7 +807,7 @@ bool NetworkTable::AnglesConverged()
 
 double NetworkTable::Mean(const NetworkGrid &g, int row) const
 {
-    return StrToAngle(g.At(row, ncMean));
+    return g.Value(row, ncMean);
 }
 
 void NetworkTable::LoadNodeDirections(TGeoObj &obj, int q)
@@ -635,9 +827,9 @@ void NetworkTable::LoadNodeDirections(TGeoObj &obj, int q)
     obj.Alfan = Mean(Alfa, r);
     obj.Alfak = Mean(Alfa, s);
     const bool means = !X.Empty(from, ncMean);
-    const double x = Num(means ? X.At(from, ncMean) : X.Newest(from));
-    const double y = Num(means ? Y.At(from, ncMean) : Y.Newest(from));
-    const double h = Num(means ? H.At(from, ncMean) : H.Newest(from));
+    const double x = means ? X.Value(from, ncMean) : X.NewestValue(from);
+    const double y = means ? Y.Value(from, ncMean) : Y.NewestValue(from);
+    const double h = means ? H.Value(from, ncMean) : H.NewestValue(from);
     if (EndHasAngle(*Rows[size_t(r)].Obj))
         obj.Alfan += 180.0;
     if (EndHasAngle(*Rows[size_t(s)].Obj))
@@ -655,14 +847,13 @@ void NetworkTable::LoadNodeCoordinates(TGeoObj &obj, int q)
     const NetworkRow &row = Rows[size_t(q)];
     const int s = Leader[size_t(row.End)];
     TGeoPoint *end = row.Reverse ? FirstRec(obj) : LastRec(obj);
-    end->X = Num(X.At(s, ncMean));
-    end->Y = Num(Y.At(s, ncMean));
-    end->Otmetka = float(Num(H.At(s, ncMean)));
+    end->X = X.Value(s, ncMean);
+    end->Y = Y.Value(s, ncMean);
+    end->Otmetka = float(H.Value(s, ncMean));
 }
 
 void NetworkTable::SolveTraversesXYH()
 {
-    FindLeaders();
     const int last = X.ColCount() - 1;
     for (int p = 0; p < int(Rows.size()); ++p) {
         const NetworkRow &row = Rows[size_t(p)];
@@ -672,13 +863,13 @@ void NetworkTable::SolveTraversesXYH()
         LayOutBetweenJunctions(o);
         const TGeoPoint *f = FirstRec(o), *l = LastRec(o);
         if (row.Reverse) {
-            X.At(p, last) = NumText(l->X - o.Fx);
-            Y.At(p, last) = NumText(l->Y - o.Fy);
-            H.At(p, last) = NumText(double(l->Otmetka) - o.Fh);
+            SetNumber(X, p, last, l->X - o.Fx);
+            SetNumber(Y, p, last, l->Y - o.Fy);
+            SetNumber(H, p, last, double(l->Otmetka) - o.Fh);
         } else {
-            X.At(p, last) = NumText(f->X + o.Fx);
-            Y.At(p, last) = NumText(f->Y + o.Fy);
-            H.At(p, last) = NumText(double(f->Otmetka) + o.Fh);
+            SetNumber(X, p, last, f->X + o.Fx);
+            SetNumber(Y, p, last, f->Y + o.Fy);
+            SetNumber(H, p, last, double(f->Otmetka) + o.Fh);
         }
     }
 }
@@ -694,15 +885,18 @@ void NetworkTable::WeightsXYH()
     NormaliseWeights(X);
     NormaliseWeights(Y);
     // Heights weigh 1 / set-ups, or 1 / length for every traverse when one
-    // has no set-ups.
+    // has no set-ups, normalised over the rows of each junction as X and Y
+    // are: the fewer set-ups, the heavier, and the weights of a junction sum
+    // to 1. (Shares of the set-ups of the whole network would weigh the longer
+    // traverses more and leave a junction's mean short of its rows.)
     bool lengths = false;
     for (int r = 0; r < rows; ++r)
-        if (!(Num(H.At(r, ncSize)) > 0.0))
+        if (!(H.Value(r, ncSize) > 0.0))
             lengths = true;
     for (int r = 0; r < rows; ++r) {
         if (lengths)
-            H.At(r, ncSize) = X.At(r, ncSize);
-        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, Num(H.At(r, ncSize))));
+            H.Cells[size_t(r)][ncSize] = X.Cells[size_t(r)][ncSize];
+        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, H.Value(r, ncSize)));
     }
     NormaliseWeights(H);
     AllStativ = !lengths;
@@ -710,18 +904,17 @@ void NetworkTable::WeightsXYH()
 
 void NetworkTable::NodeMeansXYH()
 {
-    FindLeaders();
-    for (const auto &group : Group(Rows, Names.size(), true)) {
+    for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         const int p = group.front();
         for (NetworkGrid *g : {&X, &Y, &H}) {
-            const double v = Num(g->At(p, ncFirst));
+            const double v = g->Value(p, ncFirst);
             double m = v;
             for (int s : group)
                 if (s != p && !g->Newest(s).empty())
-                    m += Num(g->At(s, ncInverse)) * (Num(g->Newest(s)) - v);
-            g->At(p, ncMean) = NumText(m);
+                    m += g->Value(s, ncInverse) * (g->NewestValue(s) - v);
+            SetNumber(*g, p, ncMean, m);
         }
     }
 }
@@ -734,9 +927,26 @@ void NetworkTable::Calculate()
         return;
     RequireObjects();
     Computed = false;
+    const TraverseSnapshot before(RowObjects());
+    try {
+        Approximate();
+    } catch (...) {
+        before.Restore();
+        throw;
+    }
+    Computed = true;
+}
+
+void NetworkTable::Approximate()
+{
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
         g->Truncate();
-    // Every run starts from the final directions, as the first one did.
+    IndexRows();
+    // Every run carries the final directions of the traverses (Alfak 0),
+    // from the junction means in column 6: "Сброс" leaves them empty, a run
+    // leaves its last means there. So a second run without "Сброс" goes on
+    // from where the first one ended (it settles sooner, and the junctions
+    // may move by a centimetre or two), and only "Сброс" repeats the first.
     for (const NetworkRow &r : Rows)
         r.Obj->Alfak = 0.0;
     auto addColumn = [](NetworkGrid &g) {
@@ -744,7 +954,7 @@ void NetworkTable::Calculate()
         const int last = g.ColCount() - 1;
         for (int r = 0; r < g.RowCount(); ++r)
             if (!g.Empty(r, ncFirst))
-                g.At(r, last) = g.At(r, last - 1);
+                g.Cells[size_t(r)][size_t(last)] = g.Cells[size_t(r)][size_t(last - 1)];
     };
     for (int i = 1;;) {
         addColumn(Alfa);
@@ -766,7 +976,6 @@ void NetworkTable::Calculate()
         SolveTraversesXYH();
         NodeMeansXYH();
     }
-    Computed = true;
 }
 
 void NetworkTable::Adjust()
@@ -776,7 +985,18 @@ void NetworkTable::Adjust()
     if (!Computed)
         return;
     RequireObjects();
-    FindLeaders();
+    const TraverseSnapshot before(RowObjects());
+    try {
+        AdjustRows();
+    } catch (...) {
+        before.Restore();
+        throw;
+    }
+}
+
+void NetworkTable::AdjustRows()
+{
+    IndexRows();
     for (const NetworkRow &r : Rows)
         r.Obj->BrowserEditorOff();
     Alfa.AddColumn("D alfa");

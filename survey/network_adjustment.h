@@ -8,8 +8,8 @@
 //
 // The junction table is four text grids (directions, X, Y, elevations): one
 // row per traverse direction, every value held as the text the window shows
-// (angles through AngleToStr with empty values filled, other numbers as
-// shortest decimal texts), an empty text being an empty cell. Beside the
+// (angles through AngleToStr with empty values filled, other numbers in the
+// general form of 15 significant digits), an empty text being an empty cell. Beside the
 // grids each row keeps its object and its two junctions as ids resolved once,
 // so no step compares names again.
 //
@@ -43,20 +43,41 @@ enum NetworkColumn : int {
 };
 inline constexpr int NetworkBaseColumns = 8;
 
-// One grid: headers and cells, an empty text being an empty cell.
+// A cell: the text shown, and beside it the number that text reads as,
+// worked out when it is first asked for and kept until the text changes.
+struct NetworkCell {
+    std::string Text;
+    mutable double Value = 0.0;
+    mutable uint8_t Read = 0; // 0: not read yet; else how it was read (NetworkGrid::Value)
+};
+
+// One grid: headers and cells, an empty text being an empty cell. The
+// columns from AngleColumns on hold angles (AngleToStr texts), the others
+// from ncSize on plain numbers.
 struct NetworkGrid {
     std::vector<std::string> Headers;
-    std::vector<std::vector<std::string>> Cells; // [row][column]
+    std::vector<std::vector<NetworkCell>> Cells; // [row][column]
+    int AngleColumns = 1 << 30;
 
     int ColCount() const { return int(Headers.size()); }
     int RowCount() const { return int(Cells.size()); }
-    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)]; }
-    std::string &At(int row, int col) { return Cells[size_t(row)][size_t(col)]; }
+    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)].Text; }
+    // The text to change: its number is read again when next asked for.
+    std::string &At(int row, int col)
+    {
+        NetworkCell &c = Cells[size_t(row)][size_t(col)];
+        c.Read = 0;
+        return c.Text;
+    }
     bool Empty(int row, int col) const { return At(row, col).empty(); }
+    // The number the cell's text reads as: StrToAngle in the angle columns
+    // (with the angle form now set), a decimal number elsewhere; 0 when empty.
+    double Value(int row, int col) const;
     // The last column holds the newest approximation.
     const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
-    // `rows` empty rows under the eight headers given.
-    void Reset(const std::vector<std::string> &headers, int rows);
+    double NewestValue(int row) const { return Value(row, ColCount() - 1); }
+    // `rows` empty rows under the eight headers given, room for `columns`.
+    void Reset(const std::vector<std::string> &headers, int rows, int columns = NetworkBaseColumns);
     // Drops the columns after the first eight.
     void Truncate();
     // A new last column, empty.
@@ -103,6 +124,34 @@ void ReverseTraverse(TGeoObj &obj);
 // into the position. Ascending by points, then length; not stable.
 void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last);
 
+// The traverses as a command of the network found them, put back when the
+// command stops with an error: the order of ObjList and, of each traverse,
+// its records (the same records, empty rows kept) with their values, Alfan,
+// Alfak, Closed, Kind, Stativ, the perimeter and the misclosures. Objects
+// gone from the drawing meanwhile are left alone.
+class TraverseSnapshot {
+public:
+    explicit TraverseSnapshot(const std::vector<TGeoObj *> &traverses);
+    // Puts everything back and shows it (point tables, plan).
+    void Restore() const;
+
+private:
+    struct Saved {
+        TGeoObj *Obj;
+        std::vector<TGeoPoint *> Records; // DimGeo's entries, nullptr for an empty row
+        std::vector<TGeoPoint> Values;    // the values of the non-empty ones
+        double Alfan, Alfak, Perimetr, Fb, Fx, Fy, Fh;
+        int32_t Stativ;
+        bool Closed;
+        uint8_t Kind;
+    };
+    std::vector<TGeoObj *> order; // ObjList
+    std::vector<Saved> saved;
+};
+
+// The selected objects of the drawing with at least two points.
+std::vector<TGeoObj *> DrawingTraverses();
+
 class NetworkTable {
 public:
     NetworkGrid Alfa, X, Y, H;
@@ -121,12 +170,18 @@ public:
     // "Сброс": orders and orients the traverses, computes them as hanging
     // traverses from the tie traverses on, asks for missing angles through
     // `ask` (true: store the typed ones) and builds the table.
+    // "Сброс", "Расчет" and "Увязка" that stop with an error leave the
+    // drawing as they found it (TraverseSnapshot); the grids keep what they
+    // hold. A table whose "Сброс" failed cannot be calculated (its rows
+    // follow traverses turned round since), only marked in tie mode.
     void Reset(const std::function<bool(std::vector<MissingAngle> &)> &ask);
     // "Расчет": the direction approximations, then as many for X, Y, H.
     void Calculate();
     // "Увязка": every traverse solved between the junction means; the last
     // columns show its misclosures.
     void Adjust();
+    // The traverses of the rows that are still in the drawing.
+    std::vector<TGeoObj *> RowObjects() const;
 
     // Tie mode: entering clears every traverse's mark (Fx), rows toggle their
     // mark, leaving clears Alfan of the unmarked traverses (the caller then
@@ -151,11 +206,27 @@ private:
     std::unordered_map<std::string, int> NameIds;
     // Per junction, the first row ending there (its leading row); -1 when none.
     std::vector<int> Leader;
+    // Per junction, the rows ending there and the rows starting there, in table order.
+    std::vector<std::vector<int>> ByEnd, ByStart;
 
+    // The steps of "Сброс".
+    struct Placement;
+    void Rebuild(const std::function<bool(std::vector<MissingAngle> &)> &ask);
+    void ClearTable();
+    Placement PlaceTraverses();
+    void DropLoneEndAngles(const Placement &pl);
+    void HangTraverses(const Placement &pl);
+    void StoreMissingAngles(const std::function<bool(std::vector<MissingAngle> &)> &ask);
+    void MakeRows();
+    void Approximate();
+    void AdjustRows();
     int JunctionId(const std::string &name);
     void RequireObjects() const;
     void SwapRows(int a, int b);
-    void FindLeaders();
+    // Leader, ByEnd and ByStart for the rows as they stand.
+    void IndexRows();
+    // Columns a row makes room for: the approximations and the adjustment.
+    int RowColumns() const { return NetworkBaseColumns + Limit + 2; }
     void AddRows(TGeoObj &obj, int objIndex);
     void BuildXYH();
     void NormaliseWeights(NetworkGrid &g);

@@ -205,16 +205,32 @@ StripInterval PrepareStrip(TGeoObj &line, const StripTable &table, std::vector<S
 
     chainages = PrepareCentreLine(line);
     s.Length = chainages.empty() ? 0.0 : chainages.back();
+    // With AbsStart above 0, a From from AbsStart on is an absolute
+    // chainage (a table row "пк10" with AbsStart 1000 makes From 1000, the
+    // line's first point), and so is a To beyond AbsStart. Both are taken
+    // back to the line's own chainages before To is compared with the line's
+    // length, which is one of the line's own. A To not beyond AbsStart
+    // cannot end an absolute interval: it is read as the line's own
+    // chainage, the way the edit showed it before.
+    bool absolute = false;
+    if (s.AbsStart > 0.0 && s.From >= s.AbsStart) {
+        absolute = true;
+        s.From -= s.AbsStart;
+        if (s.To > s.AbsStart)
+            s.To -= s.AbsStart;
+    }
     if (s.To == 0.0) {
         s.To = s.Length;
+        // Shown in the terms of From, so that the same edits build the same
+        // interval again.
         if (echo.ShowTo)
-            echo.ShowTo(Fixed1(s.To));
+            echo.ShowTo(Fixed1(absolute ? s.AbsStart + s.Length : s.Length));
     }
     if (plat::RoundHalfEven(s.Length) < plat::RoundHalfEven(s.To))
         s.To = s.Length;
     if (s.From > s.To || s.From < 0.0)
         throw plat::GeoError(kBadInterval);
-    if (s.From > s.AbsStart) {
+    if (!absolute && s.From > s.AbsStart) {
         s.From -= s.AbsStart;
         s.To -= s.AbsStart;
     }
@@ -298,16 +314,34 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
     });
 
     // Pickets that merge with the next one give way, vertices never; each
-    // picket carries on the widths and the side of the one before.
+    // picket carries on the widths and the side of the one before. A table
+    // row that gives way to a vertex or to a regular picket hands it its
+    // widths and its "*" mark, so that a width change at a bend still steps
+    // there; a regular picket that took a row over stands for it from then
+    // on, and hands it on in turn to a vertex just after it.
+    auto takeRow = [](Picket &kept, const Picket &row) {
+        if (row.Origin != Picket::Row || kept.Origin == Picket::Row)
+            return;
+        if (row.Left != 0.0)
+            kept.Left = row.Left;
+        if (row.Right != 0.0)
+            kept.Right = row.Right;
+        kept.Stepped = row.Stepped;
+        if (kept.Origin == Picket::Generated)
+            kept.Origin = Picket::Row;
+    };
     std::vector<char> drop(list.size(), 0);
     for (size_t i = 1; i < list.size(); ++i) {
         Picket &p = list[i - 1];
         Picket &q = list[i];
         if (std::fabs(q.Chainage - p.Chainage) < kTolerance) {
-            if (p.Origin != Picket::Vertex)
+            if (p.Origin != Picket::Vertex) {
                 drop[i - 1] = 1;
-            else if (q.Origin != Picket::Vertex)
+                takeRow(q, p);
+            } else if (q.Origin != Picket::Vertex) {
                 drop[i] = 1;
+                takeRow(p, q);
+            }
         }
         if (q.Left == 0.0)
             q.Left = p.Left;

@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 const char *const NoDistancesText = "Нет расстояний между точками";
@@ -19,7 +20,10 @@ bool HasSide(const TGeoPoint *p)
 
 double Scale()
 {
-    return std::pow(10.0, int(Params().GeoDecimals));
+    // Powers of ten are exact doubles up to 1e22: the table gives what pow does.
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    const int n = int(Params().GeoDecimals);
+    return n >= 0 && n < int(std::size(Powers)) ? Powers[n] : std::pow(10.0, n);
 }
 
 // v rounded to the nearest whole number (halves to even) through 32 bits.
@@ -29,6 +33,11 @@ double Rnd(double v)
 }
 
 } // namespace
+
+double RoundingStep()
+{
+    return 1.0 / Scale();
+}
 
 double ReduceAngle(double a)
 {
@@ -72,40 +81,43 @@ double AngularMisclosure(const TGeoObj &obj)
 
 void DistributeAngularMisclosure(TGeoObj &obj)
 {
-    const std::vector<TGeoPoint *> pts = obj.Records();
-    for (TGeoPoint *p : pts)
-        p->IsprUgol = p->Ugol;
-    if (obj.Fb == 0.0 || pts.empty())
+    TGeoPoint *last = nullptr;
+    for (const auto &p : obj.DimGeo)
+        if (p) {
+            p->IsprUgol = p->Ugol;
+            last = p.get();
+        }
+    if (obj.Fb == 0.0 || !last)
         return;
 
-    // Weight of an angle: the two sides meeting at it.
-    std::vector<double> weight(pts.size(), 0.0);
+    // Weight of an angle: the two sides meeting at it (0 without an angle).
+    // Walked twice, for the total and for the corrections, without a copy.
+    auto weights = [&obj, last](auto &&use) {
+        const TGeoPoint *prev = nullptr;
+        for (const auto &p : obj.DimGeo) {
+            if (!p)
+                continue;
+            if (p->Ugol != 0.0)
+                use(*p, p->Line + (prev ? prev->Line : obj.Closed ? last->Line : 0.0));
+            prev = p.get();
+        }
+    };
     double total = 0.0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (pts[i]->Ugol == 0.0)
-            continue;
-        double prev = 0.0;
-        if (i > 0)
-            prev = pts[i - 1]->Line;
-        else if (obj.Closed)
-            prev = pts.back()->Line;
-        weight[i] = pts[i]->Line + prev;
-        total += weight[i];
-    }
+    weights([&total](TGeoPoint &, double w) { total += w; });
     if (total == 0.0)
         throw plat::GeoError(NoDistancesText);
 
     const double k = obj.Fb / total;
     double spread = 0.0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (weight[i] == 0.0)
-            continue;
-        const double c = k * weight[i];
-        pts[i]->IsprUgol = ReduceAngle(pts[i]->IsprUgol + c);
+    weights([k, &spread](TGeoPoint &p, double w) {
+        if (w == 0.0)
+            return;
+        const double c = k * w;
+        p.IsprUgol = ReduceAngle(p.IsprUgol + c);
         spread += c;
-    }
+    });
     // What the real arithmetic left over goes to the last angle.
-    pts.back()->IsprUgol = ReduceAngle(pts.back()->IsprUgol + (obj.Fb - spread));
+    last->IsprUgol = ReduceAngle(last->IsprUgol + (obj.Fb - spread));
 }
 
 void DirectionalAngles(TGeoObj &obj)

@@ -29,6 +29,8 @@ void DirectionalAngles(TGeoObj &obj);
 void Increments(TGeoObj &obj);
 // DX, DY to GeoDecimals places.
 void RoundIncrements(TGeoObj &obj);
+// The step increments and coordinates are rounded to: 10^-GeoDecimals metres.
+double RoundingStep();
 // Perimetr and the sums Fx, Fy, Fh; DeltaH from the vertical angle where one is given.
 void SumIncrements(TGeoObj &obj);
 // Spreads Fx, Fy, Fh over the sides in proportion to their lengths and chains

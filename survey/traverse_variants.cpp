@@ -25,12 +25,14 @@ double AngleBetween(double arriving, double leaving)
     return a;
 }
 
-// An open run whose last point lies exactly on the first is a closed figure:
-// the repeated point goes and the object is closed.
-void CloseOnRepeatedPoint(TGeoObj &obj)
+// An open run whose last point lies on the first is a closed figure: the
+// repeated point goes and the object is closed. `tolerance` 0 asks for the
+// very same coordinates.
+void CloseOnRepeatedPoint(TGeoObj &obj, double tolerance = 0.0)
 {
     const std::vector<TGeoPoint *> pts = obj.Records();
-    if (pts.size() < 2 || pts.back()->X != pts.front()->X || pts.back()->Y != pts.front()->Y)
+    if (pts.size() < 2 || !(std::fabs(pts.back()->X - pts.front()->X) <= tolerance) ||
+        !(std::fabs(pts.back()->Y - pts.front()->Y) <= tolerance))
         return;
     for (size_t i = obj.DimGeo.size(); i-- > 0;)
         if (obj.DimGeo[i].get() == pts.back()) {
@@ -111,7 +113,13 @@ void SolveByAzimuths(TGeoObj &obj)
     RoundIncrements(obj);
     SumIncrements(obj);
     ChainWithoutCorrections(obj);
-    CloseOnRepeatedPoint(obj);
+    // The loop closes when its rounded increments sum to zero. Chained at
+    // real coordinates (X about 6,000,000) such a loop comes back within a
+    // few 1e-9 m of the first point rather than onto it, so the last point is
+    // compared with the first within half the rounding step of the
+    // increments: every increment is a whole number of steps, so the points
+    // either coincide or lie at least one step apart.
+    CloseOnRepeatedPoint(obj, 0.5 * RoundingStep());
     FinishTraverse(obj, okVis);
 }
 

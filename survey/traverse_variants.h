@@ -19,8 +19,9 @@ void SolveInsertedTraverse(TGeoObj &obj);
 void SolveHangingTraverse(TGeoObj &obj);
 
 // The sides carry their directional angles (DirUgol) instead of measured
-// angles; the angles are derived from them. When the chained last point
-// comes back exactly onto the first, it is removed and the object becomes
+// angles; the angles are derived from them. When the rounded increments
+// sum to zero (the chained last point comes back onto the first, within
+// half the rounding step), the last point is removed and the object becomes
 // closed. Kind okVis.
 void SolveByAzimuths(TGeoObj &obj);
 
@@ -34,7 +35,12 @@ void SolveCoordinateTie(TGeoObj &obj);
 void SolveInverseProblem(TGeoObj &obj);
 
 // Groups of a station (a point without a side), the polar points after it
-// (angle from the orientation point and distance) and the orientation point
-// (the next point without a side); Alfan is the circle reading on the
-// orientation point. Nothing is rounded. Kind okZas.
+// (angle and distance) and the orientation point (the next point without a
+// side). Alfan is the circle reading on the orientation point, so the
+// circle's zero lies at o = (direction station -> orientation point) - Alfan,
+// and a point's angle Ugol counts from that zero, not from the orientation
+// point itself (the two agree only for Alfan 0). With left angles Ugol is
+// the clockwise reading: direction o + Ugol. With right angles it is the
+// angle turned clockwise from the point to the zero: direction o - Ugol
+// (360 - Ugol is the clockwise reading). Nothing is rounded. Kind okZas.
 void SolvePolarIntersection(TGeoObj &obj);

@@ -128,9 +128,34 @@ TEST(RasterTab, ReRegisterShiftsEveryControlPointAndTakesTheNewClause)
         "  (1095.0000000000,2010.0000000000)  (100,0) Label \"Pt 2\",\r\n"
         "  (1095.0000000000,1910.0000000000)  (100,100) Label \"Pt 3\",\r\n"
         "  (995.0000000000,1910.0000000000)  (0,100) Label \"Pt 4\"\r\n"
-        "  CoordSys Earth Projection  8, 1001, 7, 39, 0, 1, 7500000, 0\r\n"
-        "  Units \"m\"\r\n";
+        "  CoordSys Earth Projection  8, 1001, 7, 39, 0, 1, 7500000, 0\r\n";
     EXPECT_EQ(Read(dir.File("plan_.TAB")), expected);
+}
+
+// The lines after CoordSys are the table's display settings and stay, but
+// not its "Units" line: the old system's units would contradict the new
+// clause, such as the degrees of a latitude/longitude system.
+TEST(RasterTab, ReRegisterKeepsTheDisplaySettingsButNotTheOldUnits)
+{
+    const std::string table = "Definition Table\r\n  Type \"RASTER\"\r\n"
+                              "  (430000,6000000) (0,0) Label \"Pt 1\"\r\n"
+                              "  CoordSys Earth Projection 8, 1001, \"m\", 39, 0, 1, 7500000, 0\r\n"
+                              "  Units \"m\"\r\n"
+                              "  RasterStyle 4 1\r\n"
+                              "units \"m\"\r\n"
+                              "  RasterStyle 7 16777215\r\n";
+    auto toDegrees = [](double &X, double &Y) {
+        X = 54.25;
+        Y = 38.5;
+    };
+    auto latLong = [] { return std::string("Earth"); };
+    const RasterCopy copy = ReRegisterText(table, 1, toDegrees, latLong);
+    EXPECT_EQ(copy.Result, 2);
+    EXPECT_EQ(copy.Text, "Definition Table\r\n  Type \"RASTER\"\r\n"
+                         "  (38.5000000000,54.2500000000)  (0,0) Label \"Pt 1\"\r\n"
+                         "  CoordSys Earth\r\n"
+                         "  RasterStyle 4 1\r\n"
+                         "  RasterStyle 7 16777215\r\n");
 }
 
 TEST(RasterTab, ReRegisterResults)

@@ -342,6 +342,42 @@ TEST_F(BrowserTest, KeysThroughTheCellEditor)
     EXPECT_EQ(o->Point(1), nullptr);
 }
 
+// Pasted fields are stored whole, letters after digits included, and every
+// line's field count is checked before anything is stored.
+TEST_F(BrowserTest, PasteKeepsWholeFieldsAndChecksEveryLineFirst)
+{
+    Choose({0, 10, 11});
+    TGeoObj *o = Object({{{1, 1}}});
+    auto *t = new TBrowser(nullptr);
+    t->show();
+    t->MoveTo(0, 0);
+    t->EditorOn();
+    auto paste = [&](const QString &text) {
+        QLineEdit *editor = t->Grid()->Editor();
+        ASSERT_NE(editor, nullptr);
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    };
+
+    paste("12A\t5\t6\r\nпк3 бис.\t7,5\t8\r\n1\t2\t3\r\n4\t5\r\n");
+    EXPECT_EQ(errors, QStringList{"Количество полей в таблице отлично от количества полей в буфере."});
+    ASSERT_EQ(o->Count(), 1) << "the short fourth line stops the paste before anything is stored";
+    EXPECT_EQ(o->Point(0)->X, 1);
+    EXPECT_EQ(o->Point(0)->Nomer.utf8(), "");
+
+    errors.clear();
+    t->MoveTo(0, 0);
+    t->EditorOn();
+    paste("12A\t5\t6\r\nпк3 бис.\t7,5\t8\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    ASSERT_EQ(o->Count(), 2);
+    EXPECT_EQ(o->Point(0)->Nomer.utf8(), "12A");
+    EXPECT_EQ(o->Point(0)->X, 5);
+    EXPECT_EQ(o->Point(1)->Nomer.utf8(), "пк3 бис.");
+    EXPECT_EQ(o->Point(1)->X, 7.5);
+    EXPECT_EQ(o->Point(1)->Y, 8);
+}
+
 // A dialog opened over the table takes the activation away and gives it back
 // without the table dropping rows or restoring the selection in between.
 TEST_F(BrowserTest, ModalDialogLeavesTheTableAlone)

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 
 namespace {
 
@@ -105,6 +106,144 @@ TEST_F(NetworkFormTest, ResetCalculateAdjustThroughTheButtons)
     EXPECT_EQ(NetworkForm(), w);
     EXPECT_EQ(w->SGAlfa->columnCount(), NetworkBaseColumns);
     EXPECT_FALSE(w->BitBtn3->isEnabled());
+}
+
+// Everything of the drawing a command of the network may change.
+struct DrawingCopy {
+    struct Object {
+        const TGeoObj *obj;
+        double alfan, alfak, fb, fx, fy, fh;
+        bool closed;
+        uint8_t kind;
+        std::vector<const TGeoPoint *> records;
+        std::vector<TGeoPoint> values;
+    };
+    std::vector<Object> objects;
+
+    DrawingCopy()
+    {
+        for (const auto &o : Drawing().ObjList) {
+            Object c{o.get(), o->Alfan, o->Alfak, o->Fb, o->Fx, o->Fy, o->Fh, o->Closed, o->Kind, {}, {}};
+            for (const auto &p : o->DimGeo) {
+                c.records.push_back(p.get());
+                if (p)
+                    c.values.push_back(*p);
+            }
+            objects.push_back(std::move(c));
+        }
+    }
+    // The drawing now is as it was.
+    void ExpectSame() const
+    {
+        const DrawingCopy now;
+        ASSERT_EQ(now.objects.size(), objects.size());
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const Object &a = objects[i], &b = now.objects[i];
+            EXPECT_EQ(b.obj, a.obj) << "ObjList position " << i;
+            EXPECT_EQ(b.alfan, a.alfan) << i;
+            EXPECT_EQ(b.alfak, a.alfak) << i;
+            EXPECT_EQ(b.closed, a.closed) << i;
+            EXPECT_EQ(b.kind, a.kind) << i;
+            EXPECT_EQ(std::vector<double>({b.fb, b.fx, b.fy, b.fh}), std::vector<double>({a.fb, a.fx, a.fy, a.fh})) << i;
+            ASSERT_EQ(b.records, a.records) << i;
+            for (size_t k = 0; k < a.values.size(); ++k)
+                EXPECT_EQ(std::memcmp(&b.values[k], &a.values[k], sizeof(TGeoPoint)), 0)
+                    << "object " << i << " point " << a.values[k].Nomer.utf8();
+        }
+    }
+};
+
+TEST_F(NetworkFormTest, SystemOfTraversesThatFailsLeavesTheDrawingAsItWas)
+{
+    // A closed traverse computed from a given direction, and two traverses
+    // no direction reaches, all selected.
+    OpenMain([] {
+        const std::vector<Station> ring = {{"1", 1000, 1000, 0}, {"2", 1100, 1050, 0}, {"3", 1150, 1200, 0},
+                                           {"4", 1030, 1260, 0}, {"5", 960, 1130, 0}};
+        TGeoObj *closed = Lay(ring, 30.0, Dir(ring[4], ring[0]), true);
+        closed->Point(4)->Line = std::hypot(ring[0].x - ring[4].x, ring[0].y - ring[4].y);
+        closed->Point(0)->Ugol = ReduceAngle(Dir(ring[4], ring[0]) + 180.0 - Dir(ring[0], ring[1]));
+        closed->Alfan = Dir(ring[4], ring[0]);
+        closed->Closed = true;
+        closed->Kind = okPoligon;
+        Lay({{"P", 0, 0, 0}, {"p1", 40, 30, 0}, {"Q", 90, 60, 0}}, 0, NoAngle, false);
+        Lay({{"R", 0, 500, 0}, {"r1", 40, 530, 0}, {"Q", 90, 60, 0}}, 0, NoAngle, false);
+        return 0;
+    });
+    const double perimeter = Drawing().ObjList[0]->CalcPerimetr();
+    const DrawingCopy before;
+    form->Action("MNSystem")->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("E:%1.").arg(QString::fromUtf8(NoTieDirectionsText))});
+    before.ExpectSame();
+    EXPECT_EQ(Drawing().ObjList[0]->CalcPerimetr(), perimeter);
+    TForm1 *w = NetworkForm();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->BitBtn2->isEnabled()); // the rows follow traverses turned round since
+}
+
+TEST_F(NetworkFormTest, CommandsThatFailLeaveTheDrawingAsItWas)
+{
+    // A side typed in metres too many (300 km) in the traverse between the
+    // junctions, which comes last in the table: the command has changed the
+    // traverses before it when the side stops it.
+    const struct {
+        const char *button;
+        bool calculated; // "Расчет" ran before the side was typed
+    } cases[] = {{"BitBtn1", false}, {"BitBtn1", true}, {"BitBtn2", true}, {"BitBtn3", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        FreeNetworkForm();
+        delete form.data();
+        Drawing() = DrawingState{};
+        messages.clear();
+        OpenMain([] {
+            const Truth t = TwoJunctions();
+            // Misclosures at the junctions, so that every traverse moves.
+            Drawing().ObjList[1]->Point(1)->Ugol += 30.0 / 3600;
+            Drawing().ObjList[4]->Point(1)->Ugol += 20.0 / 3600;
+            return t;
+        });
+        TForm1 *w = OpenWindow();
+        ASSERT_TRUE(w);
+        if (c.calculated)
+            QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        ASSERT_EQ(messages, QStringList{});
+        TGeoObj *link = nullptr;
+        for (const auto &o : Drawing().ObjList)
+            if (o->Count() == 4)
+                link = o.get();
+        ASSERT_TRUE(link);
+        ASSERT_EQ(w->Table.Rows.back().Obj, link);
+        link->Point(1)->Line = 300000.0;
+        const DrawingCopy before;
+        QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith("E:")) << messages[0].toStdString();
+        before.ExpectSame();
+        // "Увязка" only after a complete "Расчет".
+        EXPECT_EQ(w->BitBtn3->isEnabled(), std::string(c.button) == "BitBtn3");
+    }
+}
+
+TEST_F(NetworkFormTest, NumbersShowFifteenDigits)
+{
+    // The weight of a three-point traverse and the lengths of sides
+    // 1000.1 + 563.81 (1563.9099999999999 as a double).
+    TGeoObj *c = nullptr;
+    OpenMain([&c] {
+        const Truth t = OneJunction();
+        c = Drawing().ObjList[2].get();
+        c->Point(0)->Line = 1000.1;
+        c->Point(1)->Line = 563.81;
+        return t;
+    });
+    TForm1 *w = OpenWindow();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    ASSERT_EQ(w->Table.Rows[0].Obj, c);
+    EXPECT_EQ(w->SGAlfa->item(0, ncWeight)->text(), "0.333333333333333");
+    EXPECT_EQ(w->SGX->item(0, ncSize)->text(), "1563.91");
+    EXPECT_EQ(w->SGX->item(0, ncWeight)->text(), "0.639422984698608");
 }
 
 TEST_F(NetworkFormTest, TieModeMarksByDoubleClick)

@@ -70,6 +70,31 @@ TEST(FormatFixed, RoundingAndSign)
     EXPECT_EQ(FormatFixed(double(150.1f), 5), "150.10001");
 }
 
+TEST(FormatGeneral, FifteenSignificantDigits)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {1566.9553003950043, "1566.955300395"},
+        {1563.9099999999999, "1563.91"},
+        {1.0 / 6, "0.166666666666667"},
+        {1000.0 / 3, "333.333333333333"},
+        {0.1 + 0.2, "0.3"},
+        {-2.5, "-2.5"},
+        {0.0, "0"},
+        {5, "5"},
+        {6123456.78912345678, "6123456.78912346"},
+        {1e-7, "1E-07"},
+        {1e20, "1E+20"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FormatGeneral(c.value), c.text) << c.text;
+        const double back = ReadNumber(FormatGeneral(c.value)).value;
+        EXPECT_LE(std::abs(back - c.value), 5e-15 * std::abs(c.value)) << c.text;
+    }
+}
+
 TEST(Rounding, HalfToEvenAndRange)
 {
     EXPECT_EQ(RoundHalfEven(0.5), 0.0);

@@ -117,6 +117,30 @@ TEST_F(LZasTest, ComputesTheMeanAndLeavesWithIt)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// "Выход с результатом" waits for a "Среднее" row: a refused "Расчет"
+// empties the old one, and the window then stays open.
+TEST_F(LZasTest, LeavesWithAResultOnlyAfterAComputedMean)
+{
+    Stations("L");
+    Menu(dialog.MNCalcArrange);
+    ASSERT_EQ(dialog.Cell(2, 0), "Среднее");
+
+    dialog.SGrid->item(1, 1)->setText("");
+    dialog.SGrid->item(1, 2)->setText(""); // B is no station any more
+    Menu(dialog.MNCalcArrange);
+    EXPECT_EQ(messages, QStringList{"Количество точек недостаточно для расчeта."});
+    EXPECT_EQ(dialog.Cell(2, 0), "") << "the old mean row is emptied";
+    Menu(dialog.MNClose);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    dialog.SGrid->item(1, 1)->setText("100");
+    dialog.SGrid->item(1, 2)->setText("0");
+    Menu(dialog.MNCalcArrange);
+    Menu(dialog.MNClose);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(LZasTest, HorizonAndRefusals)
 {
     dialog.SetStation(0, "0", "0");

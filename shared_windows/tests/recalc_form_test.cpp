@@ -299,6 +299,42 @@ TEST_F(RecalcTest, PastesIntoTheSelection)
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty()) << "the clipboard is emptied";
 }
 
+// A refused "Расчет" keeps every row typed; a grid of one empty row is no
+// key: the row goes, OK finds no key, and Down gives a row to type into.
+TEST_F(RecalcTest, ARefusedComputeKeepsTheGridAndAnEmptyOneHoldsNoKey)
+{
+    TypeTurn();
+    ClickCell(1, kcOldY);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Grid()->rowCount(), 3);
+    // The old X of the second row made that of the first.
+    ClickCell(1, kcOldX);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), '0');
+    Key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Cell(1, kcOldX), "0");
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"Ошибка в задании координат."});
+    EXPECT_EQ(Grid()->rowCount(), 3);
+
+    for (int i = 0; i < 3; ++i) {
+        ClickCell(0, kcOldX);
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+    }
+    ASSERT_EQ(Grid()->rowCount(), 1);
+    messages.clear();
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(Grid()->rowCount(), 0);
+    QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"Недостаточно ключевых значений координат."});
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Grid()->rowCount(), 1);
+}
+
 class RecalcFileTest : public RecalcTest {
 protected:
     QTemporaryDir dir;
@@ -350,6 +386,33 @@ void RecalcFileTest::WriteBothAndRead(const char *name)
     EXPECT_EQ(Grid()->rowCount(), 2) << "the rows read";
     EXPECT_EQ(Cell(1, kcNewY), "2141.421");
     EXPECT_EQ(dialog->EDUslovno1->text(), "045.00.00.00");
+}
+
+// Down leaves an empty row under the key; "Расчет" cuts it away, so that
+// "Запись" writes the key's rows.
+TEST_F(RecalcFileTest, ComputeCutsTheGridSoThatWriteTakesIt)
+{
+    dialog->SaveDialog()->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->SaveDialog()->setDirectory(dir.path());
+    TypeTurn();
+    ClickCell(1, kcOldX);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    TypeCell(3, kcOldX, "5");
+    ASSERT_EQ(Grid()->rowCount(), 4);
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(Grid()->rowCount(), 2) << "the empty row and every row below it go";
+    EXPECT_EQ(Cell(1, kcNewY), "2141.421356");
+    Choose("cut.KEY");
+    QTest::mouseClick(dialog->BTWriteKey, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_TRUE(QFile::exists(dir.filePath("cut.KEY")));
+    const KeyFile file = ReadKeyFile(dir.filePath("cut.KEY").toStdString());
+    ASSERT_EQ(file.Rows.size(), 2u);
+    EXPECT_EQ(file.Rows[1][3], 2141.421356);
+    EXPECT_NEAR(file.Angle, 45, 1e-9);
+
 }
 
 TEST_F(RecalcFileTest, DialogsOfTheKeyFiles)

@@ -4,6 +4,8 @@
 #include "survey/traverse_variants.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -283,6 +285,136 @@ TEST_F(NetworkTest, RepeatedCalculationGivesTheSameMeans)
         for (auto g : {&NetworkTable::X, &NetworkTable::Y})
             EXPECT_NEAR(std::stod((table.*g).At(r, ncMean)), std::stod((first.*g).At(r, ncMean)), 0.005);
     }
+}
+
+TEST_F(NetworkTest, FifteenDigitTextsGiveTheResultsOfExactOnes)
+{
+    // Lengths, weights and means without short texts: the grids show them
+    // with 15 significant digits, and reading those texts back gives the
+    // points that texts holding every digit gave, to the millimetre.
+    TwoJunctions();
+    auto &list = Drawing().ObjList;
+    list[1]->Point(1)->Ugol += 30.0 / 3600;
+    list[4]->Point(1)->Ugol += 20.0 / 3600;
+    list[2]->Point(0)->Line *= 1.0000173;
+    list[4]->Point(2)->Line *= 0.9999871;
+    list[3]->Stativ = 3;
+    list[4]->Stativ = 7;
+    list[4]->Point(1)->DeltaH += 0.03f;
+    list[0]->Point(0)->DeltaH -= 0.02f;
+    Reset();
+    table.Calculate();
+    table.Adjust();
+    const struct {
+        const char *name;
+        double x, y, h;
+    } exact[] = {
+        {"c1", 1800.00750, 3299.99950, 153.0000}, {"K2", 2100.00600, 2999.99640, 155.0039},
+        {"d1", 2400.00510, 3249.99610, 156.0000}, {"a1", 1749.99320, 1650.00320, 144.9800},
+        {"K1", 1999.99410, 2000.00170, 149.9854}, {"b1", 2349.98670, 1799.98650, 151.9900},
+        {"m2", 2050.00293, 2680.00293, 153.0039}, {"m1", 2079.98733, 2330.00033, 150.9854},
+    };
+    for (const auto &o : list)
+        for (TGeoPoint *p : o->Records())
+            for (const auto &e : exact)
+                if (p->Nomer.utf8() == e.name) {
+                    EXPECT_NEAR(p->X, e.x, 0.001) << e.name;
+                    EXPECT_NEAR(p->Y, e.y, 0.001) << e.name;
+                    EXPECT_NEAR(p->Otmetka, e.h, 0.001) << e.name;
+                }
+    for (const NetworkGrid *g : {&table.X, &table.Y, &table.H, &table.Alfa})
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = ncSize; c < g->ColCount(); ++c) {
+                const std::string &t = g->At(r, c);
+                if (g == &table.Alfa && c >= ncMean)
+                    continue; // angles
+                const std::string mantissa = t.substr(0, t.find('E'));
+                const size_t lead = mantissa.find_first_of("123456789");
+                const auto digits = lead == std::string::npos ? 0
+                                    : std::count_if(mantissa.begin() + std::ptrdiff_t(lead), mantissa.end(),
+                                                    [](char ch) { return ch >= '0' && ch <= '9'; });
+                EXPECT_LE(digits, 15) << t;
+            }
+}
+
+TEST_F(NetworkTest, HeightWeightsAreNormalisedPerJunction)
+{
+    // 1 / set-ups over the rows arriving at each junction: the weights of a
+    // junction sum to 1 (shares of the whole network would sum to less).
+    TwoJunctions();
+    auto &list = Drawing().ObjList;
+    const int stativ[] = {2, 6, 3, 3, 5};
+    for (size_t i = 0; i < 5; ++i)
+        list[i]->Stativ = stativ[i];
+    Reset();
+    table.Calculate();
+    ASSERT_TRUE(table.AllStativ);
+    std::map<int, double> inverse, weights;
+    for (int r = 0; r < table.H.RowCount(); ++r) {
+        inverse[table.Rows[size_t(r)].End] += 1.0 / table.Rows[size_t(r)].Obj->Stativ;
+        weights[table.Rows[size_t(r)].End] += std::stod(table.H.At(r, ncInverse));
+    }
+    EXPECT_EQ(weights.size(), 2u); // K1 and K2
+    for (const auto &[junction, sum] : weights)
+        EXPECT_NEAR(sum, 1.0, 1e-12) << table.JunctionName(junction);
+    for (int r = 0; r < table.H.RowCount(); ++r) {
+        const NetworkRow &row = table.Rows[size_t(r)];
+        EXPECT_NEAR(std::stod(table.H.At(r, ncInverse)), 1.0 / row.Obj->Stativ / inverse[row.End], 1e-12) << r;
+    }
+}
+
+TEST_F(NetworkTest, TwoTraversesBetweenTheSameJunctions)
+{
+    // Two traverses measured alike from K1 to a junction K3 that no tie
+    // traverse reaches. Only the row walking back the traverse the direction
+    // came along is turned by half a turn; the other one, walked back, keeps
+    // the direction as carried, half a turn from the first, which the mean
+    // at K1 folds back: the points come out right.
+    Truth truth = TwoJunctions();
+    const Station a1 = truth.at("a1"), k1 = truth.at("K1");
+    const Station k3{"K3", 2500, 2600, 158};
+    const std::vector<Station> first = {k1, {"t1", 2250, 2300, 154}, k3};
+    const std::vector<Station> second = {k1, {"u1", 2250, 2300, 154}, k3};
+    TGeoObj *t = Lay(first, Dir(a1, k1), NoAngle, false);
+    TGeoObj *u = Lay(second, Dir(a1, k1), NoAngle, false);
+    Remember(truth, first);
+    Remember(truth, second);
+    Reset();
+    table.Calculate();
+    ASSERT_TRUE(table.Computed);
+    auto newest = [&](const TGeoObj *o, bool reverse) {
+        for (int r = 0; r < table.Alfa.RowCount(); ++r)
+            if (table.Rows[size_t(r)].Obj == o && table.Rows[size_t(r)].Reverse == reverse)
+                return table.Alfa.Newest(r);
+        return std::string("no row");
+    };
+    ASSERT_NE(newest(t, true), "");
+    ASSERT_NE(newest(u, true), "");
+    EXPECT_NEAR(std::abs(FoldAngle(StrToAngle(newest(t, true)) - StrToAngle(newest(u, true)))), 180.0, 1e-6);
+    EXPECT_EQ(newest(t, false), newest(u, false));
+    table.Adjust();
+    ExpectTrue(truth, 0.002);
+}
+
+TEST_F(NetworkTest, SecondCalculationGoesOnFromTheFirstMeans)
+{
+    // Without "Сброс" in between, a second "Расчет" carries the directions
+    // from the means the first one left: it settles sooner, and its means
+    // stay close to the first ones.
+    TwoJunctions();
+    Drawing().ObjList[1]->Point(1)->Ugol += 30.0 / 3600;
+    Drawing().ObjList[4]->Point(1)->Ugol += 20.0 / 3600;
+    Reset();
+    table.Calculate();
+    const int first = table.Alfa.ColCount();
+    const std::string mean = table.Alfa.At(0, ncMean);
+    table.Calculate();
+    EXPECT_LT(table.Alfa.ColCount(), first);
+    EXPECT_LT(std::abs(FoldAngle(StrToAngle(table.Alfa.At(0, ncMean)) - StrToAngle(mean))), 1.0 / 3600);
+    // After "Сброс" the first run is repeated.
+    Reset();
+    table.Calculate();
+    EXPECT_EQ(table.Alfa.ColCount(), first);
 }
 
 TEST_F(NetworkTest, TieMode)

@@ -142,6 +142,111 @@ TEST_F(RightOfWayTest, AVertexAtTheOriginAndASideDueNorthKeepTheirOwnData)
     ExpectPoints(*pickets, {{0, -100}, {0, 0}, {100, 0}, {150, 0}});
 }
 
+// A width change on a vertex of the line steps at the bend: the table row
+// merges into the vertex's picket with its widths and its "*" mark, whether
+// it lies exactly on the vertex or just before or after it.
+TEST_F(RightOfWayTest, AWidthChangeAtABendStepsThere)
+{
+    struct Case {
+        std::string picket, mark;
+        std::vector<XY> outline;
+    };
+    // North 100 m, then east 100 m; 10 m on both sides, 20 m from the bend on.
+    const std::vector<XY> stepped = {{0, -10}, {110, -10}, {120, -20}, {120, 100},
+                                     {80, 100}, {80, 20},   {90, 10},   {0, 10}};
+    const Case cases[] = {
+        {"пк1", "", stepped},
+        {"пк0+99.95", "", stepped},
+        {"пк1+0.05", "", stepped},
+        {"пк1", "*", {{0, -10}, {120, -20}, {120, 100}, {80, 100}, {80, 20}, {0, 10}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picket + c.mark);
+        Drawing() = DrawingState{};
+        Line({{0, 0}, {100, 0}, {100, 100}});
+        TGeoObj *strip = Build(Table({Row("пк0", "10", "10"), Row(c.picket, "20", "20", c.mark)}),
+                               StripResult::Outline);
+        ExpectPoints(*strip, c.outline);
+    }
+}
+
+// With AbsStart above 0 the table's rows, From and To may be absolute
+// chainages, as the strip names its pickets; To may also stay the line's own.
+TEST_F(RightOfWayTest, AbsoluteRowsAndIntervalsBuild)
+{
+    struct Case {
+        const char *what;
+        StripEdits edits;
+        std::string firstRow;
+        std::vector<std::string> names;
+        std::string shownTo; // "": To not shown
+    };
+    const Case cases[] = {
+        {"absolute row", {"0", "0", "", "100", "1000"}, "пк10", {"пк10", "пк11", "пк12", "пк12+50.0"}, "1250.0"},
+        {"absolute row, the line's own To", {"0", "250", "", "100", "1000"}, "пк10",
+         {"пк10", "пк11", "пк12", "пк12+50.0"}, ""},
+        {"absolute From and To", {"1000", "1250", "", "100", "1000"}, "пк10",
+         {"пк10", "пк11", "пк12", "пк12+50.0"}, ""},
+        {"absolute inner interval", {"1050", "1200", "", "100", "1000"}, "пк10",
+         {"пк10+50.0", "пк11", "пк12"}, ""},
+        {"absolute To beyond the line", {"1000", "1300", "", "100", "1000"}, "пк10",
+         {"пк10", "пк11", "пк12", "пк12+50.0"}, ""},
+        {"relative row", {"0", "0", "", "100", "1000"}, "пк0", {"пк10", "пк11", "пк12", "пк12+50.0"}, "250.0"},
+        {"absolute row on a line longer than AbsStart", {"0", "0", "", "100", "100"}, "пк1",
+         {"пк1", "пк2", "пк3", "пк3+50.0"}, "350.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing() = DrawingState{};
+        Line({{0, 0}, {250, 0}});
+        std::string to;
+        const StripEcho echo{[&](const std::string &t) { to = t; }, {}};
+        const StripTable t = Table({Row(c.firstRow, "10", "15")}, c.edits);
+        TGeoObj *pickets = nullptr;
+        EXPECT_EQ(plat::ErrorText([&] { pickets = Build(t, StripResult::Pickets, true, echo); }), "");
+        ASSERT_NE(pickets, nullptr);
+        EXPECT_EQ(Names(*pickets), c.names);
+        EXPECT_EQ(to, c.shownTo);
+        // The To shown builds the same pickets again.
+        if (!to.empty()) {
+            StripTable again = t;
+            again.Edits.To = to;
+            EXPECT_EQ(Names(*Build(again, StripResult::Pickets)), c.names);
+        }
+    }
+}
+
+// The pickets' own names typed into the table, the table written to a file,
+// read back and built: the same strip.
+TEST_F(RightOfWayTest, ATableOfThePicketsNamesWrittenAndReadBackBuildsTheSameStrip)
+{
+    // North 150 m, then east 100 m, starting at chainage 1000.
+    Line({{0, 0}, {150, 0}, {150, 100}});
+    const StripEdits edits = {"", "", "", "100", "1000"};
+    const std::vector<std::string> names = Names(*Build(Table({Row("пк0", "10", "10")}, edits), StripResult::Pickets));
+    ASSERT_EQ(names, (std::vector<std::string>{"пк10", "пк11", "пк11+50.0", "пк12", "пк12+50.0"}));
+
+    // Widths changing at пк11, at the bend (пк11+50.0) and, marked, at пк12.
+    const std::vector<StripRow> rows = {Row(names[0], "10", "10"), Row(names[1], "12", "10"),
+                                        Row(names[2], "15", "20"), Row(names[3], "15", "25", "*")};
+    StripTable table = Table(rows, edits);
+    std::string to;
+    const StripEcho echo{[&](const std::string &t) { to = t; }, {}};
+    const TGeoObj *first = Build(table, StripResult::Outline, true, echo);
+    table.Edits.To = to; // what the window shows when it writes
+
+    StripTable back;
+    ASSERT_TRUE(DecodeStripTable(EncodeStripTable(table, 112), 112, "t.GEO", back));
+    EXPECT_EQ(back.Edits.To, "1250.0");
+    const TGeoObj *again = Build(back, StripResult::Outline);
+    ASSERT_EQ(again->Count(), first->Count());
+    for (int i = 0; i < first->Count(); ++i) {
+        EXPECT_NEAR(again->Point(i)->X, first->Point(i)->X, 1e-9) << i;
+        EXPECT_NEAR(again->Point(i)->Y, first->Point(i)->Y, 1e-9) << i;
+    }
+    EXPECT_EQ(Names(*Build(back, StripResult::Pickets)), names);
+}
+
 TEST_F(RightOfWayTest, RefusalsNameTheFault)
 {
     const std::string badDistance = "Ошибка в задани расстояния в строке ";

@@ -2,6 +2,8 @@
 
 #include "survey/traverse_variants.h"
 
+#include <random>
+
 namespace {
 
 using XY = std::vector<std::pair<double, double>>;
@@ -152,6 +154,47 @@ TEST_F(TraverseTest, ByAzimuthsClosesOnTheFirstPoint)
     EXPECT_EQ(open->Count(), 2);
 }
 
+// Loops of whole-centimetre increments at real coordinates: the chained last
+// point comes back within a few 1e-9 m of the first, not onto it, yet every
+// such loop closes. A loop that misses by one centimetre stays open.
+TEST_F(TraverseTest, ByAzimuthsClosesWholeCentimetreLoopsAtRealCoordinates)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> cm(-30000, 30000); // up to 300 m per side
+    std::uniform_int_distribution<int> corners(3, 9);
+    for (int loop = 0; loop < 40; ++loop) {
+        for (int miss : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "loop " << loop << (miss ? ", missing 1 cm" : ""));
+            Drawing() = DrawingState{};
+            // Corner offsets in centimetres from the first point; the last
+            // side returns to the first point (or 1 cm beside it).
+            const int n = corners(random);
+            std::vector<std::pair<long, long>> at = {{0, 0}};
+            for (int i = 1; i < n; ++i)
+                at.push_back({at.back().first + cm(random), at.back().second + cm(random)});
+            at.push_back({miss, 0});
+            TGeoObj *o = Drawing().NewObject(true);
+            for (size_t i = 0; i < at.size(); ++i) {
+                TGeoPoint *p = o->AddPoint();
+                if (i == 0) {
+                    p->X = 6012345.67;
+                    p->Y = 431234.56;
+                }
+                if (i + 1 == at.size())
+                    break;
+                const double dx = double(at[i + 1].first - at[i].first) / 100;
+                const double dy = double(at[i + 1].second - at[i].second) / 100;
+                p->Line = std::hypot(dx, dy);
+                p->DirUgol = DirAngle(dx, dy);
+            }
+            SolveByAzimuths(*o);
+            EXPECT_EQ(o->Closed, miss == 0);
+            EXPECT_EQ(o->Count(), miss == 0 ? n : n + 1);
+            EXPECT_EQ(o->Point(0)->X, 6012345.67);
+        }
+    }
+}
+
 // The measured angles are kept; only the linear and height misclosures are spread.
 TEST_F(TraverseTest, CoordinateTieSpreadsOnlyTheLinearMisclosure)
 {
@@ -212,6 +255,33 @@ TEST_F(TraverseTest, PolarPointsInGroups)
         EXPECT_NEAR(o->Point(7)->X, 0, 1e-9);
         EXPECT_NEAR(o->Point(7)->Y, -10, 1e-9);
         EXPECT_EQ(o->Point(7)->IsprDY, o->Point(7)->DY);
+    }
+}
+
+// A polar point's angle counts from the circle's zero, Alfan before the
+// orientation point: with right angles clockwise from the point to the zero,
+// with left angles clockwise from the zero to the point.
+TEST_F(TraverseTest, PolarAnglesCountFromTheCirclesZero)
+{
+    struct Case {
+        bool right;
+        double alfan, ugol, direction;
+    };
+    // The orientation point lies due north of the station.
+    const Case cases[] = {
+        {true, 0, 90, 270},  {true, 30, 90, 240},  {true, 30, 300, 30},
+        {false, 0, 90, 90},  {false, 30, 90, 60},  {false, 30, 30, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.right ? "right " : "left ") << c.alfan << " " << c.ugol);
+        Drawing() = DrawingState{};
+        Params().RightAngles = c.right;
+        TGeoObj *o = MakeRecords({{0, 0, 1000, 500}, {c.ugol, 100, 0, 0}, {0, 0, 1100, 500}});
+        o->Alfan = c.alfan;
+        SolvePolarIntersection(*o);
+        EXPECT_NEAR(o->Point(1)->DirUgol, c.direction, 1e-9);
+        EXPECT_NEAR(o->Point(1)->X, 1000 + 100 * std::cos(c.direction * DegToRad), 1e-9);
+        EXPECT_NEAR(o->Point(1)->Y, 500 + 100 * std::sin(c.direction * DegToRad), 1e-9);
     }
 }
 

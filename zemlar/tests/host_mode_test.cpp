@@ -229,8 +229,7 @@ TEST(HostMode, TablesAndRastersFollowTheShiftOfIzmenitKoordinaty)
                                           "  (1095.0000000000,2010.0000000000)  (100,0) Label \"Pt 2\",\r\n"
                                           "  (1095.0000000000,1910.0000000000)  (100,100) Label \"Pt 3\",\r\n"
                                           "  (995.0000000000,1910.0000000000)  (0,100) Label \"Pt 4\"\r\n"
-                                          "  CoordSys NonEarth Units \"m\"\r\n"
-                                          "  Units \"m\"\r\n"));
+                                          "  CoordSys NonEarth Units \"m\"\r\n"));
     EXPECT_EQ(after[2].second, noCoordSys);
     EXPECT_EQ(after[3].second, QByteArray("Definition Table\r\n  Type \"RASTER\"\r\n"
                                           "  (5.0000000000,30.0000000000)  (0,0) Label \"Pt 1\"\r\n"));
