@@ -48,8 +48,8 @@ double ResetPeak()
     return StatusBytes("VmRSS");
 }
 
-// The generated file on disk and read back whole by the import, as the
-// program reads the file it is given: the bytes are not resident before it.
+// The generated file on disk, read back by the import as the program reads
+// the file it is given: the bytes are not resident before it.
 std::string WriteTemp(const std::string &data, const char *name)
 {
     const std::string path =
@@ -58,14 +58,18 @@ std::string WriteTemp(const std::string &data, const char *name)
     return path;
 }
 
-std::string ReadWhole(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(size_t(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
+// The file read a piece at a time, as the import commands read it.
+struct FileSource {
+    std::ifstream in;
+    explicit FileSource(const std::string &path) : in(path, std::ios::binary) {}
+    ByteSource Source()
+    {
+        return [this](char *buf, size_t max) {
+            in.read(buf, std::streamsize(max));
+            return size_t(in.gcount());
+        };
+    }
+};
 
 // PeakBytesPerFileByte: the resident bytes the import added at its peak
 // (reading the file included) over the file's size.
@@ -135,8 +139,8 @@ void TextByTemplate(benchmark::State &state)
     for (auto _ : state) {
         DrawingState d;
         DrawingTarget target(d);
-        const std::string bytes = ReadWhole(path);
-        points = ScanTextFile(bytes, tpl, false, target).Points;
+        FileSource file(path);
+        points = ScanTextFile(file.Source(), tpl, false, target).Points;
         benchmark::DoNotOptimize(d.ObjList.size());
     }
     Report(state, fileBytes, base, points);
@@ -179,9 +183,9 @@ void Trimble(benchmark::State &state)
     for (auto _ : state) {
         DrawingState d;
         points = 0;
-        const std::string bytes = ReadWhole(path);
+        FileSource file(path);
         // As the import command does: each set into the drawing as it is complete.
-        ParseTrimbleRec500(bytes, [&](ImportedObject &&o) {
+        ParseTrimbleRec500(file.Source(), [&](ImportedObject &&o) {
             TGeoObj *obj = d.NewObject(false);
             AppendRecords(*obj, o.Points);
             points += o.Points.size();
@@ -214,9 +218,9 @@ void Ta5(benchmark::State &state)
     for (auto _ : state) {
         DrawingState d;
         TGeoObj *obj = d.NewObject(false);
-        const std::string bytes = ReadWhole(path);
+        FileSource file(path);
         // As the import command does: each record into the point set as it is read.
-        Parse2Ta5(bytes, Ta5Form::Five, [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
+        Parse2Ta5(file.Source(), Ta5Form::Five, [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
         points = size_t(obj->Count());
         benchmark::DoNotOptimize(obj->Count());
     }

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <functional>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -53,6 +55,14 @@ enum class OpenFailure {
     Message,  // "Ошибка при открытии файла " in a plain message box
 };
 
+void ReportOpenFailure(QFileDialog &dialog, const QString &name, OpenFailure failure)
+{
+    if (failure == OpenFailure::InOut)
+        plat::ThrowInOut(LocalPath(name));
+    if (failure == OpenFailure::Message)
+        plat::ShowMessage(QString::fromUtf8(OpenErrorText), dialog.parentWidget());
+}
+
 // The chosen file, read whole; false when cancelled or it cannot be opened.
 bool ChooseAndRead(QFileDialog &dialog, const QString &fileName, OpenFailure failure, QByteArray &data,
                    QString *chosen = nullptr)
@@ -64,10 +74,26 @@ bool ChooseAndRead(QFileDialog &dialog, const QString &fileName, OpenFailure fai
         *chosen = name;
     if (ReadWholeFile(name, data))
         return true;
-    if (failure == OpenFailure::InOut)
-        plat::ThrowInOut(LocalPath(name));
-    if (failure == OpenFailure::Message)
-        plat::ShowMessage(QString::fromUtf8(OpenErrorText), dialog.parentWidget());
+    ReportOpenFailure(dialog, name, failure);
+    return false;
+}
+
+// The chosen file, opened to be read a piece at a time by `read`; false when
+// cancelled or it cannot be opened or read to its end.
+bool ChooseAndStream(QFileDialog &dialog, const QString &fileName, OpenFailure failure,
+                     const std::function<void(const ByteSource &)> &read)
+{
+    const QString name = ChooseImportFile(dialog, fileName);
+    if (name.isEmpty())
+        return false;
+    plat::RegularFile file(QFile::encodeName(name).toStdString());
+    if (file.IsOpen()) {
+        bool failed = false;
+        read(FileSource(file, failed));
+        if (!failed)
+            return true;
+    }
+    ReportOpenFailure(dialog, name, failure);
     return false;
 }
 
@@ -92,12 +118,20 @@ void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure
     ImportPointSetBy(form, fileName, failure, [&parse](std::string_view data, TGeoObj &obj) { AppendRecords(obj, parse(data)); });
 }
 
-// The 2Ta5 forms: each record goes into the point set as it is read.
+// The 2Ta5 forms: the file read a piece at a time, each record into the
+// point set as it is read.
 void Import2Ta5(TGeoForm &form, Ta5Form ta5)
 {
-    ImportPointSetBy(form, QStringLiteral("*.*"), OpenFailure::Silent, [ta5](std::string_view data, TGeoObj &obj) {
-        Parse2Ta5(data, ta5, [&obj](const TGeoPoint &p) { obj.DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
+    TGeoObj *obj = nullptr;
+    std::optional<WaitCursor> wait;
+    ChooseAndStream(*form.OpenDialog1(), QStringLiteral("*.*"), OpenFailure::Silent, [&](const ByteSource &source) {
+        wait.emplace();
+        obj = BeginImportObj(Drawing());
+        form.SBSelect->setChecked(true);
+        Parse2Ta5(source, ta5, [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
     });
+    if (obj)
+        EndImportObj(Drawing());
 }
 
 // Where the text import window puts its objects: new objects of the drawing,
@@ -230,12 +264,16 @@ void TrimbleRec500Click(TGeoForm &form)
 {
     // The recorder's filter is shown for this import only: the next
     // "&Чтение" still offers GEO files.
-    QByteArray data;
-    if (!ChooseAndRead(*form.OpenDialog1(), QStringLiteral("*.DAT"), OpenFailure::Message, data))
-        return;
     DrawingState &d = Drawing();
-    // Each station's set goes into the drawing as soon as it is complete.
-    ParseTrimbleRec500(Bytes(data), [&d](ImportedObject &&o) { AppendRecords(*BeginImportObj(d), o.Points); });
+    // The file read a piece at a time; each station's set goes into the
+    // drawing as soon as it is complete.
+    bool opened = false;
+    ChooseAndStream(*form.OpenDialog1(), QStringLiteral("*.DAT"), OpenFailure::Message, [&](const ByteSource &source) {
+        opened = true;
+        ParseTrimbleRec500(source, [&d](ImportedObject &&o) { AppendRecords(*BeginImportObj(d), o.Points); });
+    });
+    if (!opened)
+        return;
     form.SBSelect->setChecked(true);
     form.UpdateCaption();
     form.InvalidatePoint(nullptr, nullptr);

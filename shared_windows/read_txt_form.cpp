@@ -581,11 +581,13 @@ void TReadTxt::BitBtn4Click()
     {
         WaitCursor wait;
         for (int i = 0; i < ListBox2->count(); ++i) {
-            QByteArray data;
-            if (!ReadWholeFile(ListBox2->item(i)->text(), data))
-                continue; // a file that cannot be read is skipped
+            // Read a piece at a time: a large file is never held whole.
+            plat::RegularFile file(QFile::encodeName(ListBox2->item(i)->text()).toStdString());
+            if (!file.IsOpen())
+                continue; // a file that cannot be opened (or is not a file) is skipped
             const bool xyAsAngles = host_.BeginFile();
-            ScanTextFile(Bytes(data), tpl, xyAsAngles, host_);
+            bool failed = false;
+            ScanTextFile(FileSource(file, failed), tpl, xyAsAngles, host_);
             host_.EndFile();
         }
     }

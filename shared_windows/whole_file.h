@@ -1,6 +1,8 @@
 #pragma once
-// A file read whole into memory, as the imports read their files.
+// A file read whole into memory, or a piece at a time, as the imports read
+// their files.
 #include "platform/regular_file.h"
+#include "survey/text_lines.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,4 +25,16 @@ inline bool ReadWholeFile(const QString &name, QByteArray &data)
 inline std::string_view Bytes(const QByteArray &data)
 {
     return std::string_view(data.constData(), size_t(data.size()));
+}
+
+// The bytes of a regular file a piece at a time; a read error ends them and
+// sets `failed`.
+inline ByteSource FileSource(plat::RegularFile &file, bool &failed)
+{
+    return [&file, &failed](char *buf, size_t max) -> size_t {
+        const ssize_t got = file.Read(buf, max);
+        if (got < 0)
+            failed = true;
+        return got > 0 ? size_t(got) : 0;
+    };
 }

@@ -5,6 +5,7 @@
 #include "text_lines.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -21,8 +22,11 @@ struct BadRecord {};
 class ZnStream {
 public:
     explicit ZnStream(std::string_view data) : d_(data) {}
+    // The stream of a source read a piece at a time (ReadWord's text is then
+    // valid only until the next read).
+    explicit ZnStream(PieceBuffer &pieces) : pieces_(&pieces) {}
 
-    bool Eof() const { return p_ >= d_.size(); }
+    bool Eof() { return !Have(); }
     char Current() const { return cur_; }
     void SetCurrent(char c) { cur_ = c; }
 
@@ -30,7 +34,7 @@ public:
     // the current character. False at the end of the data.
     bool SkipTo(std::string_view marks)
     {
-        while (p_ < d_.size()) {
+        while (Have()) {
             const char c = d_[p_++];
             if (marks.find(c) != std::string_view::npos) {
                 cur_ = c;
@@ -44,21 +48,21 @@ public:
     // Skips past the end of the current line.
     void SkipLine()
     {
-        while (p_ < d_.size() && d_[p_] != '\r' && d_[p_] != '\n')
+        while (Have() && d_[p_] != '\r' && d_[p_] != '\n')
             ++p_;
-        if (p_ < d_.size() && d_[p_] == '\r')
+        if (Have() && d_[p_] == '\r')
             ++p_;
-        if (p_ < d_.size() && d_[p_] == '\n')
+        if (Have() && d_[p_] == '\n')
             ++p_;
     }
 
     // A signed 32-bit integer.
     int ReadInt()
     {
-        while (p_ < d_.size() && Space(d_[p_]))
+        while (Have() && Space(d_[p_]))
             ++p_;
-        const size_t start = p_;
-        while (p_ < d_.size() && !Space(d_[p_]))
+        size_t start = p_;
+        while (Have(&start) && !Space(d_[p_]))
             ++p_;
         const std::string_view tok = d_.substr(start, p_ - start);
         size_t i = 0;
@@ -84,8 +88,8 @@ public:
     // Characters up to the next blank or line end (not consumed).
     std::string_view ReadWord()
     {
-        const size_t start = p_;
-        while (p_ < d_.size() && !Space(d_[p_]))
+        size_t start = p_;
+        while (Have(&start) && !Space(d_[p_]))
             ++p_;
         return d_.substr(start, p_ - start);
     }
@@ -93,6 +97,25 @@ public:
 private:
     static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+    // True while a character is at p_, reading the next piece when the view
+    // is used up; the bytes from `*keep` on stay (and it moves with them).
+    bool Have(size_t *keep = nullptr)
+    {
+        if (p_ < d_.size())
+            return true;
+        if (!pieces_)
+            return false;
+        const size_t used = keep ? std::min(*keep, p_) : p_;
+        pieces_->Use(used);
+        p_ -= used;
+        if (keep)
+            *keep -= used;
+        const bool more = pieces_->More();
+        d_ = pieces_->View();
+        return more;
+    }
+
+    PieceBuffer *pieces_ = nullptr;
     std::string_view d_;
     size_t p_ = 0;
     char cur_ = ' ';
@@ -202,9 +225,10 @@ std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form)
     return out;
 }
 
-void Parse2Ta5(std::string_view data, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit)
+namespace {
+
+void Read2Ta5(ZnStream &s, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit)
 {
-    ZnStream s(data);
     while (!s.Eof()) {
         try {
             if (s.Current() == 'Z') {
@@ -252,6 +276,22 @@ void Parse2Ta5(std::string_view data, Ta5Form form, const std::function<void(con
         }
         s.SkipTo("NZ");
     }
+}
+
+} // namespace
+
+void Parse2Ta5(std::string_view data, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit)
+{
+    ZnStream s(data);
+    Read2Ta5(s, form, emit);
+}
+
+void Parse2Ta5(const ByteSource &source, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit,
+               size_t piece)
+{
+    PieceBuffer pieces(source, piece);
+    ZnStream s(pieces);
+    Read2Ta5(s, form, emit);
 }
 
 // ---------------------------------------------------------------- TC600

@@ -8,6 +8,7 @@
 // makes the new point set the active object, the second fits the view to it
 // or removes it when it stayed empty.
 #include "geo_object.h"
+#include "text_lines.h"
 
 #include <functional>
 #include <string_view>
@@ -32,6 +33,9 @@ std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form);
 // The same records handed one by one to `emit` as they are read, so that a
 // large file goes into the drawing without a list of them beside it.
 void Parse2Ta5(std::string_view data, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit);
+// The same from a source read a piece at a time (a large file is never held whole).
+void Parse2Ta5(const ByteSource &source, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit,
+               size_t piece = ReadPieceBytes);
 
 // Sersel "*.KIN" position lines: "GLL," ... ",N," ... ",E," ... ",M".
 std::vector<TGeoPoint> ParseSerselKin(std::string_view data);

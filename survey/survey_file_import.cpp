@@ -154,7 +154,11 @@ std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data)
     return out;
 }
 
-void ParseTrimbleRec500(std::string_view data, const std::function<void(ImportedObject &&)> &emit)
+namespace {
+
+// The sets of the lines `forEachLine` hands to the function it is given.
+template <class Lines>
+void ReadRec500(Lines &&forEachLine, const std::function<void(ImportedObject &&)> &emit)
 {
     TrimbleSet set;
     const TrimbleColumns *cols = nullptr;
@@ -170,7 +174,7 @@ void ParseTrimbleRec500(std::string_view data, const std::function<void(Imported
         set.current = 0;
     };
 
-    ForEachLine(data, [&](std::string_view line) {
+    forEachLine([&](std::string_view line) {
         if (!cols)
             cols = line.find("For") != std::string_view::npos ? &TrimbleLayout2 : &TrimbleLayout1;
         const std::string_view T = Columns(line, cols->typeFirst, cols->typeLast);
@@ -239,6 +243,18 @@ void ParseTrimbleRec500(std::string_view data, const std::function<void(Imported
     // The last set stays unless it never got a record.
     if (!set.obj.Points.empty())
         emit(std::move(set.obj));
+}
+
+} // namespace
+
+void ParseTrimbleRec500(std::string_view data, const std::function<void(ImportedObject &&)> &emit)
+{
+    ReadRec500([data](auto &&line) { ForEachLine(data, line); }, emit);
+}
+
+void ParseTrimbleRec500(const ByteSource &source, const std::function<void(ImportedObject &&)> &emit, size_t piece)
+{
+    ReadRec500([&source, piece](auto &&line) { ForEachLine(source, line, piece); }, emit);
 }
 
 // ---------------------------------------------------------------- Topcon

@@ -4,6 +4,7 @@
 // recorder files and the Topcon user format. The parsers take bytes and
 // never raise; names are Windows-1251 bytes, 12 at most.
 #include "geo_point.h"
+#include "text_lines.h"
 
 #include <array>
 #include <functional>
@@ -48,6 +49,9 @@ std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data);
 // The same sets handed one by one to `emit` as each is complete, so that a
 // large file goes into the drawing without a list of them beside it.
 void ParseTrimbleRec500(std::string_view data, const std::function<void(ImportedObject &&)> &emit);
+// The same from a source read a piece at a time (a large file is never held whole).
+void ParseTrimbleRec500(const ByteSource &source, const std::function<void(ImportedObject &&)> &emit,
+                        size_t piece = ReadPieceBytes);
 
 // ---- Topcon user format
 

@@ -12,6 +12,17 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
+bool PieceBuffer::More()
+{
+    bytes_.erase(0, begin_);
+    begin_ = 0;
+    const size_t old = bytes_.size();
+    bytes_.resize(old + piece_);
+    const size_t got = source_(bytes_.data() + old, piece_);
+    bytes_.resize(old + got);
+    return got > 0;
+}
+
 std::string_view TrimBlanks(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))

@@ -2,6 +2,9 @@
 // Small helpers of the readers of text files that come from instruments and
 // other programs: lines with any of the three line ends, blank trimming, and
 // the bounded substring the fixed-column formats are cut with.
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,64 @@ void ForEachLine(std::string_view text, F &&line)
             ++j;
         i = j + 1;
     }
+}
+
+// ---- files read in pieces
+
+// Fills up to `max` bytes at `buf` with the next bytes of an input and gives
+// their number; 0 at the end of the input.
+using ByteSource = std::function<size_t(char *buf, size_t max)>;
+
+// The size of the pieces the readers take from their source.
+inline constexpr size_t ReadPieceBytes = size_t(1) << 20;
+
+// The bytes of a source not yet used, taken from it a piece at a time, so
+// that a reader holds a piece and what it has not finished of the one before.
+class PieceBuffer {
+public:
+    PieceBuffer(const ByteSource &source, size_t piece) : source_(source), piece_(piece ? piece : 1) {}
+
+    // The bytes not yet used.
+    std::string_view View() const { return std::string_view(bytes_).substr(begin_); }
+    // The first `n` bytes of the view are used.
+    void Use(size_t n) { begin_ += n; }
+    // Appends the next piece of the source to the view (views taken before
+    // are no longer valid); false, with the view unchanged, at the end.
+    bool More();
+
+private:
+    const ByteSource &source_;
+    size_t piece_;
+    std::string bytes_;
+    size_t begin_ = 0;
+};
+
+// ForEachLine over a source read a piece at a time: the same lines.
+template <class F>
+void ForEachLine(const ByteSource &source, F &&line, size_t piece = ReadPieceBytes)
+{
+    PieceBuffer buf(source, piece);
+    size_t scanned = 0; // the view's bytes before this hold no line end
+    while (buf.More()) {
+        const std::string_view text = buf.View();
+        const size_t n = text.size();
+        size_t i = 0;
+        for (size_t j = i + scanned;; ++j) {
+            while (j < n && text[j] != '\r' && text[j] != '\n')
+                ++j;
+            // An end of line at the end of the piece may be a CR whose LF follows.
+            if (j == n || (text[j] == '\r' && j + 1 == n)) {
+                scanned = j - i;
+                break;
+            }
+            line(text.substr(i, j - i));
+            if (text[j] == '\r' && text[j + 1] == '\n')
+                ++j;
+            i = j + 1;
+        }
+        buf.Use(i);
+    }
+    ForEachLine(buf.View(), line);
 }
 
 // Blanks (and tabs) removed at both ends.

@@ -5,6 +5,7 @@
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -234,52 +235,61 @@ void StoreField(TGeoPoint &p, int column, std::string_view text, const FieldRule
 
 } // namespace
 
-TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool xyAsAngles, TextImportTarget &target)
-{
-    TextScanResult result;
-    std::vector<TemplateRow> rows = tpl.Rows;
-    SortTemplates(rows);
-    std::vector<PreparedRow> prepared;
-    prepared.reserve(rows.size());
-    for (const TemplateRow &row : rows) {
-        PreparedRow &p = prepared.emplace_back();
-        p.mask = row[tcMask];
-        for (size_t k = 0; k < p.mask.size(); ++k)
-            if (p.mask[k] != MaskFillChar)
-                p.fixed.emplace_back(k, p.mask[k]);
-        for (size_t c = tcNomer; c <= tcOtmetka; ++c) {
-            if (TrimBlanks(row[c]).empty())
-                continue;
-            p.cells[c] = &row[c];
-            try {
-                p.rules[c] = ParseFieldRule(row[c]);
-            } catch (const plat::GeoError &e) {
-                p.errors[c] = e.what();
+namespace {
+
+// The scan of one file, fed its bytes in one view or in pieces.
+class TextScan {
+public:
+    TextScan(const TextTemplate &tpl, bool xyAsAngles, TextImportTarget &target)
+        : tpl_(tpl), xyAsAngles_(xyAsAngles), target_(target), rows_(tpl.Rows)
+    {
+        SortTemplates(rows_);
+        prepared_.reserve(rows_.size());
+        lookahead_ = tpl.Separator.size() + 1;
+        for (const TemplateRow &row : rows_) {
+            PreparedRow &p = prepared_.emplace_back();
+            p.mask = row[tcMask];
+            lookahead_ += p.mask.size();
+            for (size_t k = 0; k < p.mask.size(); ++k)
+                if (p.mask[k] != MaskFillChar)
+                    p.fixed.emplace_back(k, p.mask[k]);
+            for (size_t c = tcNomer; c <= tcOtmetka; ++c) {
+                if (TrimBlanks(row[c]).empty())
+                    continue;
+                p.cells[c] = &row[c];
+                try {
+                    p.rules[c] = ParseFieldRule(row[c]);
+                } catch (const plat::GeoError &e) {
+                    p.errors[c] = e.what();
+                }
             }
         }
     }
-    size_t inObject = 0; // points of the current object
-    auto endObject = [&] {
-        target.EndObject();
-        inObject = 0;
-    };
-    try {
-        const std::string_view separator = tpl.Separator;
-        size_t pos = 0;
-        while (pos < data.size()) {
-            if (data[pos] == '\x01' && inObject > 0)
-                endObject();
-            if (!separator.empty() && inObject > 0 && MaskMatches(separator, data, pos)) {
-                endObject();
+
+    // The bytes after a position that one step of the scan may look at: the
+    // separator and every row matched one after another.
+    size_t Lookahead() const { return lookahead_; }
+
+    // Scans the positions before `limit` (at most data's size; where data
+    // ends before the file does, data holds Lookahead() bytes after them) and
+    // gives the position the next scan starts at.
+    size_t Run(std::string_view data, size_t pos, size_t limit)
+    {
+        const std::string_view separator = tpl_.Separator;
+        while (pos < limit) {
+            if (data[pos] == '\x01' && inObject_ > 0)
+                EndObject();
+            if (!separator.empty() && inObject_ > 0 && MaskMatches(separator, data, pos)) {
+                EndObject();
                 pos += separator.size();
             }
-            for (const PreparedRow &row : prepared) {
+            for (const PreparedRow &row : prepared_) {
                 if (pos >= data.size() || !row.Matches(data, pos))
                     continue;
                 const std::string_view record = data.substr(pos, row.mask.size());
                 pos += row.mask.size() - 1;
-                TGeoPoint &p = target.AddPoint();
-                ++inObject;
+                TGeoPoint &p = target_.AddPoint();
+                ++inObject_;
                 ++result.Points;
                 for (size_t c = tcNomer; c <= tcOtmetka; ++c) {
                     if (!row.cells[c])
@@ -288,16 +298,76 @@ TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool
                         throw plat::GeoError(row.errors[c]);
                     const std::string_view text = FieldText(record, row.rules[c]);
                     if (!text.empty())
-                        StoreField(p, int(c), text, row.rules[c], tpl.Angle, xyAsAngles);
+                        StoreField(p, int(c), text, row.rules[c], tpl_.Angle, xyAsAngles_);
                 }
             }
             ++pos;
         }
-    } catch (const plat::GeoError &e) {
-        result.Failed = true;
-        result.Error = e.what();
+        return pos;
     }
-    if (inObject > 0)
-        endObject();
-    return result;
+
+    // The end of the file (or an error): the object read so far is complete.
+    void Finish()
+    {
+        if (inObject_ > 0)
+            EndObject();
+    }
+
+    TextScanResult result;
+
+private:
+    void EndObject()
+    {
+        target_.EndObject();
+        inObject_ = 0;
+    }
+
+    const TextTemplate &tpl_;
+    bool xyAsAngles_;
+    TextImportTarget &target_;
+    std::vector<TemplateRow> rows_;
+    std::vector<PreparedRow> prepared_;
+    size_t lookahead_ = 0;
+    size_t inObject_ = 0; // points of the current object
+};
+
+} // namespace
+
+TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool xyAsAngles, TextImportTarget &target)
+{
+    TextScan scan(tpl, xyAsAngles, target);
+    try {
+        scan.Run(data, 0, data.size());
+    } catch (const plat::GeoError &e) {
+        scan.result.Failed = true;
+        scan.result.Error = e.what();
+    }
+    scan.Finish();
+    return scan.result;
+}
+
+TextScanResult ScanTextFile(const ByteSource &source, const TextTemplate &tpl, bool xyAsAngles,
+                            TextImportTarget &target, size_t piece)
+{
+    TextScan scan(tpl, xyAsAngles, target);
+    PieceBuffer buf(source, piece);
+    try {
+        size_t pos = 0;
+        for (bool more = true; more;) {
+            more = buf.More();
+            const std::string_view data = buf.View();
+            // Short of the file's end, a position is scanned once the bytes
+            // after it that the scan may look at are all here.
+            const size_t limit = !more ? data.size() : data.size() > scan.Lookahead() ? data.size() - scan.Lookahead() : 0;
+            pos = scan.Run(data, pos, limit);
+            const size_t used = std::min(pos, data.size());
+            buf.Use(used);
+            pos -= used;
+        }
+    } catch (const plat::GeoError &e) {
+        scan.result.Failed = true;
+        scan.result.Error = e.what();
+    }
+    scan.Finish();
+    return scan.result;
 }

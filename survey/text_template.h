@@ -7,6 +7,7 @@
 //
 // All texts here are Windows-1251 bytes: positions and lengths count bytes.
 #include "geo_point.h"
+#include "text_lines.h"
 
 #include <array>
 #include <functional>
@@ -123,3 +124,6 @@ struct TextScanResult {
 // scan. With xyAsAngles, X and Y are read as angles (the destination system
 // is latitude and longitude).
 TextScanResult ScanTextFile(std::string_view data, const TextTemplate &tpl, bool xyAsAngles, TextImportTarget &target);
+// The same scan of a file read a piece at a time (a large file is never held whole).
+TextScanResult ScanTextFile(const ByteSource &source, const TextTemplate &tpl, bool xyAsAngles,
+                            TextImportTarget &target, size_t piece = ReadPieceBytes);

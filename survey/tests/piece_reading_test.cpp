@@ -1,0 +1,138 @@
+// The large-file readers fed a piece at a time give what they give on the
+// whole file, wherever the pieces cut lines, numbers, masks and separators.
+#include "import_test_support.h"
+
+#include "survey/instrument_import.h"
+#include "survey/survey_file_import.h"
+#include "survey/text_template.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The bytes of `data`, handed out in short reads of 1, 2 and 3 bytes in turn
+// (a file may give fewer bytes than asked for before its end).
+ByteSource ShortReads(std::string_view data)
+{
+    return [data, at = size_t(0), turn = size_t(0)](char *buf, size_t max) mutable {
+        const size_t n = std::min({max, data.size() - at, turn++ % 3 + 1});
+        std::memcpy(buf, data.data() + at, n);
+        at += n;
+        return n;
+    };
+}
+
+// The piece sizes tried: every cut of a short record, and more than the file.
+const size_t Pieces[] = {1, 2, 3, 4, 5, 7, 11, 64, 1 << 20};
+
+void ExpectSame(const std::vector<TGeoPoint> &got, const std::vector<TGeoPoint> &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(std::string(got[i].Nomer.bytes()), std::string(want[i].Nomer.bytes()));
+        EXPECT_EQ(got[i].Ugol, want[i].Ugol);
+        EXPECT_EQ(got[i].VertUgol, want[i].VertUgol);
+        EXPECT_EQ(got[i].Line, want[i].Line);
+        EXPECT_EQ(got[i].DeltaH, want[i].DeltaH);
+        EXPECT_EQ(got[i].X, want[i].X);
+        EXPECT_EQ(got[i].Y, want[i].Y);
+        EXPECT_EQ(got[i].Otmetka, want[i].Otmetka);
+    }
+}
+
+TEST(PieceReading, Ta5RecordsAreTheWholeFilesRecords)
+{
+    const struct {
+        std::string data;
+        Ta5Form form;
+    } cases[] = {
+        {ReadFixture("2ta5_old.txt"), Ta5Form::Old},
+        {ReadFixture("2ta5_new.txt"), Ta5Form::New},
+        {ReadFixture("2ta5.txt"), Ta5Form::Five},
+        // bare CR ends, a bad number abandoning its record, no end at the end
+        {"Z 0 12 13 0 0\rN 1\r0 123456 0 1000000 900000\rN 2\r0 12x45 0 1 2\rN 3\r0 2000 0 3 4", Ta5Form::Five},
+        {"N 7\r\n-2147483648 0 2147483647 1\r\nN 8\r\n99999999999 1 2 3", Ta5Form::New},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data.substr(0, 40));
+        const std::vector<TGeoPoint> whole = Parse2Ta5(c.data, c.form);
+        ASSERT_FALSE(whole.empty());
+        for (const size_t piece : Pieces) {
+            SCOPED_TRACE("piece " + std::to_string(piece));
+            std::vector<TGeoPoint> got;
+            Parse2Ta5(ShortReads(c.data), c.form, [&got](const TGeoPoint &p) { got.push_back(p); }, piece);
+            ExpectSame(got, whole);
+        }
+    }
+}
+
+TEST(PieceReading, Rec500SetsAreTheWholeFilesSets)
+{
+    std::string crOnly = ReadFixture("trimble.dat");
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    const std::string fixture = ReadFixture("trimble.dat");
+    for (const std::string &data : {fixture, crOnly, fixture.substr(0, fixture.size() - 7)}) {
+        const std::vector<ImportedObject> whole = ParseTrimbleRec500(data);
+        ASSERT_FALSE(whole.empty());
+        for (const size_t piece : Pieces) {
+            SCOPED_TRACE("piece " + std::to_string(piece));
+            std::vector<ImportedObject> got;
+            ParseTrimbleRec500(ShortReads(data), [&got](ImportedObject &&o) { got.push_back(std::move(o)); }, piece);
+            ASSERT_EQ(got.size(), whole.size());
+            for (size_t i = 0; i < got.size(); ++i)
+                ExpectSame(got[i].Points, whole[i].Points);
+        }
+    }
+}
+
+TEST(PieceReading, TemplateScanIsTheWholeFilesScan)
+{
+    using Collect = CollectObjects<TextImportTarget>;
+    TextTemplate twoMasks = ReadTemplateFile(ReadFixture("two_masks.tpl"));
+    // Masks across line ends, a separator, byte 1 and a bad rule that ends the scan.
+    TextTemplate crossing;
+    crossing.Separator = "--";
+    TemplateRow a{};
+    a[tcMask] = std::string("A") + std::string(3, MaskFillChar) + "\r\n" + std::string(4, MaskFillChar);
+    a[tcNomer] = "2 3";
+    a[tcX] = "7 4";
+    TemplateRow b{};
+    b[tcMask] = std::string("B") + std::string(2, MaskFillChar);
+    b[tcNomer] = "2 2";
+    TemplateRow bad{};
+    bad[tcMask] = std::string("E") + MaskFillChar;
+    bad[tcY] = "2";
+    crossing.Rows = {a, b};
+    TextTemplate failing = crossing;
+    failing.Rows.push_back(bad);
+    const struct {
+        std::string data;
+        const TextTemplate &tpl;
+    } cases[] = {
+        {ReadFixture("two_masks.txt"), twoMasks},
+        {"A12\r\n1.25B7A34\r\n2.5--B8\x01" "B9A56\r\n 7.0--", crossing},
+        {"A12\r\n1.25B7A34\r\n2.5--B8\x01" "B9A56\r\n 7.0--", failing},
+        {"B1B2A12\r\n1.25E1B3", failing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data.substr(0, 40));
+        Collect whole;
+        const TextScanResult w = ScanTextFile(c.data, c.tpl, false, whole);
+        ASSERT_GT(w.Points, 0u);
+        for (const size_t piece : Pieces) {
+            SCOPED_TRACE("piece " + std::to_string(piece));
+            Collect got;
+            const TextScanResult g = ScanTextFile(ShortReads(c.data), c.tpl, false, got, piece);
+            EXPECT_EQ(g.Points, w.Points);
+            EXPECT_EQ(g.Failed, w.Failed);
+            EXPECT_EQ(g.Error, w.Error);
+            ASSERT_EQ(got.objects.size(), whole.objects.size());
+            for (size_t i = 0; i < got.objects.size(); ++i)
+                ExpectSame(got.objects[i], whole.objects[i]);
+        }
+    }
+}
+
+} // namespace
