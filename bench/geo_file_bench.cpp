@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +70,23 @@ void BM_PlainWrite(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
+// The yardstick for the writer: the same number of bytes written and flushed
+// to disk, as a plain program that must know its file is safe would do it.
+void BM_PlainWriteSync(benchmark::State &state)
+{
+    const std::vector<char> bytes(FileBytes(), 'g');
+    const std::string path = TempPath("bench-plain-write-sync");
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
+            state.SkipWithError("write failed");
+        if (fd >= 0)
+            ::close(fd);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+    std::filesystem::remove(path);
+}
+
 const std::string &SampleFile()
 {
     static const std::string path = [] {
@@ -109,6 +127,7 @@ void BM_PlainRead(benchmark::State &state)
 
 BENCHMARK(BM_WriteGeoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWriteSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadGeoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,7 +1,9 @@
 // Large imports: a 100 MB text file by a two-mask template, a Trimble Rec500
 // file of 1,000,000 lines and a 2Ta5 file of 500,000 points, each into objects
-// of a drawing. Besides the time, each reports the file size and the
-// process's peak resident memory (MB) after the run.
+// of a drawing, each file read from disk as the program reads it. Besides the
+// time, each reports the file size, the process's peak resident memory (MB)
+// after the run, and the resident bytes its own import added at the peak for
+// each byte of the file.
 #include "survey/instrument_import.h"
 #include "survey/survey_file_import.h"
 #include "survey/text_template.h"
@@ -11,7 +13,11 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,12 +28,54 @@ double PeakMb()
     return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-void Report(benchmark::State &state, const std::string &data, size_t points)
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const char *field)
 {
-    state.counters["file_MB"] = double(data.size()) / (1024.0 * 1024.0);
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) * 1024.0;
+    return 0.0;
+}
+
+// The resident high-water mark is set back to what is resident now, so that
+// each case measures its own peak whatever ran before it in the process.
+double ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return StatusBytes("VmRSS");
+}
+
+// The generated file on disk and read back whole by the import, as the
+// program reads the file it is given: the bytes are not resident before it.
+std::string WriteTemp(const std::string &data, const char *name)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    return path;
+}
+
+std::string ReadWhole(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
+}
+
+// PeakBytesPerFileByte: the resident bytes the import added at its peak
+// (reading the file included) over the file's size.
+void Report(benchmark::State &state, size_t fileBytes, double base, size_t points)
+{
+    state.counters["file_MB"] = double(fileBytes) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = PeakMb();
+    state.counters["PeakBytesPerFileByte"] = (StatusBytes("VmHWM") - base) / double(fileBytes);
     state.counters["points"] = double(points);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes));
 }
 
 // Points of a coordinate list: "P" lines and "S" station lines with another
@@ -64,7 +112,8 @@ struct DrawingTarget : TextImportTarget {
 
 void TextByTemplate(benchmark::State &state)
 {
-    const std::string data = CoordinateList(100u << 20);
+    const std::string path = WriteTemp(CoordinateList(100u << 20), "bench-template");
+    const size_t fileBytes = std::filesystem::file_size(path);
     TextTemplate tpl;
     tpl.Separator = "END";
     TemplateRow point{};
@@ -82,13 +131,16 @@ void TextByTemplate(benchmark::State &state)
     station[tcY] = "23 12~-7400000";
     tpl.Rows = {point, station};
     size_t points = 0;
+    const double base = ResetPeak();
     for (auto _ : state) {
         DrawingState d;
         DrawingTarget target(d);
-        points = ScanTextFile(data, tpl, false, target).Points;
+        const std::string bytes = ReadWhole(path);
+        points = ScanTextFile(bytes, tpl, false, target).Points;
         benchmark::DoNotOptimize(d.ObjList.size());
     }
-    Report(state, data, points);
+    Report(state, fileBytes, base, points);
+    std::filesystem::remove(path);
 }
 
 // Trimble Rec500 of layout 1: stations of 1,000 polar measurements.
@@ -119,18 +171,25 @@ void Trimble(benchmark::State &state)
         data += line;
         data += "\r\n";
     }
+    const std::string path = WriteTemp(data, "bench-trimble");
+    const size_t fileBytes = data.size();
+    std::string().swap(data);
     size_t points = 0;
+    const double base = ResetPeak();
     for (auto _ : state) {
         DrawingState d;
         points = 0;
-        for (const ImportedObject &o : ParseTrimbleRec500(data)) {
+        const std::string bytes = ReadWhole(path);
+        // As the import command does: each set into the drawing as it is complete.
+        ParseTrimbleRec500(bytes, [&](ImportedObject &&o) {
             TGeoObj *obj = d.NewObject(false);
             AppendRecords(*obj, o.Points);
             points += o.Points.size();
-        }
+        });
         benchmark::DoNotOptimize(d.ObjList.size());
     }
-    Report(state, data, points);
+    Report(state, fileBytes, base, points);
+    std::filesystem::remove(path);
 }
 
 // A 2Ta5 file of 500,000 points in stations of 100.
@@ -147,16 +206,22 @@ void Ta5(benchmark::State &state)
                                     (i % 360) * 10000 + (i % 60) * 100, (i % 5) * 10000);
         data.append(line, size_t(n));
     }
+    const std::string path = WriteTemp(data, "bench-2ta5");
+    const size_t fileBytes = data.size();
+    std::string().swap(data);
     size_t points = 0;
+    const double base = ResetPeak();
     for (auto _ : state) {
         DrawingState d;
         TGeoObj *obj = d.NewObject(false);
-        const std::vector<TGeoPoint> records = Parse2Ta5(data, Ta5Form::Five);
-        AppendRecords(*obj, records);
-        points = records.size();
+        const std::string bytes = ReadWhole(path);
+        // As the import command does: each record into the point set as it is read.
+        Parse2Ta5(bytes, Ta5Form::Five, [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
+        points = size_t(obj->Count());
         benchmark::DoNotOptimize(obj->Count());
     }
-    Report(state, data, points);
+    Report(state, fileBytes, base, points);
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Recalculating every point of a large drawing: from one Gauss-Krueger zone
-// into the next, and through a key of 20 key points. Both are linear in the
-// number of points (the key's cost is the number of key points per point).
+// into the next, and through a key of 20 key points, the latter beside the
+// same similarity written as a plain loop. All are linear in the number of
+// points.
 #include "construction/recalc_key.h"
 #include "survey/gauss_kruger.h"
 #include "survey/angles.h"
@@ -59,19 +60,47 @@ void BM_ApplyKey20(benchmark::State &state)
     const construction::KeyComputation key = construction::ComputeKey(rows, false);
     std::unique_ptr<TGeoObj> keyObj = Drawing().NewDetached(true);
     construction::StoreKey(*keyObj, key.Key, rows);
-    for (auto _ : state)
+    // As "По ключу" does: the key reduced once, then every point carried.
+    for (auto _ : state) {
+        const construction::KeyTransform t = construction::ReduceKey(keyObj.get());
         for (auto &o : Drawing().ObjList)
             for (auto &p : o->DimGeo) {
                 double X = p->X, Y = p->Y;
-                construction::ApplyKey(keyObj.get(), X, Y);
+                t.Apply(X, Y);
                 benchmark::DoNotOptimize(X);
                 benchmark::DoNotOptimize(Y);
             }
+    }
     state.SetComplexityN(state.range(0));
     keyObj.reset();
     Drawing() = DrawingState{};
 }
 BENCHMARK(BM_ApplyKey20)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The yardstick for the key: the same turn by 30 degrees and shift over the
+// same drawing, written as a plain loop with the sine and cosine taken once.
+void BM_PlainSimilarity(benchmark::State &state)
+{
+    MakeDrawing(int(state.range(0)));
+    for (auto _ : state) {
+        const double a = 30 * DegToRad, c = std::cos(a), s = std::sin(a);
+        for (auto &o : Drawing().ObjList)
+            for (auto &p : o->DimGeo) {
+                const double dx = p->X - 6200000.0, dy = p->Y - 7500000.0;
+                double X = 100 + dx * c - dy * s, Y = 200 + dx * s + dy * c;
+                benchmark::DoNotOptimize(X);
+                benchmark::DoNotOptimize(Y);
+            }
+    }
+    state.SetComplexityN(state.range(0));
+    Drawing() = DrawingState{};
+}
+BENCHMARK(BM_PlainSimilarity)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

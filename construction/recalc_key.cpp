@@ -225,30 +225,43 @@ void RequireKeyPoints(const TGeoObj *keyObj)
         throw plat::GeoError(kKeyTooFew);
 }
 
-void ApplyKey(const TGeoObj *keyObj, double &X, double &Y)
+KeyTransform ReduceKey(const TGeoObj *keyObj)
 {
     RequireKeyPoints(keyObj);
     const TGeoPoint &head = *keyObj->Point(0);
     const double angle = head.X, scale = head.Y;
-    // Each key point carries the offset to it turned by the key's angle and
-    // scaled: r·cos(direction + angle), r·sin(direction + angle) with r and
-    // the direction of (dX, dY), which is the offset turned as a vector. The
-    // turn is worked out once, not per key point and drawing point.
-    const double c = std::cos(angle * DegToRad) * scale, s = std::sin(angle * DegToRad) * scale;
-    double sumX = 0.0, sumY = 0.0;
+    KeyTransform t;
+    t.Cos = std::cos(angle * DegToRad) * scale;
+    t.Sin = std::sin(angle * DegToRad) * scale;
+    double oldX = 0.0, oldY = 0.0, newX = 0.0, newY = 0.0;
     int n = 0;
     for (int k = 1; k < keyObj->Count(); ++k) {
         const TGeoPoint *p = keyObj->Point(k);
         if (!p)
             continue;
-        const double dX = X - p->DX, dY = Y - p->DY;
-        sumX += p->IsprDX + (dX * c - dY * s);
-        sumY += p->IsprDY + (dX * s + dY * c);
+        oldX += p->DX;
+        oldY += p->DY;
+        newX += p->IsprDX;
+        newY += p->IsprDY;
         ++n;
     }
-    const double newX = plat::CheckedFinite(sumX / n), newY = plat::CheckedFinite(sumY / n);
-    X = newX;
-    Y = newY;
+    t.OldX = oldX / n;
+    t.OldY = oldY / n;
+    t.NewX = newX / n;
+    t.NewY = newY / n;
+    return t;
+}
+
+void KeyTransform::RejectNotFinite(double X, double Y)
+{
+    plat::CheckedFinite(X);
+    plat::CheckedFinite(Y);
+    plat::ThrowInvalidOp(); // not reached: one of them is not finite
+}
+
+void ApplyKey(const TGeoObj *keyObj, double &X, double &Y)
+{
+    ReduceKey(keyObj).Apply(X, Y);
 }
 
 // ---------------------------------------------------------------- key files

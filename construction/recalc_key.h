@@ -7,6 +7,7 @@
 // directional angles clockwise from north. Nothing here knows of windows:
 // the recalculation window copies its cell texts in and out.
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,11 +105,40 @@ bool HasKeyPoints(const TGeoObj *keyObj);
 // Raises "Недостаточно ключевых значений координат" unless HasKeyPoints.
 void RequireKeyPoints(const TGeoObj *keyObj);
 
-// Carries (X, Y) in place from the old system into the new one: every key
-// point gives the new point as its own new position plus the offset from
-// its old position turned by the key angle and multiplied by the key scale;
-// the result is the mean over the key points. Raises like RequireKeyPoints
-// and leaves the point alone when there are none.
+// The key reduced to the one similarity it amounts to. Every key point
+// gives the new point as its own new position plus the offset from its old
+// position turned by the key angle and multiplied by the key scale; the mean
+// over the key points is the mean new position plus the offset from the mean
+// old position, turned and scaled. Reduce once, then carry any number of
+// points: the result differs from the mean of the key points' own results
+// only in the last digits (well below 1e-6 m).
+struct KeyTransform {
+    double Cos = 1.0, Sin = 0.0;     // cos and sin of the key angle, times the key scale
+    double OldX = 0.0, OldY = 0.0; // mean old position of the key points
+    double NewX = 0.0, NewY = 0.0; // mean new position of the key points
+
+    // Carries (X, Y) in place from the old system into the new one; a result
+    // that is not finite raises the invalid floating-point operation error
+    // (the overflow error for an infinity) and leaves the point alone.
+    void Apply(double &X, double &Y) const
+    {
+        const double dX = X - OldX, dY = Y - OldY;
+        const double newX = NewX + (dX * Cos - dY * Sin), newY = NewY + (dX * Sin + dY * Cos);
+        if (!std::isfinite(newX) || !std::isfinite(newY))
+            RejectNotFinite(newX, newY);
+        X = newX;
+        Y = newY;
+    }
+
+private:
+    [[noreturn]] static void RejectNotFinite(double X, double Y);
+};
+
+// Reduces the key object's key points; raises like RequireKeyPoints.
+KeyTransform ReduceKey(const TGeoObj *keyObj);
+
+// Carries one point by the key object: ReduceKey, then Apply. A whole
+// drawing is carried by one ReduceKey and an Apply per point.
 void ApplyKey(const TGeoObj *keyObj, double &X, double &Y);
 
 // ---- key files

@@ -1,10 +1,12 @@
 #include "browser.h"
+#include "window_placement.h"
 
 #include "base_form.h"
 #include "entry_bar.h"
 #include "katalog.h"
 #include "geo_form.h"
 #include "survey_hooks.h"
+#include "window_placement.h"
 #include "survey/undo.h"
 #include "survey/geo_edit.h"
 #include "survey/ui/panel_modal.h"
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -844,6 +847,19 @@ void TBrowser::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FormShow();
+    if (!placed_) {
+        // The first showing starts inside the main window's client area,
+        // with room for ten rows and never for fewer than five.
+        placed_ = true;
+        resize(width(), HeightForRows(10));
+        PlaceInClientArea(this, HeightForRows(5));
+    }
+}
+
+int TBrowser::HeightForRows(int rows) const
+{
+    return grid_->horizontalHeader()->sizeHint().height() + rows * grid_->verticalHeader()->defaultSectionSize() +
+           2 * grid_->frameWidth() + grid_->horizontalScrollBar()->sizeHint().height();
 }
 
 void TBrowser::closeEvent(QCloseEvent *e)

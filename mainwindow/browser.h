@@ -200,6 +200,9 @@ private:
     int createdRow_ = -1; // a record made from an empty row by the edit in progress
     bool editorOn_ = false;
     bool awayToModal_ = false;
+    bool placed_ = false; // the first showing has placed the window
+    // Window height that shows the header and that many rows.
+    int HeightForRows(int rows) const;
     std::vector<const GField *> fields_;
     StringGrid *grid_ = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "command_table.h"
 #include "entry_bar.h"
+#include "geo_files.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "survey/fields.h"
+#include "survey/geo_file.h"
 #include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey/ui/plan_painter.h"
@@ -13,6 +15,8 @@
 
 #include "platform/automation/word_basic.h"
 #include "platform/command.h"
+#include "platform/messages.h"
+#include "platform/modal_on_top.h"
 #include "platform/dde/wait.h"
 
 #include <QAbstractButton>
@@ -37,6 +41,7 @@ namespace {
 QPointer<TGeoForm> g_geoForm;
 
 const QString kService = QStringLiteral("MapInfo");
+const QString kTitle = QStringLiteral("Zurazudu");
 
 QColor ToColor(const Rgb &c)
 {
@@ -77,7 +82,7 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
 {
     g_geoForm = this;
     setObjectName(QStringLiteral("GeoForm"));
-    setWindowTitle(QStringLiteral("Zurazudu"));
+    setWindowTitle(kTitle);
     canvas_ = new TPlanCanvas(*this);
     setCentralWidget(canvas_);
     BuildLayout();
@@ -93,6 +98,10 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     FormCreate();
     // Key preview: keys of any control of this window pass FormKeyDown first.
     qApp->installEventFilter(this);
+    // Dialogs open above the point tables and the other windows kept on top.
+    plat::KeepModalDialogsOnTop();
+    // The caption follows every command that changes or removes the active object.
+    plat::AfterEachCommand(this, [this] { RefreshCaption(); });
 }
 
 TGeoForm::~TGeoForm()
@@ -118,6 +127,7 @@ void TGeoForm::FormCreate()
     QLocale::setDefault(QLocale::c());
     d.Clear();
     d.View = this;
+    SavedGeoContent() = 0; // nothing to save in the empty drawing
 
     if (LinkMapInfo()) {
         link_->Request(QStringLiteral("GetAppDir")); // the folder is not used
@@ -242,6 +252,7 @@ void TGeoForm::DdeMapInfoClose()
     if (isVisible())
         activateWindow();
     linked_ = false;
+    closedByGis_ = true; // the GIS ends the program: nothing is asked
     RequestClose();
 }
 
@@ -251,11 +262,38 @@ void TGeoForm::RequestClose()
 {
     QPointer<TGeoForm> self(this);
     plat::WhenIdle([self] {
-        if (self) {
-            self->closeApproved_ = true;
-            self->close();
-        }
+        if (self)
+            self->CloseNow();
     });
+}
+
+void TGeoForm::CloseNow()
+{
+    if (closing_)
+        return; // decided already
+    closing_ = true;
+    if (!closedByGis_)
+        OfferToSave();
+    closeApproved_ = true;
+    close();
+}
+
+void TGeoForm::OfferToSave()
+{
+    // Unsaved work is offered for saving; closing is never refused, so there
+    // is no Cancel, and cancelling the save dialog quits without saving.
+    const DrawingState &d = Drawing();
+    if (GeoContentDigest(d) == SavedGeoContent())
+        return;
+    if (!plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
+        return;
+    // A file that cannot be written is reported, and another may be chosen.
+    bool done = false;
+    while (!done)
+        plat::RunCommand([this, &done] {
+            MNWriteGeoClick(*this);
+            done = true;
+        }, this);
 }
 
 void TGeoForm::MNQuitGeoClick()
@@ -265,9 +303,11 @@ void TGeoForm::MNQuitGeoClick()
 
 void TGeoForm::closeEvent(QCloseEvent *event)
 {
-    // A close asked for while a command runs (or waits for the GIS) would
-    // free what that command walks: it waits until the command has returned.
-    if (plat::CommandDepth() > 0 && !closeApproved_) {
+    // Every close (the close box, "Выход", the GIS) is decided from the event
+    // loop once no command runs: a close asked for while a command runs (or
+    // waits for the GIS) would free what that command walks, and the question
+    // about unsaved changes must not run inside this handler.
+    if (!closeApproved_) {
         event->ignore();
         RequestClose();
         return;
@@ -284,6 +324,11 @@ void TGeoForm::FormCloseQuery()
         link_->Request(QStringLiteral("CloseGeo"));
         link_->Close();
     }
+    // The program ends with this window: the windows it opened without an
+    // owner (the network window, the map sheet, a print preview) close too.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && !w->parentWidget() && w->isVisible())
+            w->close();
 }
 
 // ------------------------------------------------------------------ callbacks
@@ -390,6 +435,18 @@ void TGeoForm::UpdateCaption()
     if (!a)
         return;
     setWindowTitle(CaptionText(*a, Drawing().HitIndex));
+}
+
+void TGeoForm::RefreshCaption()
+{
+    // The caption never shows an object that has gone, or the state of the
+    // active object before the last command: without an active object it is
+    // the program's title again.
+    const DrawingState &d = Drawing();
+    if (d.ActiveObj && d.Contains(d.ActiveObj))
+        UpdateCaption();
+    else
+        setWindowTitle(kTitle);
 }
 
 QRect TGeoForm::RubberLineRect() const

@@ -72,6 +72,9 @@ public:
     ScreenRect PointScreenRect(const TGeoObj *obj, const TGeoPoint *point) override;
     void UpdateClipWindow() override;
     void UpdateCaption() override;
+    // After every command: the caption of the active object, or the
+    // program's title when there is none.
+    void RefreshCaption();
     void DrawRubberLine() override;
     void HideToolPanels() override;
     void SBSelectClick() override;
@@ -85,7 +88,7 @@ public:
     // Connects and asks "SetLink"; when alive shows the exchange menu items.
     bool LinkMapInfo();
     // The GIS ended the conversation: unlinks and closes the window once no
-    // command runs (no "CloseGeo" is sent).
+    // command runs (no "CloseGeo" is sent, nothing is asked).
     void DdeMapInfoClose();
     GisLink &Link() { return *link_; }
     bool Linked() const { return linked_; }
@@ -106,7 +109,9 @@ public:
     // The menu item or button of that name, or nullptr.
     QAction *Action(const QString &name) const;
     QAbstractButton *Button(const QString &name) const;
-    // Closes the window once no command runs (never inside its own handlers).
+    // Closes the window once no command runs (never inside its own handlers):
+    // unless the GIS ended the program, a drawing changed since it was last
+    // read or written is first offered for saving ("Сохранить изменения?").
     void RequestClose();
 
     // ---- state of the window
@@ -237,6 +242,8 @@ private:
     void BuildPanels();
     void BindCommandTable();
     void FormCloseQuery();
+    void CloseNow();
+    void OfferToSave();
     void RegisterControl(QObject *control);
     QRect RubberLineRect() const;
 
@@ -274,6 +281,8 @@ private:
     std::unique_ptr<GisLink> link_;
     bool linked_ = false;
     bool closeApproved_ = false;
+    bool closing_ = false;     // the close has been decided
+    bool closedByGis_ = false; // the GIS ended the conversation
     TPlanCanvas *canvas_ = nullptr;
     QFileDialog *openDialog_ = nullptr;
     QFileDialog *saveDialog_ = nullptr;

@@ -72,8 +72,9 @@ bool ChooseAndRead(QFileDialog &dialog, const QString &fileName, OpenFailure fai
 }
 
 // The frame of the field-book imports: one point set from one file.
-void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
-                    const std::function<std::vector<TGeoPoint>(std::string_view)> &parse)
+// `read` enters the records of the file's bytes into the new point set.
+void ImportPointSetBy(TGeoForm &form, const QString &fileName, OpenFailure failure,
+                      const std::function<void(std::string_view, TGeoObj &)> &read)
 {
     QByteArray data;
     if (!ChooseAndRead(*form.OpenDialog1(), fileName, failure, data))
@@ -81,8 +82,22 @@ void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure
     WaitCursor wait;
     TGeoObj *obj = BeginImportObj(Drawing());
     form.SBSelect->setChecked(true);
-    AppendRecords(*obj, parse(Bytes(data)));
+    read(Bytes(data), *obj);
     EndImportObj(Drawing());
+}
+
+void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
+                    const std::function<std::vector<TGeoPoint>(std::string_view)> &parse)
+{
+    ImportPointSetBy(form, fileName, failure, [&parse](std::string_view data, TGeoObj &obj) { AppendRecords(obj, parse(data)); });
+}
+
+// The 2Ta5 forms: each record goes into the point set as it is read.
+void Import2Ta5(TGeoForm &form, Ta5Form ta5)
+{
+    ImportPointSetBy(form, QStringLiteral("*.*"), OpenFailure::Silent, [ta5](std::string_view data, TGeoObj &obj) {
+        Parse2Ta5(data, ta5, [&obj](const TGeoPoint &p) { obj.DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
+    });
 }
 
 // Where the text import window puts its objects: new objects of the drawing,
@@ -160,17 +175,17 @@ void MN3Ta5Click(TGeoForm &form)
 
 void MN2Ta5OldClick(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Old); });
+    Import2Ta5(form, Ta5Form::Old);
 }
 
 void MN2Ta5NewClick(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::New); });
+    Import2Ta5(form, Ta5Form::New);
 }
 
 void MN2Ta5Click(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](std::string_view d) { return Parse2Ta5(d, Ta5Form::Five); });
+    Import2Ta5(form, Ta5Form::Five);
 }
 
 void MNSerselClick(TGeoForm &form)
@@ -218,10 +233,8 @@ void TrimbleRec500Click(TGeoForm &form)
     if (!read)
         return;
     DrawingState &d = Drawing();
-    for (const ImportedObject &o : ParseTrimbleRec500(Bytes(data))) {
-        TGeoObj *obj = BeginImportObj(d);
-        AppendRecords(*obj, o.Points);
-    }
+    // Each station's set goes into the drawing as soon as it is complete.
+    ParseTrimbleRec500(Bytes(data), [&d](ImportedObject &&o) { AppendRecords(*BeginImportObj(d), o.Points); });
     form.SBSelect->setChecked(true);
     form.UpdateCaption();
     form.InvalidatePoint(nullptr, nullptr);

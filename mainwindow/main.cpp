@@ -18,6 +18,8 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     QPointer<TGeoForm> form = new TGeoForm(args.size() > 1 ? args.at(1) : QString());
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // The program ends with its main window, whatever other window is open.
+    QObject::connect(form.data(), &QObject::destroyed, &app, &QCoreApplication::quit);
     form->show();
     const int rc = QApplication::exec();
     delete form.data(); // still there when the loop ended some other way

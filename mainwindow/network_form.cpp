@@ -1,6 +1,7 @@
 #include "network_form.h"
 
 #include "survey_hooks.h"
+#include "window_placement.h"
 
 #include "platform/command.h"
 #include "platform/messages.h"
@@ -368,6 +369,7 @@ void MNSystemClick(TGeoForm &)
     if (!Form1) {
         Form1 = new TForm1(nullptr);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeNetworkForm(); });
+        PlaceInClientArea(Form1);
     }
     Form1->show();
     Form1->raise();

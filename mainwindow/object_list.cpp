@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -153,9 +154,13 @@ void TFListObj::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TFListObj::reject()
+void TFListObj::keyPressEvent(QKeyEvent *event)
 {
-    Run(&TFListObj::BitBtn2Click, 7);
+    if (event->matches(QKeySequence::Cancel)) {
+        BitBtn2->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFListObj::FormShow()

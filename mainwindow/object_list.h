@@ -46,7 +46,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void reject() override; // Esc presses "&Снять выделение"
+    // Esc presses "&Снять выделение". The title bar's close box only closes,
+    // like "&Закрыть" (QDialog would take it for Esc and reject).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::vector<bool> Selection() const;

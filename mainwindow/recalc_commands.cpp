@@ -109,9 +109,8 @@ void MNKeyClick(TGeoForm &)
     window.ActiveControl = window.SGUslovno;
     if (window.exec() != QDialog::Accepted)
         return;
-    construction::RequireKeyPoints(d.KeyObj.get());
-    const TGeoObj *key = d.KeyObj.get();
-    MoveRecords(AllObjects(), [key](double &X, double &Y) { construction::ApplyKey(key, X, Y); });
+    const construction::KeyTransform key = construction::ReduceKey(d.KeyObj.get());
+    MoveRecords(AllObjects(), [&key](double &X, double &Y) { key.Apply(X, Y); });
     ZoomToActive();
 }
 
@@ -145,7 +144,6 @@ void MNResetClick(TGeoForm &)
     }
     if (window.exec() != QDialog::Accepted)
         return;
-    construction::RequireKeyPoints(d.KeyObj.get());
-    const TGeoObj *key = d.KeyObj.get();
-    MoveRecords(fixed, [key](double &X, double &Y) { construction::ApplyKey(key, X, Y); });
+    const construction::KeyTransform key = construction::ReduceKey(d.KeyObj.get());
+    MoveRecords(fixed, [&key](double &X, double &Y) { key.Apply(X, Y); });
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <deque>
+#include <vector>
 #include <exception>
 
 namespace plat {
@@ -16,6 +17,28 @@ namespace {
 int g_depth = 0;
 std::deque<std::function<void()>> g_pending;
 bool g_scheduled = false;
+
+struct Observer {
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+std::vector<Observer> g_observers;
+bool g_notifying = false;
+
+// After the outermost command: the observers, each once (an observer that
+// runs a command of its own does not start them again).
+void Notify()
+{
+    if (g_notifying)
+        return;
+    g_notifying = true;
+    std::erase_if(g_observers, [](const Observer &o) { return o.context.isNull(); });
+    const std::vector<Observer> observers = g_observers;
+    for (const Observer &o : observers)
+        if (o.context)
+            o.action();
+    g_notifying = false;
+}
 
 void Schedule();
 
@@ -41,7 +64,10 @@ struct DepthGuard {
     DepthGuard() { ++g_depth; }
     ~DepthGuard()
     {
-        if (--g_depth == 0 && !g_pending.empty())
+        if (--g_depth != 0)
+            return;
+        Notify();
+        if (!g_pending.empty())
             Schedule();
     }
 };
@@ -103,6 +129,11 @@ void RunPendingIdleActions()
 {
     if (g_depth == 0)
         Drain();
+}
+
+void AfterEachCommand(QObject *context, std::function<void()> action)
+{
+    g_observers.push_back({context, std::move(action)});
 }
 
 } // namespace plat

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace plat {
@@ -28,5 +29,11 @@ void CloseWhenIdle(QWidget *window);
 
 // Runs whatever is pending (for tests and for the end of a command).
 void RunPendingIdleActions();
+
+// Runs `action` each time the outermost command has returned, however it
+// ended, for as long as `context` lives: what shows the state of the
+// drawing (the main window's caption) follows every command in one place.
+// The action must not fail; it runs outside any command.
+void AfterEachCommand(QObject *context, std::function<void()> action);
 
 } // namespace plat

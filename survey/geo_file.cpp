@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -258,12 +259,20 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
         if (ok && count > 0) {
             obj->DimGeo.reserve(count);
             for (size_t k = 0; k < count; ++k) {
-                if (src.Read(raw, size) < size) {
+                // A record of the current form is read straight into its place.
+                std::unique_ptr<TGeoPoint> p(legacy ? nullptr : new TGeoPoint);
+                if (src.Read(legacy ? raw : reinterpret_cast<uint8_t *>(p.get()), size) < size) {
                     drawing.DeleteObject(obj);
                     problems.push_back(CutShortText(name));
                     return;
                 }
-                auto p = std::make_unique<TGeoPoint>(convert(raw));
+                if (legacy) {
+                    p = std::make_unique<TGeoPoint>(FromOldRecord(raw));
+                } else {
+                    if (p->Nomer.Len > TNomer::Capacity)
+                        p->Nomer.Len = TNomer::Capacity;
+                    p->Selected = 0;
+                }
                 if (!Finite(*p)) {
                     ok = false;
                     break;
@@ -381,6 +390,28 @@ void MakeHeader(const TGeoObj &obj, size_t count, uint8_t *h)
     h[98] = obj.Kind;
 }
 
+// Every record that a GEO file of the drawing holds, in file order: for each
+// object with records its header, then its records; empty rows are left out.
+// `sink`(object, record bytes, is header).
+template <class Sink>
+void EachFileRecord(const DrawingState &drawing, Sink &&sink)
+{
+    for (const auto &obj : drawing.ObjList) {
+        size_t count = 0;
+        for (const auto &p : obj->DimGeo)
+            if (p)
+                ++count;
+        if (count == 0)
+            continue;
+        uint8_t header[GeoRecordSize];
+        MakeHeader(*obj, count, header);
+        sink(*obj, header, true);
+        for (const auto &p : obj->DimGeo)
+            if (p)
+                sink(*obj, reinterpret_cast<const uint8_t *>(p.get()), false);
+    }
+}
+
 } // namespace
 
 void WriteGeoFile(const DrawingState &drawing, const std::string &path)
@@ -395,19 +426,43 @@ void WriteGeoFile(const DrawingState &drawing, const std::string &path)
     }
 
     plat::AtomicFile file(path);
-    for (const auto &obj : drawing.ObjList) {
-        size_t count = 0;
-        for (const auto &p : obj->DimGeo)
-            if (p)
-                ++count;
-        if (count == 0)
-            continue;
-        uint8_t header[GeoRecordSize];
-        MakeHeader(*obj, count, header);
-        file.Write(header, GeoRecordSize);
-        for (const auto &p : obj->DimGeo)
-            if (p)
-                file.Write(p.get(), GeoRecordSize);
-    }
+    EachFileRecord(drawing, [&file](const TGeoObj &, const uint8_t *record, bool) {
+        file.Write(record, GeoRecordSize);
+    });
     file.Commit();
 }
+
+uint64_t GeoContentDigest(const DrawingState &drawing)
+{
+    // 64-bit FNV-1a over the records.
+    constexpr uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
+    constexpr size_t kSelected = offsetof(TGeoPoint, Selected); // a header's State
+    constexpr size_t kMark = offsetof(TGeoPoint, Mark);
+    static_assert(kSelected == 96 && kMark == 97);
+    uint64_t hash = kOffset;
+    bool any = false;
+    EachFileRecord(drawing, [&](const TGeoObj &obj, const uint8_t *raw, bool header) {
+        if (obj.Kind == okRuler)
+            return; // a measurement, not part of the drawing
+        uint8_t record[GeoRecordSize];
+        std::memcpy(record, raw, GeoRecordSize);
+        // Selection is not content: the header's State, a record's Selected
+        // and Mark (a header's byte 97 is Closed, which is).
+        record[kSelected] = 0;
+        if (!header)
+            record[kMark] = 0;
+        for (uint8_t b : record)
+            hash = (hash ^ b) * kPrime;
+        any = true;
+    });
+    if (!any)
+        return 0;
+    return hash != 0 ? hash : 1;
+}
+
+uint64_t &SavedGeoContent()
+{
+    static uint64_t saved = 0;
+    return saved;
+}
+

@@ -47,3 +47,15 @@ std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view dat
 // and nothing is replaced.
 void WriteGeoFile(const DrawingState &drawing, const std::string &path);
 inline void WriteGeoFile(const std::string &path) { WriteGeoFile(Drawing(), path); }
+
+// A digest of what WriteGeoFile would write from the drawing, selection left
+// out (a header's State, a record's Selected and Mark) and the ruler's line
+// too: two drawings with the same digest hold the same data. 0 for a drawing
+// that holds no record; never 0 otherwise.
+uint64_t GeoContentDigest(const DrawingState &drawing);
+
+// GeoContentDigest of the drawing when it was last read from or written to a
+// GEO file; 0, an empty drawing, when the program starts. The data has
+// changed since when the digest now differs.
+uint64_t &SavedGeoContent();
+

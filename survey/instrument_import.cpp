@@ -198,6 +198,12 @@ std::vector<TGeoPoint> ParseTa3M(std::string_view data)
 std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form)
 {
     std::vector<TGeoPoint> out;
+    Parse2Ta5(data, form, [&out](const TGeoPoint &p) { out.push_back(p); });
+    return out;
+}
+
+void Parse2Ta5(std::string_view data, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit)
+{
     ZnStream s(data);
     while (!s.Eof()) {
         try {
@@ -208,8 +214,8 @@ std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form)
                 s.ReadInt();
                 s.ReadInt();
                 s.SkipLine();
-                out.push_back(Named(DecimalName(station)));
-                out.push_back(Named(DecimalName(orientation)));
+                emit(Named(DecimalName(station)));
+                emit(Named(DecimalName(orientation)));
             } else if (s.Current() == 'N') {
                 const int number = s.ReadInt();
                 s.SkipLine();
@@ -239,14 +245,13 @@ std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form)
                 }
                 s.SkipLine();
                 if (p.Line != 0.0)
-                    out.push_back(p);
+                    emit(p);
             }
         } catch (const BadRecord &) {
             // abandoned: go on at the next mark
         }
         s.SkipTo("NZ");
     }
-    return out;
 }
 
 // ---------------------------------------------------------------- TC600

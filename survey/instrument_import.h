@@ -9,6 +9,7 @@
 // or removes it when it stayed empty.
 #include "geo_object.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,9 @@ enum class Ta5Form {
     Five // ignored, slope distance, ignored, direction, vertical angle
 };
 std::vector<TGeoPoint> Parse2Ta5(std::string_view data, Ta5Form form);
+// The same records handed one by one to `emit` as they are read, so that a
+// large file goes into the drawing without a list of them beside it.
+void Parse2Ta5(std::string_view data, Ta5Form form, const std::function<void(const TGeoPoint &)> &emit);
 
 // Sersel "*.KIN" position lines: "GLL," ... ",N," ... ",E," ... ",M".
 std::vector<TGeoPoint> ParseSerselKin(std::string_view data);

@@ -150,6 +150,12 @@ struct TrimbleSet {
 std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data)
 {
     std::vector<ImportedObject> out;
+    ParseTrimbleRec500(data, [&out](ImportedObject &&o) { out.push_back(std::move(o)); });
+    return out;
+}
+
+void ParseTrimbleRec500(std::string_view data, const std::function<void(ImportedObject &&)> &emit)
+{
     TrimbleSet set;
     const TrimbleColumns *cols = nullptr;
     std::string previousName = "*";
@@ -183,7 +189,7 @@ std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data)
             // goes on with the new station.
             const size_t entries = set.Entries();
             if (entries > 2)
-                out.push_back(std::move(set.obj));
+                emit(std::move(set.obj));
             if (entries >= 2)
                 set = TrimbleSet{};
         } else if (N.empty() && lastBlock == "POLAR") {
@@ -232,8 +238,7 @@ std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data)
     });
     // The last set stays unless it never got a record.
     if (!set.obj.Points.empty())
-        out.push_back(std::move(set.obj));
-    return out;
+        emit(std::move(set.obj));
 }
 
 // ---------------------------------------------------------------- Topcon

@@ -6,6 +6,7 @@
 #include "geo_point.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ std::string CredoOutlineName(const std::string &topName);
 // entered into the drawing). A station that measured a single point is
 // dropped when the next station begins; no set is left without a record.
 std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data);
+// The same sets handed one by one to `emit` as each is complete, so that a
+// large file goes into the drawing without a list of them beside it.
+void ParseTrimbleRec500(std::string_view data, const std::function<void(ImportedObject &&)> &emit);
 
 // ---- Topcon user format
 

@@ -10,8 +10,9 @@ void SaveUndo()
     TGeoObj *obj = d.ActiveObj;
     if (!obj)
         return;
-    const std::vector<TGeoPoint *> records = obj->Records();
-    if (records.empty())
+    const size_t records =
+        size_t(std::count_if(obj->DimGeo.begin(), obj->DimGeo.end(), [](const auto &p) { return p != nullptr; }));
+    if (records == 0)
         return;
     if (!d.UndoObj) {
         d.UndoObj = d.NewDetached(true);
@@ -19,8 +20,14 @@ void SaveUndo()
     }
     TGeoObj &undo = *d.UndoObj;
     d.UndoStarts.push_back(undo.Count());
-    for (const TGeoPoint *p : records)
-        *undo.AddPoint() = *p;
+    // At most one growth of the list for the whole snapshot (and geometric,
+    // as snapshots pile up), each record copied once.
+    const size_t needed = undo.DimGeo.size() + records;
+    if (needed > undo.DimGeo.capacity())
+        undo.DimGeo.reserve(std::max(needed, 2 * undo.DimGeo.capacity()));
+    for (const auto &p : obj->DimGeo)
+        if (p)
+            undo.DimGeo.push_back(std::make_unique<TGeoPoint>(*p));
 }
 
 void RestoreUndo()

@@ -1,5 +1,6 @@
 #include "construction/recalc_key.h"
 
+#include "survey/angles.h"
 #include "survey/geo_object.h"
 #include "survey/params.h"
 
@@ -131,6 +132,54 @@ TEST_F(RecalcKey, ExcludedRowsAndMeansOverPairs)
     ApplyKey(keyObj.get(), X, Y);
     EXPECT_NEAR(X, -10.0, 1e-9);
     EXPECT_NEAR(Y, 10.0, 1e-9);
+}
+
+TEST_F(RecalcKey, ReducedKeyCarriesPointsAsTheMeanOverItsKeyPoints)
+{
+    // Twenty key points of a survey in zone 7 that do not fit the key exactly
+    // (each new position off by up to a few decimetres), with gaps in the key
+    // object: the reduced key gives every point what the mean over the key
+    // points gives, to well within a micrometre, kilometres away as well.
+    std::vector<KeyRow> rows;
+    for (int k = 0; k < 20; ++k) {
+        const double x = 6200000.0 + 480.0 * k + 13.0 * (k % 3), y = 7500000.0 + 470.0 * ((k * 7) % 20) + 5.0;
+        const double nx = 100.0 + 0.3 * std::sin(k), ny = 200.0 + 0.2 * std::cos(3.0 * k);
+        rows.push_back({std::to_string(k + 1), std::to_string(x), std::to_string(y),
+                        std::to_string(nx + (x - 6200000.0) * 0.866 - (y - 7500000.0) * 0.5),
+                        std::to_string(ny + (x - 6200000.0) * 0.5 + (y - 7500000.0) * 0.866)});
+    }
+    StoreKey(*keyObj, KeyParams{29.9931, 1.00002, 0, 0}, rows);
+    keyObj->DimGeo.insert(keyObj->DimGeo.begin() + 5, nullptr);
+    keyObj->DimGeo.emplace_back();
+
+    const double c = std::cos(29.9931 * DegToRad) * 1.00002, s = std::sin(29.9931 * DegToRad) * 1.00002;
+    const KeyTransform key = ReduceKey(keyObj.get());
+    for (const auto &[x, y] : {std::pair{6200000.0, 7500000.0}, std::pair{6210000.5, 7509999.25},
+                               std::pair{6150000.0, 7400000.0}, std::pair{0.0, 0.0}}) {
+        double meanX = 0, meanY = 0;
+        int n = 0;
+        for (int k = 1; k < keyObj->Count(); ++k)
+            if (const TGeoPoint *p = keyObj->Point(k)) {
+                meanX += p->IsprDX + (x - p->DX) * c - (y - p->DY) * s;
+                meanY += p->IsprDY + (x - p->DX) * s + (y - p->DY) * c;
+                ++n;
+            }
+        double X = x, Y = y;
+        key.Apply(X, Y);
+        EXPECT_NEAR(X, meanX / n, 1e-6) << x << " " << y;
+        EXPECT_NEAR(Y, meanY / n, 1e-6) << x << " " << y;
+        double X1 = x, Y1 = y;
+        ApplyKey(keyObj.get(), X1, Y1);
+        EXPECT_EQ(X1, X);
+        EXPECT_EQ(Y1, Y);
+    }
+
+    // A result that is not finite is refused with the point left alone.
+    StoreKey(*keyObj, KeyParams{0, 1e308, 0, 0}, rows);
+    double X = 1e300, Y = 1e300;
+    EXPECT_FALSE(Message([&] { ReduceKey(keyObj.get()).Apply(X, Y); }).empty());
+    EXPECT_EQ(X, 1e300);
+    EXPECT_EQ(Y, 1e300);
 }
 
 TEST_F(RecalcKey, ConvergenceTermTurnsByTheMeridiansBetweenThePoints)

@@ -7,6 +7,7 @@
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
+#include "survey/ui/geo_file_dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -214,9 +215,12 @@ TEST_F(FormTest, QuitWhileLinkedSendsCloseGeoOnceAndFreesEverything)
     d.CopyObj = d.NewDetached();
     d.UndoObj = d.NewDetached();
     QPointer<QFrame> panel = form->PNDigit;
+    // Asked to save the changed drawing, the user cancels the save dialog.
+    SetGeoFileChoosers(nullptr, [] { return QString(); });
 
     form->Action("MNQuitGeo")->trigger();
     Settle();
+    SetGeoFileChoosers(nullptr, nullptr);
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(gis.log.count("CloseGeo"), 1);

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,25 @@ TEST_F(ObjectListTest, WindowShowsSelectionAndEscDeselects)
     EXPECT_EQ(a->State, stPassive);
     EXPECT_EQ(c->State, stPassive);
     EXPECT_EQ(list.result(), 7);
+}
+
+TEST_F(ObjectListTest, CloseBoxClosesAndKeepsTheSelection)
+{
+    TGeoObj *a = Make(true, okPlain, 1, 12);
+    a->SelectAll(1);
+    TGeoObj *b = Make(true, okPlain, 2, stPoints);
+    b->Point(1)->Selected = 1;
+    TFListObj list;
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    // What the window manager sends for the title bar's close box.
+    ASSERT_TRUE(list.windowHandle()->close());
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(a->State, 12);
+    EXPECT_EQ(a->Point(0)->Selected, 1);
+    EXPECT_EQ(b->State, stPoints);
+    EXPECT_EQ(b->Point(1)->Selected, 1);
+    EXPECT_NE(list.result(), 7) << "not \"&Снять выделение\"";
 }
 
 TEST_F(ObjectListTest, ActivateMakesTheCurrentLineTheEditedObject)

@@ -209,6 +209,30 @@ TEST_F(GeoFileTest, Version4FileReadsFieldByFieldAndWritesBackByteForByte)
     EXPECT_EQ(Slurp(Path("b.geo")), file);
 }
 
+TEST_F(GeoFileTest, NameLengthBeyondTwelveReadsAsTwelveFromEveryRecord)
+{
+    // Records are read straight into their place: each one's name length is
+    // still cut to the 12 bytes a name holds, and its selection cleared,
+    // over objects larger than one read of the file.
+    std::string file;
+    for (int k = 0; k < 3; ++k) {
+        file += Join({V4Header(5000)});
+        for (int i = 0; i < 5000; ++i)
+            file += Join({V4Point(6000000 + i, 7400000 + k, "ABCDEFGHIJKLM").u8(98, uint8_t(13 + i % 240))});
+    }
+    ReadGeoFiles({Put("long.geo", file)});
+    ASSERT_EQ(Drawing().ObjList.size(), 3u);
+    for (const auto &o : Drawing().ObjList) {
+        ASSERT_EQ(o->Count(), 5000);
+        for (int i = 0; i < 5000; i += 997) {
+            EXPECT_EQ(o->Point(i)->Nomer.Len, 12);
+            EXPECT_EQ(o->Point(i)->Nomer.utf8(), "ABCDEFGHIJKL");
+            EXPECT_EQ(o->Point(i)->Selected, 0);
+            EXPECT_EQ(o->Point(i)->X, 6000000 + i);
+        }
+    }
+}
+
 TEST_F(GeoFileTest, Version3HeaderTakesClosedKindAndStateFromTheAngleFields)
 {
     Rec h(112);

@@ -3,7 +3,12 @@
 #include "survey/params.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -247,6 +252,64 @@ TEST(ObjectModelFormTest, ProgramFormNumbersNeverNegative)
     EXPECT_TRUE(o->Point(0)->Nomer.empty());
     Drawing() = DrawingState{};
     SetDefaultParams();
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecordPoolTest, HandsOutDistinctRecordsAndReusesFreedOnes)
+{
+    RecordPool pool;
+    EXPECT_EQ(pool.HeldBytes(), 0u);
+    // Enough records for several blocks: every record is its own, aligned,
+    // and keeps what is written into it.
+    std::vector<TGeoPoint *> records;
+    for (int i = 0; i < 5000; ++i) {
+        auto *p = static_cast<TGeoPoint *>(pool.Allocate());
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(TGeoPoint), 0u);
+        *p = ZeroPoint();
+        p->X = i;
+        p->Nomer.setBytes(std::to_string(i));
+        records.push_back(p);
+    }
+    std::vector<TGeoPoint *> sorted = records;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_GE(reinterpret_cast<char *>(sorted[i]) - reinterpret_cast<char *>(sorted[i - 1]),
+                  ptrdiff_t(sizeof(TGeoPoint)));
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(records[size_t(i)]->X, i);
+        ASSERT_EQ(records[size_t(i)]->Nomer.bytes(), std::to_string(i));
+    }
+    const size_t held = pool.HeldBytes();
+    EXPECT_GE(held, 5000 * sizeof(TGeoPoint));
+    EXPECT_LT(held, 2 * 5000 * sizeof(TGeoPoint));
+
+    // Freed records come back before the pool grows; freeing touches no record.
+    for (int i = 0; i < 5000; i += 2)
+        pool.Free(records[size_t(i)]);
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.FreeRecords(), 2500u);
+    for (int i = 1; i < 5000; i += 2)
+        ASSERT_EQ(records[size_t(i)]->X, i);
+    std::vector<void *> again;
+    for (int i = 0; i < 2500; ++i)
+        again.push_back(pool.Allocate());
+    EXPECT_EQ(pool.HeldBytes(), held);
+    std::sort(again.begin(), again.end());
+    std::vector<void *> even;
+    for (int i = 0; i < 5000; i += 2)
+        even.push_back(records[size_t(i)]);
+    std::sort(even.begin(), even.end());
+    EXPECT_EQ(again, even);
+
+    // A record freed into another pool is taken by that pool.
+    RecordPool other;
+    other.Free(again.front());
+    EXPECT_EQ(other.FreeRecords(), 1u);
+    EXPECT_EQ(other.Allocate(), again.front());
+    EXPECT_EQ(other.HeldBytes(), 0u);
 }
 
 } // namespace

@@ -57,6 +57,8 @@ bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &after
         paths.push_back(LocalPath(n));
     try {
         ReadGeoFiles(paths);
+        // What was read is what the drawing holds unchanged from now on.
+        SavedGeoContent() = GeoContentDigest(Drawing());
     } catch (...) {
         // Objects read before the failure stay: show them, then report.
         if (afterRead)
@@ -74,5 +76,6 @@ bool WriteGeoFileCommand(QFileDialog &dialog)
     if (name.isEmpty())
         return false;
     WriteGeoFile(LocalPath(name));
+    SavedGeoContent() = GeoContentDigest(Drawing());
     return true;
 }

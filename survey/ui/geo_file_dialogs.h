@@ -23,11 +23,13 @@ using WriteChooser = std::function<QString()>;
 void SetGeoFileChoosers(ReadChooser read, WriteChooser write);
 
 // "&Чтение": asks for files and reads them in the dialog's order; nothing
-// when cancelled. `afterRead` (fit the view when no object is active, repaint)
-// runs whenever something may have been read, also when a file fails and the
-// command ends with its message. Returns false when cancelled.
+// when cancelled. A read without failure makes the drawing count as saved.
+// `afterRead` (fit the view when no object is active, repaint) runs whenever
+// something may have been read, also when a file fails and the command ends
+// with its message. Returns false when cancelled.
 bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &afterRead);
 
-// "&Запись": asks for the file and writes every object with points; nothing
-// when cancelled. Returns false when cancelled.
+// "&Запись": asks for the file and writes every object with points, which
+// makes the drawing count as saved; nothing when cancelled. Returns false
+// when cancelled.
 bool WriteGeoFileCommand(QFileDialog &dialog);

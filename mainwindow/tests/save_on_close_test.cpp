@@ -1,0 +1,291 @@
+// Closing the main window offers unsaved changes for saving, and the caption
+// follows the active object after every command.
+#include "form_fixture.h"
+
+#include "mainwindow/plan_canvas.h"
+#include "mainwindow/plan_geometry.h"
+#include "survey/geo_file.h"
+#include "survey/ui/geo_file_dialogs.h"
+#include "survey/ui/tests/ui_test_support.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Сохранить изменения?");
+
+class SaveOnCloseTest : public DrawingFormTest {
+protected:
+    QTemporaryDir dir;
+    QString file; // the drawing the user works on
+
+    void SetUp() override
+    {
+        DrawingFormTest::SetUp();
+        // Two objects: object 1, a closed outline, and a single point.
+        DrawingState src;
+        TGeoObj *a = src.NewObject(true);
+        for (auto [x, y] : {std::pair{6000000.0, 7400000.0}, {6000100.0, 7400000.0}, {6000100.0, 7400200.0}}) {
+            TGeoPoint *p = a->AddPoint();
+            p->X = x;
+            p->Y = y;
+        }
+        a->Closed = true;
+        TGeoObj *b = src.NewObject(true);
+        b->AddPoint()->X = 6000050.0;
+        b->DimGeo.back()->Y = 7400100.0;
+        file = dir.filePath(QStringLiteral("участок.geo"));
+        WriteGeoFile(src, file.toStdString());
+    }
+    void TearDown() override
+    {
+        SetGeoFileChoosers(nullptr, nullptr);
+        DrawingFormTest::TearDown();
+    }
+    // Questions answered with `answer` by the recording presenter.
+    void Answer(bool answer)
+    {
+        plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "E:", "I:", "Q:", answer));
+    }
+    // The main window as the user has it, with the file read through "Чтение".
+    void OpenAndRead()
+    {
+        Open(QString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        SetGeoFileChoosers([this] { return QStringList{file}; }, nullptr);
+        form->Action("MNReadGeo")->trigger();
+        SetGeoFileChoosers(nullptr, nullptr);
+        ASSERT_EQ(Drawing().ObjList.size(), 2u);
+    }
+    QPoint At(double X, double Y) const
+    {
+        const ScreenPoint s = Drawing().ToScreen(X, Y);
+        return {s.x, s.y};
+    }
+    void Click(QPoint p, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget *plan = form->Canvas();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(p), QPointF(plan->mapToGlobal(p)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
+            QApplication::sendEvent(plan, &e);
+        }
+    }
+    void Key(Qt::Key key)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : form.data();
+        QTest::keyClick(target, key);
+    }
+    // Shift and a click on the outline's first point: the whole object selected and active.
+    void SelectOutline() { Click(At(6000000.0, 7400000.0), Qt::ShiftModifier); }
+    // The input tool: a new object with one point where the user clicked.
+    void AddPoint()
+    {
+        form->SBDigit->click();
+        Click(At(6000020.0, 7400150.0));
+        form->SBSelect->click();
+    }
+    // The user closes the main window, one way or the other.
+    void CloseByUser(bool closeBox)
+    {
+        // The close box sends what the window manager sends; the window
+        // closes a moment later, once it has asked.
+        if (closeBox)
+            form->windowHandle()->close();
+        else
+            form->Action("MNQuitGeo")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 10000);
+    }
+    QStringList FilesWritten() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files);
+        names.removeAll(QStringLiteral("участок.geo"));
+        return names;
+    }
+};
+
+TEST_F(SaveOnCloseTest, ClosingAsksOnlyAfterTheDrawingChanged)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool asks;
+    };
+    const QString out = dir.filePath(QStringLiteral("записано.geo"));
+    const Case cases[] = {
+        {"nothing done since \"Чтение\"", [] {}, false},
+        {"an object selected", [&] { SelectOutline(); }, false},
+        {"a ruler measurement", [&] {
+             form->SBLine->click();
+             Click(At(6000000.0, 7400000.0));
+             Click(At(6000100.0, 7400000.0));
+         }, false},
+        {"a point added with the input tool", [&] { AddPoint(); }, true},
+        {"the selected object deleted by Delete", [&] {
+             SelectOutline();
+             Key(Qt::Key_Delete);
+         }, true},
+        {"a point added, then \"Запись\"", [&] {
+             AddPoint();
+             SetGeoFileChoosers(nullptr, [&] { return out; });
+             form->Action("MNWriteGeo")->trigger();
+         }, false},
+        {"\"Запись\", then the object deleted", [&] {
+             SetGeoFileChoosers(nullptr, [&] { return out; });
+             form->Action("MNWriteGeo")->trigger();
+             SelectOutline();
+             Key(Qt::Key_Delete);
+         }, true},
+    };
+    bool closeBox = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(false);
+        messages.clear();
+        OpenAndRead();
+        c.act();
+        SetGeoFileChoosers(nullptr, nullptr);
+        closeBox = !closeBox;
+        CloseByUser(closeBox);
+        EXPECT_EQ(messages.contains("Q:" + kQuestion), c.asks) << messages.join('|').toStdString();
+        EXPECT_EQ(messages.count(), c.asks ? 1 : 0) << messages.join('|').toStdString();
+        QFile::remove(out);
+        Drawing() = DrawingState{};
+    }
+    EXPECT_TRUE(FilesWritten().isEmpty()) << "\"Нет\" writes nothing";
+}
+
+TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
+{
+    plat::SetMessagePresenter(nullptr); // the real message box
+    struct Case {
+        const char *what;
+        QMessageBox::StandardButton answer;
+        const char *typed; // into the save dialog; nullptr: Esc
+    };
+    const Case cases[] = {
+        {"Да, a file name", QMessageBox::Yes, "сохранено"},
+        {"Да, the dialog cancelled", QMessageBox::Yes, nullptr},
+        {"Нет", QMessageBox::No, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenAndRead();
+        AddPoint();
+        QFileDialog *save = form->SaveDialog1();
+        save->setOption(QFileDialog::DontUseNativeDialog);
+        save->setDirectory(dir.path());
+
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        bool dialogShown = false;
+        WhenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) {
+                ADD_FAILURE() << "not the question: " << w->windowTitle().toStdString();
+                static_cast<QDialog *>(w)->reject();
+                return;
+            }
+            text = box->text();
+            buttons = box->standardButtons();
+            if (c.answer == QMessageBox::Yes)
+                WhenModal([&](QWidget *d) {
+                    dialogShown = true;
+                    EXPECT_EQ(d->windowTitle(), "Сохранить файл");
+                    if (!c.typed) {
+                        QTest::keyClick(d, Qt::Key_Escape);
+                        return;
+                    }
+                    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setFocus();
+                    name->setText(QString::fromUtf8(c.typed));
+                    QTest::keyClick(name, Qt::Key_Return);
+                });
+            QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
+        });
+        CloseByUser(false);
+        EXPECT_EQ(text, kQuestion);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No) << "no Cancel: closing is never refused";
+        EXPECT_EQ(dialogShown, c.answer == QMessageBox::Yes);
+        if (c.typed) {
+            EXPECT_EQ(FilesWritten(), QStringList{"сохранено.GEO"});
+            DrawingState back;
+            ReadGeoFiles(back, {dir.filePath("сохранено.GEO").toStdString()});
+            ASSERT_EQ(back.ObjList.size(), 3u) << "the two objects read and the new point";
+            EXPECT_EQ(back.ObjList[2]->Count(), 1);
+            QFile::remove(dir.filePath("сохранено.GEO"));
+        } else {
+            EXPECT_TRUE(FilesWritten().isEmpty());
+        }
+        Drawing() = DrawingState{};
+    }
+}
+
+TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksNothing)
+{
+    Answer(true);
+    LinkReplies();
+    FakeGisLink *link = nullptr;
+    gis.onRequest = [&](FakeGisLink &l, const QString &) { link = &l; };
+    Open("ZEM1");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    ASSERT_TRUE(link);
+    AddPoint();
+    link->HangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 10000);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(gis.log.count("CloseGeo"), 0);
+}
+
+TEST_F(SaveOnCloseTest, CaptionFollowsTheActiveObjectAfterEveryCommand)
+{
+    Answer(false);
+    OpenAndRead();
+    DrawingState &d = Drawing();
+    SelectOutline();
+    ASSERT_EQ(d.ActiveObj, d.ObjList[0].get());
+    ASSERT_TRUE(form->windowTitle().contains("Периметр")) << form->windowTitle().toStdString();
+
+    // Deleted: its caption goes with it.
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(d.ObjList.size(), 1u);
+    EXPECT_EQ(form->windowTitle(), "Zurazudu");
+
+    // A polar intersection turns the active object into a point set: the
+    // caption drops the perimeter it showed before.
+    TGeoObj *o = d.NewObject(true);
+    for (auto [x, y] : {std::pair{6000000.0, 7400000.0}, {0.0, 0.0}, {6000100.0, 7400000.0}}) {
+        TGeoPoint *p = o->AddPoint();
+        p->X = x;
+        p->Y = y;
+    }
+    o->Point(1)->Ugol = 90;
+    o->Point(1)->Line = 50;
+    o->Alfan = 0;
+    o->SetActive();
+    d.ActiveObj = o;
+    form->UpdateCaption();
+    const QString before = form->windowTitle();
+    ASSERT_TRUE(before.contains("Периметр")) << before.toStdString();
+    form->Action("MNZas")->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(o->Kind, okZas);
+    EXPECT_EQ(form->windowTitle(), CaptionText(*o, d.HitIndex));
+    EXPECT_FALSE(form->windowTitle().contains("Периметр")) << form->windowTitle().toStdString();
+}
+
+} // namespace
