@@ -17,84 +17,93 @@
 
 #include "survey/ui/trap_form.h"
 
-const std::vector<CommandBinding> &CommandTable()
+namespace {
+
+// Map sheets: the window asks the GIS over the main window's conversation.
+void MNTrapClick(TGeoForm &)
 {
-    static const std::vector<CommandBinding> table = {
-        // Start-up and main window
-        {"MNQuitGeo", [](TGeoForm &f) { f.MNQuitGeoClick(); }},
-        {"SBSelect", [](TGeoForm &f) { f.SBSelectButtonClick(); }},
-        {"SBView", [](TGeoForm &f) { f.SBViewClick(); }},
-        // Editing tools of the plan
-        {"SBDigit", [](TGeoForm &f) { f.SBDigitClick(); }},
-        {"SBCircle", [](TGeoForm &f) { f.SBCircleClick(); }},
-        {"SBInsert", [](TGeoForm &f) { f.SBInsertClick(); }},
-        {"SBLine", [](TGeoForm &f) { f.SBLineClick(); }},
-        {"SBMove", [](TGeoForm &f) { f.SBMoveClick(); }},
-        {"SBClone", [](TGeoForm &f) { f.SBCloneClick(); }},
-        {"PNCloneOk", [](TGeoForm &f) { f.PNCloneOkClick(); }},
-        {"PNInfoOk", [](TGeoForm &f) { f.Entry().PNInfoOkClick(); }},
-        {"MNFind", [](TGeoForm &f) { f.MNFindClick(); }},
-        {"MNLayers", [](TGeoForm &f) { f.MNLayersClick(); }},
-        {"MNObjects", MNObjectsClick},
-        {"MNReadGeo", MNReadGeoClick},
-        {"MNWriteGeo", MNWriteGeoClick},
-        {"MNKatalog", MNKatalogClick},
-        // Imports
-        {"MNTC600", MNTC600Click},
-        {"MNTa3M", MNTa3MClick},
-        {"MN3Ta5", MN3Ta5Click},
-        {"MN2Ta5Old", MN2Ta5OldClick},
-        {"MN2Ta5New", MN2Ta5NewClick},
-        {"MN2Ta5", MN2Ta5Click},
-        {"MNSersel", MNSerselClick},
-        {"MNCredo", MNCredoClick},
-        {"TrimbleRec500", TrimbleRec500Click},
-        {"TopconUser", TopconUserClick},
-        {"MNText", MNTextClick},
-        // Exchange with the GIS
-        {"MNFromMapInfo", MNFromMapInfoClick},
-        {"MNToMapInfo", MNToMapInfoClick},
-        {"MNChange", MNChangeClick},
-        // Recalculation between zones and by a key
-        {"MNZone", MNZoneClick},
-        {"MNKey", MNKeyClick},
-        {"MNReset", MNResetClick},
-        // Point table, traverse computations, shift, print
-        {"SBBrowser", SBBrowserClick},
-        {"MNPoligon", MNPoligonClick},
-        {"MNHod", MNHodClick},
-        {"MNIns", MNInsClick},
-        {"MNKoor", MNKoorClick},
-        {"MNVis", MNVisClick},
-        {"MNAzimut", MNAzimutClick},
-        {"MNOgz", MNOgzClick},
-        {"MNZas", MNZasClick},
-        {"MNSystem", MNSystemClick},
-        // Inaccessible distance, resection and constructions
-        {"N1", N1Click},
-        {"N2", N2Click},
-        {"MNPotenot", MNPotenotClick},
-        {"MNPolyTriangle", MNPolyTriangleClick},
-        {"MNProject", MNProjectClick},
-        {"MNRectangle", MNRectangleClick},
-        {"MNBuild", MNBuildClick},
-        {"MNOtvod", MNOtvodClick},
-        {"MNChangeXY", MNChangeXYClick},
-        {"MNPrint", MNPrintClick},
-        // Division into shares and slopes
-        {"MNDoli", MNDoliClick},
-        {"MNOtkos", MNOtkosClick},
-        // Settings
-        {"MNParamCalc", MNParamCalcClick},
-        {"MNParamFields", MNParamFieldsClick},
-        {"MNCyrcle", MNCyrcleClick},
-        // Map sheets: the window asks the GIS over the main window's conversation.
-        {"MNTrap", [](TGeoForm &) {
-             OpenTrapForm([](const QString &item) {
-                 TGeoForm *form = GeoForm();
-                 return form ? form->Link().Request(item) : QString();
-             });
-         }},
-    };
-    return table;
+    OpenTrapForm([](const QString &item) {
+        TGeoForm *form = GeoForm();
+        return form ? form->Link().Request(item) : QString();
+    });
 }
+
+// The main menu in its order: a kMenuBar row opens a menu of the menu bar, a
+// row followed by a deeper one opens a submenu, "-" is a separator.
+const FormCommand kCommands[] = {
+    {"MNFile", "&Файл", "работа с геоданными на внешнем уровне", nullptr, nullptr, kMenuBar},
+    {"MNReadGeo", "&Чтение", "чтение ранее сохраненных геоданных", nullptr, MNReadGeoClick, kMenu},
+    {"MNWriteGeo", "&Запись", "запись текущего листа геоданных", nullptr, MNWriteGeoClick, kMenu},
+    {"MNKatalog", "Каталог базовых точек", "", nullptr, MNKatalogClick, kMenu},
+    {"MNImport", "&Импорт", "", nullptr, nullptr, kMenu},
+    {"MNTC600", "Из &ТС600", "чтение данных из файла в формате LEICA в текущий лист", nullptr, MNTC600Click, kSubmenu},
+    {"MNTa3M", "Из Та3&М", "чтение данных из файла в формате тахеометра-автомата в текущий лист", nullptr, MNTa3MClick, kSubmenu},
+    {"MN3Ta5", "Из 3Ta5", "", nullptr, MN3Ta5Click, kSubmenu},
+    {"MN2Ta5Old", "Из 2Ta5 (старый формат)", "", nullptr, MN2Ta5OldClick, kSubmenu},
+    {"MN2Ta5New", "Из 2Ta5 (новый формат)", "", nullptr, MN2Ta5NewClick, kSubmenu},
+    {"MN2Ta5", "Из 2T&a5", "", nullptr, MN2Ta5Click, kSubmenu},
+    {"TrimbleRec500", "Из Trimble(Rec500)", "", nullptr, TrimbleRec500Click, kSubmenu},
+    {"MNSersel", "Sersel", "", nullptr, MNSerselClick, kSubmenu},
+    {"MNCredo", "Из Кредо", "", nullptr, MNCredoClick, kSubmenu},
+    {"TopconUser", "Topcon - формат пользователя (ВУ,ГУ,расстояние)", "", nullptr, TopconUserClick, kSubmenu},
+    {"MNText", "Из текстового &файла", "", nullptr, MNTextClick, kSubmenu},
+    {"MNRecalc", "Пе&ревычисление", "", nullptr, nullptr, kMenu},
+    {"MNZone", "Через геодезические координаты", "", nullptr, MNZoneClick, kSubmenu},
+    {"MNKey", "По ключу", "", nullptr, MNKeyClick, kSubmenu},
+    {"MNReset", "Привязать объект", "", nullptr, MNResetClick, kSubmenu},
+    {"MNBuild", "Собрать объект", "", nullptr, MNBuildClick, kMenu},
+    {"MNOtkos", "Построить откосы", "", nullptr, MNOtkosClick, kMenu},
+    {"MNTrap", "Трапеция", "", nullptr, MNTrapClick, kMenu},
+    {"MNPrint", "&Печать", "предварительный просмотр сформированных каталогов и их печать", nullptr, MNPrintClick, kMenu},
+    {"Blank1", "-", "", nullptr, nullptr, kMenu, kHidden},
+    {"MNFromMapInfo", "Взять &из MapInfo", "", nullptr, MNFromMapInfoClick, kMenu, kHidden},
+    {"MNToMapInfo", "Переслать в &MapInfo", "", nullptr, MNToMapInfoClick, kMenu, kHidden},
+    {"Blank2", "-", "", nullptr, nullptr, kMenu},
+    {"MNQuitGeo", "&Выход", "", nullptr, [](TGeoForm &f) { f.MNQuitGeoClick(); }, kMenu},
+    {"MNCalc", "&Расчитать как ...", "вычисления", nullptr, nullptr, kMenuBar},
+    {"MNPoligon", "Полигон", "расчет геоданных текущего листа по формулам замкнутого теодолитного хода", nullptr, MNPoligonClick, kMenu},
+    {"MNHod", "Разомкнутый ход", "расчет геоданных текущего листа по формулам разомкнутого теодолитного хода", nullptr, MNHodClick, kMenu},
+    {"MNIns", "Вставку хода", "расчет геоданных текущего листа ка теодолитного хода без примычных углов", nullptr, MNInsClick, kMenu},
+    {"MNKoor", "Координатную привязку", "", nullptr, MNKoorClick, kMenu},
+    {"MNVis", "Висячий ход", "обработка висячего теодолитного хода", nullptr, MNVisClick, kMenu},
+    {"MNAzimut", "По азимутам", "", nullptr, MNAzimutClick, kMenu},
+    {"MNSystem", "Систему ходов", "", nullptr, MNSystemClick, kMenu},
+    {"MNOgz", "Обратную задачу", "расчет приращений координат,расстояний и внутренних углов по введенным координатам", nullptr, MNOgzClick, kMenu},
+    {"MNZas", "Полярную засечку", "", nullptr, MNZasClick, kMenu},
+    {"MNRectangle", "Прямоугольник по сторонам", "", nullptr, MNRectangleClick, kMenu},
+    {"MNPolyTriangle", "Треугольник по сторонам", "", nullptr, MNPolyTriangleClick, kMenu},
+    {"MNCyrcle", "Построение окружностей", "", nullptr, MNCyrcleClick, kMenu},
+    {"MNDoli", "Разбить на участки", "", nullptr, MNDoliClick, kMenu},
+    {"MNProject", "Прямоугольные участки", "", nullptr, MNProjectClick, kMenu},
+    {"MNOtvod", "Полоса отвода", "", nullptr, MNOtvodClick, kMenu},
+    {"MNTiangl", "Неприступка", "", nullptr, nullptr, kMenu},
+    {"N1", "По углу и двум линиям", "", nullptr, N1Click, kSubmenu},
+    {"N2", "По линии и двум углам", "", nullptr, N2Click, kSubmenu},
+    {"MNPotenot", "Обратная засечка", "", nullptr, MNPotenotClick, kSubmenu},
+    {"MNParam", "&Установки", "установка интерфейса и параметров", nullptr, nullptr, kMenuBar},
+    {"MNParamCalc", "&Параметры рассчета", "задание исходных значений для расчетов и отображения", nullptr, MNParamCalcClick, kMenu},
+    {"MNParamFields", "Поля &каталога", "определение видимыхполей для ввода и вывода данных", nullptr, MNParamFieldsClick, kMenu},
+    {"MNChangeXY", "&Изменить значения", "", nullptr, MNChangeXYClick, kMenu},
+    {"MNObjects", "Список объектов", "", nullptr, MNObjectsClick, kMenu},
+    {"MNFind", "Найти точку по номеру", "", nullptr, [](TGeoForm &f) { f.MNFindClick(); }, kMenu},
+    {"MNChange", "&Обмен", "", nullptr, MNChangeClick, kMenu},
+    {"MNLayers", "&Слои", "", nullptr, [](TGeoForm &f) { f.MNLayersClick(); }, kMenu},
+    // The tool bar: a speed button's hint doubles as its text; kTool buttons
+    // are the exclusive group of the plan tools.
+    {"SBDigit", "ввод", "ввод", nullptr, [](TGeoForm &f) { f.SBDigitClick(); }, kToolBar, kTool},
+    {"SBCircle", "окружности", "окружности", nullptr, [](TGeoForm &f) { f.SBCircleClick(); }, kToolBar, kTool},
+    {"SBSelect", "выбор", "выбор", nullptr, [](TGeoForm &f) { f.SBSelectButtonClick(); }, kToolBar, kTool},
+    {"SBView", "обзор", "обзор", nullptr, [](TGeoForm &f) { f.SBViewClick(); }, kToolBar},
+    {"SBInsert", "вставка", "вставка", nullptr, [](TGeoForm &f) { f.SBInsertClick(); }, kToolBar, kTool},
+    {"SBMove", "перемещение", "перемещение", nullptr, [](TGeoForm &f) { f.SBMoveClick(); }, kToolBar, kTool},
+    {"SBClone", "огибающая", "огибающая", nullptr, [](TGeoForm &f) { f.SBCloneClick(); }, kToolBar, kTool},
+    {"SBLine", "линейка", "линейка", nullptr, [](TGeoForm &f) { f.SBLineClick(); }, kToolBar, kTool},
+    {"SBBrowser", "браузер", "браузер", nullptr, SBBrowserClick, kToolBar},
+    // Buttons of the entry bar and the envelope panel.
+    {"PNInfoOk", "", "", nullptr, [](TGeoForm &f) { f.Entry().PNInfoOkClick(); }, kPanel},
+    {"PNCloneOk", "", "", nullptr, [](TGeoForm &f) { f.PNCloneOkClick(); }, kPanel},
+};
+
+} // namespace
+
+std::span<const FormCommand> CommandTable() { return kCommands; }

@@ -31,11 +31,6 @@ NumberText ReadField(const QLineEdit *e)
     return {r.value, r.ok()};
 }
 
-GroundXY Ground(const TGeoPoint &p)
-{
-    return {p.X, p.Y};
-}
-
 } // namespace
 
 TEntryBar::TEntryBar(TGeoForm &form, QWidget *bar, QBoxLayout *row) : QObject(&form), form_(form)
@@ -165,14 +160,11 @@ void TEntryBar::PNInfoOkClick()
             const TGeoPoint *L = a->Point(n - 1);
             if (!L)
                 return; // an empty last row: nothing to measure from
-            double dir = b;
-            if (n >= 2) {
-                const TGeoPoint *prev = a->Point(n - 2);
-                if (!prev)
-                    return;
-                dir = NextSideDirection(DirAngle(L->X - prev->X, L->Y - prev->Y), b, Params().RightAngles);
-            }
-            const GroundXY at = PolarPoint(L->X, L->Y, dir, dist);
+            const TGeoPoint *prev = n >= 2 ? a->Point(n - 2) : nullptr;
+            if (n >= 2 && !prev)
+                return;
+            const GroundXY prevXY = prev ? Ground(*prev) : GroundXY{};
+            const GroundXY at = PolarEntryPoint(prev ? &prevXY : nullptr, Ground(*L), b, dist, Params().RightAngles);
             const double nX = plat::CheckedFinite(at.X), nY = plat::CheckedFinite(at.Y);
             SaveUndo();
             a->BrowserEditorOff();
@@ -208,7 +200,7 @@ void TEntryBar::PNInfoOkClick()
                 TGeoPoint *other = a->Point(h > 0 ? 0 : 1);
                 if (!other)
                     return;
-                const GroundXY at = PolarPoint(cur->X, cur->Y, DirAngle(other->X - cur->X, other->Y - cur->Y), dist);
+                const GroundXY at = PointOnLine(Ground(*cur), Ground(*other), dist);
                 SaveUndo();
                 a->BrowserEditorOff();
                 other->X = at.X;

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -201,39 +202,27 @@ QList<QFrame *> TGeoForm::Panels(int tag) const
 
 void TGeoForm::BindCommandTable()
 {
-    for (const CommandBinding &b : CommandTable()) {
-        const FormCommand handler = b.handler;
-        Bind(QString::fromLatin1(b.control), [this, handler] { handler(*this); });
-        if (b.shortcut)
-            if (QAction *a = Action(QString::fromLatin1(b.control)))
-                a->setShortcut(QKeySequence(QString::fromLatin1(b.shortcut), QKeySequence::PortableText));
-    }
+    // Menus and separators are no commands; every other control of a row is.
+    auto controlOf = [this](const FormCommand &row) -> QObject * {
+        QObject *control = controls_.value(QString::fromLatin1(row.name));
+        if (auto *a = qobject_cast<QAction *>(control); a && (a->menu() || a->isSeparator()))
+            return nullptr;
+        return control;
+    };
+    // A control runs the handler bound to its name, so Bind can replace it.
+    auto run = [this](const FormCommand &row) -> std::function<void()> {
+        const QString name = QString::fromLatin1(row.name);
+        handlers_.insert(name, [this, h = row.handler] { h(*this); });
+        return [this, name] { handlers_.value(name)(); };
+    };
+    plat::WireTable<TGeoForm>(*this, CommandTable(), controlOf, run);
 }
 
 void TGeoForm::Bind(const QString &control, std::function<void()> handler)
 {
-    QObject *target = controls_.value(control);
-    Q_ASSERT_X(target, "TGeoForm::Bind", "no such control");
-    if (!target)
-        return;
-    const bool connected = handlers_.contains(control);
+    if (!handlers_.contains(control))
+        qFatal("TGeoForm::Bind: %s is no command of the window", qPrintable(control));
     handlers_.insert(control, std::move(handler));
-    if (connected)
-        return;
-    if (auto *a = qobject_cast<QAction *>(target)) {
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, control] { RunBound(control); });
-    } else if (auto *b = qobject_cast<QAbstractButton *>(target)) {
-        b->setEnabled(true);
-        connect(b, &QAbstractButton::clicked, this, [this, control] { RunBound(control); });
-    }
-}
-
-void TGeoForm::RunBound(const QString &control)
-{
-    const std::function<void()> handler = handlers_.value(control);
-    if (handler)
-        plat::RunCommand(handler, this);
 }
 
 void TGeoForm::SetDefaultButton(QPushButton *button)

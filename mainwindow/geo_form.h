@@ -3,7 +3,7 @@
 // black background, the tool bar with the entry bar, the floating tool panels,
 // the main menu and the conversation with the GIS.
 //
-// Commands are connected through the table in command_table.cpp (see there).
+// Menu, speed buttons and commands come from the table in command_table.cpp.
 // The window owns the entry bar (entry_bar.h) and the plan tools
 // (plan_tools.h) and hands them the mouse and the tool buttons' clicks.
 // Painting: the objects of ObjList are drawn into a cached plan image that is
@@ -102,8 +102,8 @@ public:
     void ShowCurrentTool();
     void SBViewClick();
 
-    // Connects a menu item or button (by control name) to a handler that runs
-    // through plat::RunCommand, and enables it. Replaces an earlier handler.
+    // Replaces the handler of a command of the table (by control name); the
+    // control runs it through plat::RunCommand.
     void Bind(const QString &control, std::function<void()> handler);
     // The menu item or button of that name, or nullptr.
     QAction *Action(const QString &name) const;
@@ -244,7 +244,6 @@ private:
     void CloseNow();
     void OfferToSave();
     void RegisterControl(QObject *control);
-    void RunBound(const QString &control);
     QRect RubberLineRect() const;
 
     // Editing tools.

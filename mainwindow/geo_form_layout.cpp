@@ -1,5 +1,6 @@
 // The fixed layout of the main window: menu, tool bar, tool panels and dialog
 // panels with their captions, hints and initial values.
+#include "command_table.h"
 #include "entry_bar.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
@@ -21,98 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// One line of the main menu. `level` 0 is a menu of the menu bar; an entry
-// followed by a deeper one opens a submenu. "-" is a separator.
-struct MenuItemSpec {
-    const char *name;
-    int level;
-    const char *caption;
-    const char *hint;
-    bool visible = true;
-    bool enabled = true; // separators only; commands are enabled by their binding
-};
-
-const MenuItemSpec kMenu[] = {
-    {"MNFile", 0, "&Файл", "работа с геоданными на внешнем уровне"},
-    {"MNReadGeo", 1, "&Чтение", "чтение ранее сохраненных геоданных"},
-    {"MNWriteGeo", 1, "&Запись", "запись текущего листа геоданных"},
-    {"MNKatalog", 1, "Каталог базовых точек", ""},
-    {"MNImport", 1, "&Импорт", ""},
-    {"MNTC600", 2, "Из &ТС600", "чтение данных из файла в формате LEICA в текущий лист"},
-    {"MNTa3M", 2, "Из Та3&М", "чтение данных из файла в формате тахеометра-автомата в текущий лист"},
-    {"MN3Ta5", 2, "Из 3Ta5", ""},
-    {"MN2Ta5Old", 2, "Из 2Ta5 (старый формат)", ""},
-    {"MN2Ta5New", 2, "Из 2Ta5 (новый формат)", ""},
-    {"MN2Ta5", 2, "Из 2T&a5", ""},
-    {"TrimbleRec500", 2, "Из Trimble(Rec500)", ""},
-    {"MNSersel", 2, "Sersel", ""},
-    {"MNCredo", 2, "Из Кредо", ""},
-    {"TopconUser", 2, "Topcon - формат пользователя (ВУ,ГУ,расстояние)", ""},
-    {"MNText", 2, "Из текстового &файла", ""},
-    {"MNRecalc", 1, "Пе&ревычисление", ""},
-    {"MNZone", 2, "Через геодезические координаты", ""},
-    {"MNKey", 2, "По ключу", ""},
-    {"MNReset", 2, "Привязать объект", ""},
-    {"MNBuild", 1, "Собрать объект", ""},
-    {"MNOtkos", 1, "Построить откосы", ""},
-    {"MNTrap", 1, "Трапеция", ""},
-    {"MNPrint", 1, "&Печать", "предварительный просмотр сформированных каталогов и их печать"},
-    {"Blank1", 1, "-", "", false, false},
-    {"MNFromMapInfo", 1, "Взять &из MapInfo", "", false},
-    {"MNToMapInfo", 1, "Переслать в &MapInfo", "", false},
-    {"Blank2", 1, "-", "", true, false},
-    {"MNQuitGeo", 1, "&Выход", ""},
-    {"MNCalc", 0, "&Расчитать как ...", "вычисления"},
-    {"MNPoligon", 1, "Полигон", "расчет геоданных текущего листа по формулам замкнутого теодолитного хода"},
-    {"MNHod", 1, "Разомкнутый ход", "расчет геоданных текущего листа по формулам разомкнутого теодолитного хода"},
-    {"MNIns", 1, "Вставку хода", "расчет геоданных текущего листа ка теодолитного хода без примычных углов"},
-    {"MNKoor", 1, "Координатную привязку", ""},
-    {"MNVis", 1, "Висячий ход", "обработка висячего теодолитного хода"},
-    {"MNAzimut", 1, "По азимутам", ""},
-    {"MNSystem", 1, "Систему ходов", ""},
-    {"MNOgz", 1, "Обратную задачу",
-     "расчет приращений координат,расстояний и внутренних углов по введенным координатам"},
-    {"MNZas", 1, "Полярную засечку", ""},
-    {"MNRectangle", 1, "Прямоугольник по сторонам", ""},
-    {"MNPolyTriangle", 1, "Треугольник по сторонам", ""},
-    {"MNCyrcle", 1, "Построение окружностей", ""},
-    {"MNDoli", 1, "Разбить на участки", ""},
-    {"MNProject", 1, "Прямоугольные участки", ""},
-    {"MNOtvod", 1, "Полоса отвода", ""},
-    {"MNTiangl", 1, "Неприступка", ""},
-    {"N1", 2, "По углу и двум линиям", ""},
-    {"N2", 2, "По линии и двум углам", ""},
-    {"MNPotenot", 2, "Обратная засечка", ""},
-    {"MNParam", 0, "&Установки", "установка интерфейса и параметров"},
-    {"MNParamCalc", 1, "&Параметры рассчета", "задание исходных значений для расчетов и отображения"},
-    {"MNParamFields", 1, "Поля &каталога", "определение видимыхполей для ввода и вывода данных"},
-    {"MNChangeXY", 1, "&Изменить значения", ""},
-    {"MNObjects", 1, "Список объектов", ""},
-    {"MNFind", 1, "Найти точку по номеру", ""},
-    {"MNChange", 1, "&Обмен", ""},
-    {"MNLayers", 1, "&Слои", ""},
-};
-
-// A speed button of the tool bar: its hint doubles as its text.
-struct SpeedButtonSpec {
-    QToolButton *TGeoForm::*field;
-    const char *name;
-    const char *hint;
-    bool exclusive; // group 1: the tools
-};
-
-const SpeedButtonSpec kSpeedButtons[] = {
-    {&TGeoForm::SBDigit, "SBDigit", "ввод", true},
-    {&TGeoForm::SBCircle, "SBCircle", "окружности", true},
-    {&TGeoForm::SBSelect, "SBSelect", "выбор", true},
-    {&TGeoForm::SBView, "SBView", "обзор", false},
-    {&TGeoForm::SBInsert, "SBInsert", "вставка", true},
-    {&TGeoForm::SBMove, "SBMove", "перемещение", true},
-    {&TGeoForm::SBClone, "SBClone", "огибающая", true},
-    {&TGeoForm::SBLine, "SBLine", "линейка", true},
-    {&TGeoForm::SBBrowser, "SBBrowser", "браузер", false},
-};
 
 template <class W>
 W *Named(W *w, const char *name)
@@ -162,34 +71,37 @@ void TGeoForm::BuildMenu()
 {
     MNGeo = menuBar();
     MNGeo->setObjectName(QStringLiteral("MNGeo"));
-    // The menus open at each level; an entry followed by a deeper one is a submenu.
+    // The menu rows lead the table. The menus open at each level; a row
+    // followed by a deeper one is a submenu.
+    std::span<const FormCommand> rows = CommandTable();
+    std::size_t n = 0;
+    while (n < rows.size() && rows[n].place <= kSubmenu)
+        ++n;
     QMenu *open[3] = {nullptr, nullptr, nullptr};
-    const int n = int(std::size(kMenu));
-    for (int i = 0; i < n; ++i) {
-        const MenuItemSpec &m = kMenu[i];
-        const bool submenu = i + 1 < n && kMenu[i + 1].level > m.level;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FormCommand &m = rows[i];
+        const bool submenu = i + 1 < n && rows[i + 1].place > m.place;
         const QString name = QString::fromLatin1(m.name);
         const QString caption = QString::fromUtf8(m.caption);
         QAction *action = nullptr;
-        if (m.level == 0 || submenu) {
-            QMenu *menu = m.level == 0 ? MNGeo->addMenu(caption) : open[m.level - 1]->addMenu(caption);
+        if (m.place == kMenuBar || submenu) {
+            QMenu *menu = m.place == kMenuBar ? MNGeo->addMenu(caption) : open[m.place - 1]->addMenu(caption);
             menu->setObjectName(name + QStringLiteral("Menu"));
-            open[m.level] = menu;
+            open[m.place] = menu;
             action = menu->menuAction();
+            const QString hint = QString::fromUtf8(m.hint);
+            if (!hint.isEmpty()) {
+                action->setStatusTip(hint);
+                action->setToolTip(hint);
+            }
         } else if (caption == QLatin1String("-")) {
-            action = open[m.level - 1]->addSeparator();
-            action->setEnabled(m.enabled);
+            action = open[m.place - 1]->addSeparator();
+            action->setEnabled(false);
         } else {
-            action = open[m.level - 1]->addAction(caption);
-            action->setEnabled(false); // until a handler is bound
+            action = open[m.place - 1]->addAction(caption);
         }
         action->setObjectName(name);
-        action->setVisible(m.visible);
-        const QString hint = QString::fromUtf8(m.hint);
-        if (!hint.isEmpty()) {
-            action->setStatusTip(hint);
-            action->setToolTip(hint);
-        }
+        action->setVisible(!(m.flags & kHidden));
         RegisterControl(action);
     }
 }
@@ -215,21 +127,34 @@ void TGeoForm::BuildToolBar()
     auto *tools = new QButtonGroup(this);
     tools->setObjectName(QStringLiteral("ToolButtons"));
     tools->setExclusive(true);
-    for (const SpeedButtonSpec &b : kSpeedButtons) {
+    for (const FormCommand &b : CommandTable()) {
+        if (b.place != kToolBar)
+            continue;
         auto *button = Named(new QToolButton(PNInfo), b.name);
-        button->setText(QString::fromUtf8(b.hint));
-        button->setToolTip(QString::fromUtf8(b.hint));
         button->setAutoRaise(true);
-        button->setEnabled(false); // until a handler is bound
-        if (b.exclusive) {
+        if (b.flags & kTool) {
             button->setCheckable(true);
             tools->addButton(button);
         }
         row->addWidget(button);
-        this->*(b.field) = button;
         RegisterControl(button);
     }
     row->addStretch(1);
+    auto tool = [this](const char *name) {
+        auto *button = qobject_cast<QToolButton *>(Button(QString::fromLatin1(name)));
+        if (!button)
+            qFatal("the tool bar has no button %s", name);
+        return button;
+    };
+    SBDigit = tool("SBDigit");
+    SBCircle = tool("SBCircle");
+    SBSelect = tool("SBSelect");
+    SBView = tool("SBView");
+    SBInsert = tool("SBInsert");
+    SBMove = tool("SBMove");
+    SBClone = tool("SBClone");
+    SBLine = tool("SBLine");
+    SBBrowser = tool("SBBrowser");
     SBSelect->setChecked(true);
 }
 

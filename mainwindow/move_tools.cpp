@@ -160,10 +160,8 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
     double cX = m.X, cY = m.Y;
     const TGeoPoint *A = a->Point(h);
 
-    auto moveBy = [&](double direction) {
-        const GroundXY q = PolarPoint(A->X, A->Y, direction, dist);
-        a->MoveActive(h, q.X, q.Y);
-    };
+    const GroundXY click{cX, cY};
+    auto moveTo = [&](const GroundXY &q) { a->MoveActive(h, q.X, q.Y); };
 
     switch (form_.RGMovePlace->ItemIndex()) {
     case mpFree:
@@ -190,12 +188,7 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
                                                        : nullptr;
         if (!B || dist <= 0)
             break;
-        const double aC = DirAngle(cX - A->X, cY - A->Y);
-        const double aS = DirAngle(A->X - B->X, A->Y - B->Y);
-        double t = aS + 540.0 - aC;
-        while (t >= 360.0)
-            t -= 360.0;
-        moveBy(t < 180.0 ? aS + 90.0 : aS + 270.0);
+        moveTo(ParallelMove(Ground(*A), Ground(*B), click, dist));
         break;
     }
     case mpAlongSide: {
@@ -203,18 +196,14 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
         const TGeoPoint *next = a->Point(h < n - 1 ? h + 1 : 0);
         if (!A || !previous || !next)
             break;
-        const double toA = std::hypot(A->X - cX, A->Y - cY);
-        const double s1 = std::hypot(previous->X - cX, previous->Y - cY) + toA;
-        const double s2 = std::hypot(next->X - cX, next->Y - cY) + toA;
-        const TGeoPoint *towards = s2 > s1 ? previous : next;
-        moveBy(DirAngle(towards->X - A->X, towards->Y - A->Y));
+        moveTo(AlongSideMove(Ground(*A), Ground(*previous), Ground(*next), click, dist));
         break;
     }
     case mpFromPoint: {
         const TGeoPoint *N = a->Point(NearestRow(*a, cX, cY, true));
         if (!A || !N)
             break;
-        moveBy(DirAngle(A->X - N->X, A->Y - N->Y));
+        moveTo(AwayFromPointMove(Ground(*A), Ground(*N), dist));
         break;
     }
     case mpRotation: {
@@ -242,7 +231,7 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
                 const TGeoPoint *N = a->Point(NearestRow(*a, cX, cY, false));
                 if (!found || !N)
                     break; // nothing to measure the angle from: nothing moves
-                alpha = DirAngle(C->X - cX, C->Y - cY) - DirAngle(C->X - N->X, C->Y - N->Y);
+                alpha = TurnOntoRay(Ground(*C), Ground(*N), {cX, cY});
             }
             SaveUndo();
             a->BrowserEditorOff();

@@ -2,8 +2,12 @@
 // Screen rectangles of objects and points on the plan, and the window caption
 // text. Pure functions of the drawing state, so they are tested without a window.
 #include "survey/geo_object.h"
+#include "survey/plane_points.h"
 
 #include <QString>
+
+// The ground coordinates of a point.
+inline GroundXY Ground(const TGeoPoint &p) { return {p.X, p.Y}; }
 
 // Fixed-point text of a number with `decimals` places, "." as separator.
 QString Fixed(double v, int decimals);

@@ -2,6 +2,7 @@
 
 #include "text_editor.h"
 
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
@@ -98,7 +99,62 @@ PageFont ItemFont(const char *name, int size, bool bold)
 // A click on a checkable menu item ticks or unticks it before its handler
 // runs; the handlers of these items set the tick themselves.
 void KeepTick(QAction *action) { action->setChecked(!action->isChecked()); }
+
+using PreviewCommand = plat::ActionRow<TMainForm>;
+
+// Where a command's control stands (PreviewCommand::place).
+enum PreviewPlace : int {
+    kButtonBar,   // a button of the bar under the page, made by the window
+    kPageMenu,    // an item of the page menu (PopupMenu1)
+    kGraphicMenu, // an item of a graphic's menu (PopupMenu2)
+};
+
+enum PreviewFlag : unsigned {
+    kCheckable = 1,
+    kChecked = 2,
+};
+
 } // namespace
+
+// The window's commands: the buttons of the bar, then the menus' items in
+// their order ("-" a separator).
+std::span<const PreviewCommand> TMainForm::Commands()
+{
+    static const PreviewCommand rows[] = {
+        {"btnPreview", "", "", nullptr, [](TMainForm &f) { f.btnPreviewClick(); }, kButtonBar},
+        {"btnPrint", "", "", nullptr, [](TMainForm &f) { f.btnPrintClick(); }, kButtonBar},
+        {"btnPrevPage", "", "", nullptr, [](TMainForm &f) { f.btnPrevPageClick(); }, kButtonBar},
+        {"btnNextPage", "", "", nullptr, [](TMainForm &f) { f.btnNextPageClick(); }, kButtonBar},
+        {"MNCatalog", "Каталог", "", nullptr, [](TMainForm &f) { f.MNCatalogClick(); }, kPageMenu},
+        {"MNGraph", "Графика", "", nullptr, [](TMainForm &f) { f.MNGraphClick(); }, kPageMenu},
+        {"MNGeoData", "Выноска геоданных", "", nullptr,
+         [](TMainForm &f) {
+             KeepTick(f.MNGeoData);
+             f.MNGeoDataClick();
+         },
+         kPageMenu, kCheckable},
+        {"MNNomer", "номера точек", "", nullptr,
+         [](TMainForm &f) {
+             KeepTick(f.MNNomer);
+             f.MNNomerClick();
+         },
+         kPageMenu, kCheckable},
+        {"MNText", "Текст", "", nullptr, [](TMainForm &f) { f.MNTextClick(); }, kPageMenu},
+        {"N1", "-", "", nullptr, nullptr, kPageMenu},
+        {"MNGreed", "Сетка", "", nullptr, [](TMainForm &f) { f.MNGreedClick(); }, kPageMenu, kCheckable | kChecked},
+        {"MNGroupe", "Графика  группой", "", nullptr, [](TMainForm &f) { f.MNGroupeClick(); }, kPageMenu,
+         kCheckable | kChecked},
+        {"MNColums", "Столбцы", "", nullptr, [](TMainForm &f) { f.MNColumsClick(); }, kPageMenu},
+        {"MNTitle", "Заголовок", "", nullptr, [](TMainForm &f) { f.MNTitleClick(); }, kPageMenu},
+        {"MNPrintSetUp", "Принтер", "", nullptr, [](TMainForm &f) { f.MNPrintSetUpClick(); }, kPageMenu},
+        {"MNMashtab", "Масштаб", "", nullptr, [](TMainForm &f) { f.MNMashtabClick(); }, kGraphicMenu},
+        {"MNColor", "Цвет линии", "", nullptr, [](TMainForm &f) { f.MNColorClick(); }, kGraphicMenu},
+        {"MNWidth", "Толщина линии", "", nullptr, [](TMainForm &f) { f.MNWidthClick(); }, kGraphicMenu},
+        {"MNLine", "Тип линии", "", nullptr, [](TMainForm &f) { f.MNLineClick(); }, kGraphicMenu},
+        {"MNPoint", "Размер точки", "", nullptr, [](TMainForm &f) { f.MNPointClick(); }, kGraphicMenu},
+    };
+    return rows;
+}
 
 TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> device, QWidget *parent)
     : QDialog(parent), source_(source)
@@ -135,6 +191,10 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     btnPrevPage->setArrowType(Qt::LeftArrow);
     btnNextPage = new QToolButton(Panel1);
     btnNextPage->setArrowType(Qt::RightArrow);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrevPage->setObjectName(QStringLiteral("btnPrevPage"));
+    btnNextPage->setObjectName(QStringLiteral("btnNextPage"));
     lblPage = new QLabel(QStringLiteral("Размер"), Panel1);
     ZoomList = new QComboBox(Panel1);
     ZoomList->setEditable(true);
@@ -179,57 +239,43 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     layout->addWidget(Panel1);
 
     PopupMenu1 = new QMenu(this);
-    MNCatalog = PopupMenu1->addAction(QStringLiteral("Каталог"));
-    MNGraph = PopupMenu1->addAction(QStringLiteral("Графика"));
-    MNGeoData = PopupMenu1->addAction(QStringLiteral("Выноска геоданных"));
-    MNNomer = PopupMenu1->addAction(QStringLiteral("номера точек"));
-    MNText = PopupMenu1->addAction(QStringLiteral("Текст"));
-    PopupMenu1->addSeparator();
-    MNGreed = PopupMenu1->addAction(QStringLiteral("Сетка"));
-    MNGroupe = PopupMenu1->addAction(QStringLiteral("Графика  группой"));
-    MNColums = PopupMenu1->addAction(QStringLiteral("Столбцы"));
-    MNTitle = PopupMenu1->addAction(QStringLiteral("Заголовок"));
-    MNPrintSetUp = PopupMenu1->addAction(QStringLiteral("Принтер"));
-    MNGeoData->setCheckable(true);
-    MNNomer->setCheckable(true);
-    MNGreed->setCheckable(true);
-    MNGreed->setChecked(true);
-    MNGroupe->setCheckable(true);
-    MNGroupe->setChecked(true);
     PopupMenu2 = new QMenu(this);
-    MNMashtab = PopupMenu2->addAction(QStringLiteral("Масштаб"));
-    MNColor = PopupMenu2->addAction(QStringLiteral("Цвет линии"));
-    MNWidth = PopupMenu2->addAction(QStringLiteral("Толщина линии"));
-    MNLine = PopupMenu2->addAction(QStringLiteral("Тип линии"));
-    MNPoint = PopupMenu2->addAction(QStringLiteral("Размер точки"));
-
-    connect(btnPreview, &QPushButton::clicked, this, &TMainForm::btnPreviewClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TMainForm::btnPrintClick);
-    connect(btnPrevPage, &QToolButton::clicked, this, &TMainForm::btnPrevPageClick);
-    connect(btnNextPage, &QToolButton::clicked, this, &TMainForm::btnNextPageClick);
+    for (const PreviewCommand &row : Commands()) {
+        QMenu *menu = row.place == kPageMenu ? PopupMenu1 : row.place == kGraphicMenu ? PopupMenu2 : nullptr;
+        if (!menu)
+            continue;
+        if (QLatin1String(row.caption) == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(QString::fromUtf8(row.caption));
+        action->setObjectName(QString::fromLatin1(row.name));
+        action->setCheckable(row.flags & kCheckable);
+        action->setChecked(row.flags & kChecked);
+    }
+    auto action = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    MNCatalog = action("MNCatalog");
+    MNGraph = action("MNGraph");
+    MNGeoData = action("MNGeoData");
+    MNNomer = action("MNNomer");
+    MNText = action("MNText");
+    MNGreed = action("MNGreed");
+    MNGroupe = action("MNGroupe");
+    MNColums = action("MNColums");
+    MNTitle = action("MNTitle");
+    MNPrintSetUp = action("MNPrintSetUp");
+    MNMashtab = action("MNMashtab");
+    MNColor = action("MNColor");
+    MNWidth = action("MNWidth");
+    MNLine = action("MNLine");
+    MNPoint = action("MNPoint");
+    plat::WireTable<TMainForm>(*this, Commands(), [this](const PreviewCommand &row) -> QObject * {
+        if (!row.handler)
+            return nullptr; // a separator
+        return findChild<QObject *>(QString::fromLatin1(row.name));
+    });
     connect(ZoomList, qOverload<int>(&QComboBox::activated), this, &TMainForm::ZoomListClick);
     connect(ZoomTimer, &QTimer::timeout, this, &TMainForm::ZoomTimerTimer);
-    connect(MNCatalog, &QAction::triggered, this, &TMainForm::MNCatalogClick);
-    connect(MNGreed, &QAction::triggered, this, &TMainForm::MNGreedClick);
-    connect(MNGroupe, &QAction::triggered, this, &TMainForm::MNGroupeClick);
-    connect(MNTitle, &QAction::triggered, this, &TMainForm::MNTitleClick);
-    connect(MNPrintSetUp, &QAction::triggered, this, &TMainForm::MNPrintSetUpClick);
-    connect(MNGraph, &QAction::triggered, this, &TMainForm::MNGraphClick);
-    connect(MNGeoData, &QAction::triggered, this, [this] {
-        KeepTick(MNGeoData);
-        MNGeoDataClick();
-    });
-    connect(MNNomer, &QAction::triggered, this, [this] {
-        KeepTick(MNNomer);
-        MNNomerClick();
-    });
-    connect(MNText, &QAction::triggered, this, &TMainForm::MNTextClick);
-    connect(MNColums, &QAction::triggered, this, &TMainForm::MNColumsClick);
-    connect(MNMashtab, &QAction::triggered, this, &TMainForm::MNMashtabClick);
-    connect(MNColor, &QAction::triggered, this, &TMainForm::MNColorClick);
-    connect(MNWidth, &QAction::triggered, this, &TMainForm::MNWidthClick);
-    connect(MNLine, &QAction::triggered, this, &TMainForm::MNLineClick);
-    connect(MNPoint, &QAction::triggered, this, &TMainForm::MNPointClick);
     connect(preview_, &TPagePreview::MouseDown, this, &TMainForm::PrnMouseDown);
     connect(preview_, &TPagePreview::MouseMove, this, &TMainForm::PrnMouseMove);
     connect(preview_, &TPagePreview::MouseUp, this, &TMainForm::PrnMouseUp);
@@ -475,49 +521,47 @@ void TMainForm::ChooseScale(const TExtent &e)
 
 void TMainForm::MNGraphClick()
 {
-    Command([this] {
-        TPagePrinter &prn = *prn_;
-        if (!prn.PageItems().empty())
-            return;
-        preview_->SelectItem(-1);
-        if (prn.PageCount() > 0)
-            prn.SetPageNumber(prn.PageCount());
-        if (tag_ == 1 || prn.PageCount() == 0)
-            prn.NewPage();
-        for (int o = 0; o < source_.ObjectCount(); ++o) {
-            auto item = std::make_unique<TPrintItem>();
-            for (int r = 0; r < source_.RowCount(o); ++r)
-                item->Points.push_back(source_.Point(o, r));
-            // An object without a point has no extent and no place.
-            const std::optional<TExtent> e = PointsExtent(item->Points);
-            if (!e)
-                continue;
-            QPoint at = preview_->ScreenToPage(popupPos_);
-            if (!prn.RefExtent) {
-                prn.RefExtent = *e;
-                if (prn.ScaleDenominator == 0)
-                    ChooseScale(*e);
-            } else if (prn.GroupGraphics) {
-                at += QPoint(prn.UnitsToDevX((e->MinY - prn.RefExtent->MinY) / prn.MetersPerMm),
-                             prn.UnitsToDevY((prn.RefExtent->MaxX - e->MaxX) / prn.MetersPerMm));
-            }
-            item->ItemKind = ikGraphic;
-            item->Page = prn.PageNumber();
-            item->PointSize = 1;
-            item->LineType = 1;
-            item->Closed = source_.Closed(o);
-            item->ObjKind = uint8_t(source_.Kind(o));
-            item->Object = o;
-            item->Font.size = 1;
-            item->Font.color = palette().color(QPalette::WindowText);
-            item->Extent = *e;
-            TPrintItem &placed = prn.AddItem(std::move(item));
-            prn.PlaceItem(at.x(), at.y(), placed, prn.UnitsToDevX((e->MaxY - e->MinY) / prn.MetersPerMm),
-                          prn.UnitsToDevY((e->MaxX - e->MinX) / prn.MetersPerMm));
-            RedrawPage();
+    TPagePrinter &prn = *prn_;
+    if (!prn.PageItems().empty())
+        return;
+    preview_->SelectItem(-1);
+    if (prn.PageCount() > 0)
+        prn.SetPageNumber(prn.PageCount());
+    if (tag_ == 1 || prn.PageCount() == 0)
+        prn.NewPage();
+    for (int o = 0; o < source_.ObjectCount(); ++o) {
+        auto item = std::make_unique<TPrintItem>();
+        for (int r = 0; r < source_.RowCount(o); ++r)
+            item->Points.push_back(source_.Point(o, r));
+        // An object without a point has no extent and no place.
+        const std::optional<TExtent> e = PointsExtent(item->Points);
+        if (!e)
+            continue;
+        QPoint at = preview_->ScreenToPage(popupPos_);
+        if (!prn.RefExtent) {
+            prn.RefExtent = *e;
+            if (prn.ScaleDenominator == 0)
+                ChooseScale(*e);
+        } else if (prn.GroupGraphics) {
+            at += QPoint(prn.UnitsToDevX((e->MinY - prn.RefExtent->MinY) / prn.MetersPerMm),
+                         prn.UnitsToDevY((prn.RefExtent->MaxX - e->MaxX) / prn.MetersPerMm));
         }
-        UpdatePageLabel();
-    });
+        item->ItemKind = ikGraphic;
+        item->Page = prn.PageNumber();
+        item->PointSize = 1;
+        item->LineType = 1;
+        item->Closed = source_.Closed(o);
+        item->ObjKind = uint8_t(source_.Kind(o));
+        item->Object = o;
+        item->Font.size = 1;
+        item->Font.color = palette().color(QPalette::WindowText);
+        item->Extent = *e;
+        TPrintItem &placed = prn.AddItem(std::move(item));
+        prn.PlaceItem(at.x(), at.y(), placed, prn.UnitsToDevX((e->MaxY - e->MinY) / prn.MetersPerMm),
+                      prn.UnitsToDevY((e->MaxX - e->MinX) / prn.MetersPerMm));
+        RedrawPage();
+    }
+    UpdatePageLabel();
 }
 
 void TMainForm::CalloutTable(const TPrintItem &graphic, QStringList &lines)
@@ -576,59 +620,55 @@ void TMainForm::MakeCallout(QPoint at)
 
 void TMainForm::MNGeoDataClick()
 {
-    Command([this] {
-        TPagePrinter &prn = *prn_;
-        if (prn.PageItems().empty())
-            return;
-        if (MNGeoData->isChecked()) {
-            prn.RemoveItems([&](const TPrintItem &i) { return i.ItemKind == ikCallout && i.Page == prn.PageNumber(); });
-            MNGeoData->setChecked(false);
-            RedrawPage();
-            return;
-        }
-        MakeCallout(preview_->ScreenToPage(popupPos_));
-    });
+    TPagePrinter &prn = *prn_;
+    if (prn.PageItems().empty())
+        return;
+    if (MNGeoData->isChecked()) {
+        prn.RemoveItems([&](const TPrintItem &i) { return i.ItemKind == ikCallout && i.Page == prn.PageNumber(); });
+        MNGeoData->setChecked(false);
+        RedrawPage();
+        return;
+    }
+    MakeCallout(preview_->ScreenToPage(popupPos_));
 }
 
 void TMainForm::MNNomerClick()
 {
-    Command([this] {
-        TPagePrinter &prn = *prn_;
-        if (prn.PageItems().empty())
-            return;
-        if (MNNomer->isChecked()) {
-            prn.RemoveItems([&](const TPrintItem &i) { return i.ItemKind == ikLabel && i.Page == prn.PageNumber(); });
-            MNNomer->setChecked(false);
-            RedrawPage();
-            return;
-        }
-        std::vector<const TPrintItem *> graphics;
-        for (const auto &item : prn.PageItems())
-            if (item->ItemKind == ikGraphic && item->Page == prn.PageNumber())
-                graphics.push_back(item.get());
-        for (const TPrintItem *g : graphics) {
-            for (int r = 0; r < int(g->Points.size()); ++r) {
-                const std::optional<GroundPoint> &p = g->Points[size_t(r)];
-                if (!p)
-                    continue;
-                auto label = std::make_unique<TPrintItem>();
-                label->ItemKind = ikLabel;
-                label->Page = prn.PageNumber();
-                label->PointSize = 0;
-                label->Lines = QStringList{source_.PointName(g->Object, r)};
-                label->Parent = g->Id;
-                label->Extent = g->Extent;
-                label->Closed = g->Closed;
-                label->Font = ItemFont("Courier", 12, true);
-                // Its top-left corner on the point.
-                const int x = g->X + prn.UnitsToDevX((p->Y - g->Extent.MinY) / prn.MetersPerMm);
-                const int y = g->Y + prn.UnitsToDevY((g->Extent.MaxX - p->X) / prn.MetersPerMm);
-                prn.PlaceItem(x, y, prn.AddItem(std::move(label)), 0, 0);
-                MNNomer->setChecked(true);
-            }
-        }
+    TPagePrinter &prn = *prn_;
+    if (prn.PageItems().empty())
+        return;
+    if (MNNomer->isChecked()) {
+        prn.RemoveItems([&](const TPrintItem &i) { return i.ItemKind == ikLabel && i.Page == prn.PageNumber(); });
+        MNNomer->setChecked(false);
         RedrawPage();
-    });
+        return;
+    }
+    std::vector<const TPrintItem *> graphics;
+    for (const auto &item : prn.PageItems())
+        if (item->ItemKind == ikGraphic && item->Page == prn.PageNumber())
+            graphics.push_back(item.get());
+    for (const TPrintItem *g : graphics) {
+        for (int r = 0; r < int(g->Points.size()); ++r) {
+            const std::optional<GroundPoint> &p = g->Points[size_t(r)];
+            if (!p)
+                continue;
+            auto label = std::make_unique<TPrintItem>();
+            label->ItemKind = ikLabel;
+            label->Page = prn.PageNumber();
+            label->PointSize = 0;
+            label->Lines = QStringList{source_.PointName(g->Object, r)};
+            label->Parent = g->Id;
+            label->Extent = g->Extent;
+            label->Closed = g->Closed;
+            label->Font = ItemFont("Courier", 12, true);
+            // Its top-left corner on the point.
+            const int x = g->X + prn.UnitsToDevX((p->Y - g->Extent.MinY) / prn.MetersPerMm);
+            const int y = g->Y + prn.UnitsToDevY((g->Extent.MaxX - p->X) / prn.MetersPerMm);
+            prn.PlaceItem(x, y, prn.AddItem(std::move(label)), 0, 0);
+            MNNomer->setChecked(true);
+        }
+    }
+    RedrawPage();
 }
 
 void TMainForm::EditItem(bool fromMenu)
@@ -676,28 +716,23 @@ void TMainForm::EditItem(bool fromMenu)
     RedrawPage();
 }
 
-void TMainForm::MNTextClick()
-{
-    Command([this] { EditItem(true); });
-}
+void TMainForm::MNTextClick() { EditItem(true); }
 
 void TMainForm::MNColumsClick()
 {
-    Command([this] {
-        TPagePrinter &prn = *prn_;
-        auto &items = prn.PageItems();
-        const auto callout = std::find_if(items.begin(), items.end(), [](const auto &i) { return i->ItemKind == ikCallout; });
-        if (callout == items.end())
-            return;
-        const int id = (*callout)->Id;
-        const auto n = AskWholeNumber({QStringLiteral("Колонки"), true, 0, 30, columnGroups_}, 1, 30);
-        if (!n)
-            return;
-        columnGroups_ = *n;
-        prn.RemoveItems([id](const TPrintItem &i) { return i.Id == id; });
-        MNGeoData->setChecked(false);
-        MakeCallout(QPoint(prn.LeftDots(), prn.TopDots()));
-    });
+    TPagePrinter &prn = *prn_;
+    auto &items = prn.PageItems();
+    const auto callout = std::find_if(items.begin(), items.end(), [](const auto &i) { return i->ItemKind == ikCallout; });
+    if (callout == items.end())
+        return;
+    const int id = (*callout)->Id;
+    const auto n = AskWholeNumber({QStringLiteral("Колонки"), true, 0, 30, columnGroups_}, 1, 30);
+    if (!n)
+        return;
+    columnGroups_ = *n;
+    prn.RemoveItems([id](const TPrintItem &i) { return i.Id == id; });
+    MNGeoData->setChecked(false);
+    MakeCallout(QPoint(prn.LeftDots(), prn.TopDots()));
 }
 
 std::optional<int> TMainForm::AskWholeNumber(const NumberQuestion &q, int acceptMin, int acceptMax)
@@ -728,62 +763,52 @@ void TMainForm::SetGraphics(int id, const std::function<void(TPrintItem &)> &set
 
 void TMainForm::MNMashtabClick()
 {
-    Command([this] {
-        if (!Selected())
-            return;
-        if (const auto n = AskWholeNumber({QStringLiteral("Масштаб 1:"), false, 0, 0, prn_->ScaleDenominator}, MinScale, MaxScale)) {
-            prn_->SetScale(*n);
-            UpdatePageLabel();
-        }
-    });
+    if (!Selected())
+        return;
+    if (const auto n = AskWholeNumber({QStringLiteral("Масштаб 1:"), false, 0, 0, prn_->ScaleDenominator}, MinScale, MaxScale)) {
+        prn_->SetScale(*n);
+        UpdatePageLabel();
+    }
 }
 
 void TMainForm::MNColorClick()
 {
-    Command([this] {
-        TPrintItem *selected = Selected();
-        if (!selected || !AskColor)
-            return;
-        const int id = selected->Id;
-        if (const auto c = AskColor(selected->Font.color))
-            SetGraphics(id, [&](TPrintItem &i) { i.Font.color = *c; });
-    });
+    TPrintItem *selected = Selected();
+    if (!selected || !AskColor)
+        return;
+    const int id = selected->Id;
+    if (const auto c = AskColor(selected->Font.color))
+        SetGraphics(id, [&](TPrintItem &i) { i.Font.color = *c; });
 }
 
 void TMainForm::MNWidthClick()
 {
-    Command([this] {
-        TPrintItem *selected = Selected();
-        if (!selected)
-            return;
-        const int id = selected->Id;
-        if (const auto n = AskWholeNumber({QStringLiteral("Толщина"), true, 0, 30, selected->Font.size}, 1, 30))
-            SetGraphics(id, [&](TPrintItem &i) { i.Font.size = *n; });
-    });
+    TPrintItem *selected = Selected();
+    if (!selected)
+        return;
+    const int id = selected->Id;
+    if (const auto n = AskWholeNumber({QStringLiteral("Толщина"), true, 0, 30, selected->Font.size}, 1, 30))
+        SetGraphics(id, [&](TPrintItem &i) { i.Font.size = *n; });
 }
 
 void TMainForm::MNLineClick()
 {
-    Command([this] {
-        TPrintItem *selected = Selected();
-        if (!selected)
-            return;
-        const int id = selected->Id;
-        if (const auto n = AskWholeNumber({QStringLiteral("Линия"), true, 1, 5, selected->LineType}, 1, 5))
-            SetGraphics(id, [&](TPrintItem &i) { i.LineType = uint8_t(*n); });
-    });
+    TPrintItem *selected = Selected();
+    if (!selected)
+        return;
+    const int id = selected->Id;
+    if (const auto n = AskWholeNumber({QStringLiteral("Линия"), true, 1, 5, selected->LineType}, 1, 5))
+        SetGraphics(id, [&](TPrintItem &i) { i.LineType = uint8_t(*n); });
 }
 
 void TMainForm::MNPointClick()
 {
-    Command([this] {
-        TPrintItem *selected = Selected();
-        if (!selected)
-            return;
-        const int id = selected->Id;
-        if (const auto n = AskWholeNumber({QStringLiteral("Радиус"), true, 0, 30, selected->PointSize}, 0, 30))
-            SetGraphics(id, [&](TPrintItem &i) { i.PointSize = uint8_t(*n); });
-    });
+    TPrintItem *selected = Selected();
+    if (!selected)
+        return;
+    const int id = selected->Id;
+    if (const auto n = AskWholeNumber({QStringLiteral("Радиус"), true, 0, 30, selected->PointSize}, 0, 30))
+        SetGraphics(id, [&](TPrintItem &i) { i.PointSize = uint8_t(*n); });
 }
 
 void TMainForm::ShowPageMenu(const QPoint &boxPos)
@@ -837,68 +862,60 @@ void TMainForm::closeEvent(QCloseEvent *e)
 
 void TMainForm::btnPreviewClick()
 {
-    Command([this] {
-        tag_ = 0;
-        // The scale, the reference corner and the column groups stay for the next graphics.
-        dragItem_ = 0;
-        preview_->SelectItem(-1);
-        prn_->RemoveItems([](const TPrintItem &) { return true; });
-        MNGeoData->setChecked(false);
-        MNNomer->setChecked(false);
-        prn_->BeginDoc();
-        prn_->EndDoc();
-        UpdatePageLabel();
-    });
+    tag_ = 0;
+    // The scale, the reference corner and the column groups stay for the next graphics.
+    dragItem_ = 0;
+    preview_->SelectItem(-1);
+    prn_->RemoveItems([](const TPrintItem &) { return true; });
+    MNGeoData->setChecked(false);
+    MNNomer->setChecked(false);
+    prn_->BeginDoc();
+    prn_->EndDoc();
+    UpdatePageLabel();
 }
 
 void TMainForm::btnPrintClick()
 {
-    Command([this] {
-        TPagePrinter &prn = *prn_;
-        if (prn.PrintingPages())
-            return;
-        if (prn.PageCount() == 0) {
-            plat::ShowMessage(QStringLiteral("Нет данных для печати.  Нажмите кнопку просмотра."), this);
-            return;
-        }
-        // Only the progress dialog's Cancel acts while the pages are sent.
-        Panel1->setEnabled(false);
-        preview_->setEnabled(false);
-        bool sent = false;
-        try {
-            sent = prn.Print();
-        } catch (...) {
-            Panel1->setEnabled(true);
-            preview_->setEnabled(true);
-            throw;
-        }
+    TPagePrinter &prn = *prn_;
+    if (prn.PrintingPages())
+        return;
+    if (prn.PageCount() == 0) {
+        plat::ShowMessage(QStringLiteral("Нет данных для печати.  Нажмите кнопку просмотра."), this);
+        return;
+    }
+    // Only the progress dialog's Cancel acts while the pages are sent.
+    Panel1->setEnabled(false);
+    preview_->setEnabled(false);
+    bool sent = false;
+    try {
+        sent = prn.Print();
+    } catch (...) {
         Panel1->setEnabled(true);
         preview_->setEnabled(true);
-        if (!sent)
-            plat::ShowMessage(QStringLiteral("Печать прервана."), this);
-    });
+        throw;
+    }
+    Panel1->setEnabled(true);
+    preview_->setEnabled(true);
+    if (!sent)
+        plat::ShowMessage(QStringLiteral("Печать прервана."), this);
 }
 
 void TMainForm::btnPrevPageClick()
 {
-    Command([this] {
-        preview_->SelectItem(-1);
-        if (prn_->PageNumber() > 1) {
-            preview_->SetPageNumber(prn_->PageNumber() - 1);
-            UpdatePageLabel();
-        }
-    });
+    preview_->SelectItem(-1);
+    if (prn_->PageNumber() > 1) {
+        preview_->SetPageNumber(prn_->PageNumber() - 1);
+        UpdatePageLabel();
+    }
 }
 
 void TMainForm::btnNextPageClick()
 {
-    Command([this] {
-        preview_->SelectItem(-1);
-        if (prn_->PageNumber() < prn_->PageCount()) {
-            preview_->SetPageNumber(prn_->PageNumber() + 1);
-            UpdatePageLabel();
-        }
-    });
+    preview_->SelectItem(-1);
+    if (prn_->PageNumber() < prn_->PageCount()) {
+        preview_->SetPageNumber(prn_->PageNumber() + 1);
+        UpdatePageLabel();
+    }
 }
 
 void TMainForm::ZoomListClick(int index)
@@ -948,78 +965,70 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *e)
 
 void TMainForm::MNCatalogClick()
 {
-    Command([this] {
-        tag_ = 1;
-        BuildCatalogue();
-    });
+    tag_ = 1;
+    BuildCatalogue();
 }
 
 void TMainForm::MNGreedClick()
 {
     // The action toggles its own tick; outside the catalogue it keeps it.
-    Command([this] {
-        if (tag_ != 1) {
-            MNGreed->setChecked(!MNGreed->isChecked());
-            return;
-        }
-        prn_->SetTableGrid(MNGreed->isChecked());
-        BuildCatalogue();
-    });
+    if (tag_ != 1) {
+        MNGreed->setChecked(!MNGreed->isChecked());
+        return;
+    }
+    prn_->SetTableGrid(MNGreed->isChecked());
+    BuildCatalogue();
 }
 
 void TMainForm::MNGroupeClick() { prn_->GroupGraphics = MNGroupe->isChecked(); }
 
 void TMainForm::MNTitleClick()
 {
-    Command([this] {
-        if (tag_ != 1)
-            return;
-        if (AskTitle && AskTitle(EDTitle)) {
-            prn_->SetTitle(EDTitle->text());
-            BuildCatalogue();
-        }
-    });
+    if (tag_ != 1)
+        return;
+    if (AskTitle && AskTitle(EDTitle)) {
+        prn_->SetTitle(EDTitle->text());
+        BuildCatalogue();
+    }
 }
 
 void TMainForm::MNPrintSetUpClick()
 {
-    Command([this] {
-        // The dialog starts from the printer chosen before, with its file.
-        std::shared_ptr<QPrinter> printer;
-        if (auto *chosen = dynamic_cast<QtPrinterDevice *>(&prn_->Device()))
-            printer = chosen->SharedPrinter();
-        else
-            printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        // What the dialog changes in a printer already chosen, put back when
-        // the choice is a text file.
-        const QString printerName = printer->printerName();
-        const QPrinter::OutputFormat format = printer->outputFormat();
-        const QString outputFile = printer->outputFileName();
-        if (!AskPrinter || !AskPrinter(*printer))
-            return;
-        // A file named "*.txt" receives the catalogue as text (Windows-1251)
-        // whenever it is built; the pages and the printer stay as they were,
-        // so "Печать" never writes over that file.
-        const QString chosenFile = printer->outputFileName();
-        if (chosenFile.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
-            printer->setPrinterName(printerName);
-            printer->setOutputFileName(outputFile);
-            printer->setOutputFormat(format);
-            prn_->SetFileName(chosenFile);
-            prn_->SetPrintToFile(true);
-            preview_->viewport()->update();
-            return;
-        }
-        prn_->SetPrintToFile(false);
-        if (printer->outputFormat() == QPrinter::PdfFormat)
-            printer->setResolution(300);
-        prn_->SetCopies(printer->copyCount());
-        prn_->SetCollate(printer->collateCopies());
-        prn_->SetDevice(std::make_unique<QtPrinterDevice>(std::move(printer)));
-        // The pages were laid out for the previous printer.
-        BuildCatalogue();
-        preview_->UpdateScrollRanges();
-    });
+    // The dialog starts from the printer chosen before, with its file.
+    std::shared_ptr<QPrinter> printer;
+    if (auto *chosen = dynamic_cast<QtPrinterDevice *>(&prn_->Device()))
+        printer = chosen->SharedPrinter();
+    else
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    // What the dialog changes in a printer already chosen, put back when
+    // the choice is a text file.
+    const QString printerName = printer->printerName();
+    const QPrinter::OutputFormat format = printer->outputFormat();
+    const QString outputFile = printer->outputFileName();
+    if (!AskPrinter || !AskPrinter(*printer))
+        return;
+    // A file named "*.txt" receives the catalogue as text (Windows-1251)
+    // whenever it is built; the pages and the printer stay as they were,
+    // so "Печать" never writes over that file.
+    const QString chosenFile = printer->outputFileName();
+    if (chosenFile.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
+        printer->setPrinterName(printerName);
+        printer->setOutputFileName(outputFile);
+        printer->setOutputFormat(format);
+        prn_->SetFileName(chosenFile);
+        prn_->SetPrintToFile(true);
+        preview_->viewport()->update();
+        return;
+    }
+    prn_->SetPrintToFile(false);
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        printer->setResolution(300);
+    prn_->SetCopies(printer->copyCount());
+    prn_->SetCollate(printer->collateCopies());
+    prn_->SetDevice(std::make_unique<QtPrinterDevice>(std::move(printer)));
+    // The pages were laid out for the previous printer.
+    BuildCatalogue();
+    preview_->UpdateScrollRanges();
 }
 
 void ShowPrintPreview(CatalogueSource &source, QWidget *parent)

@@ -8,9 +8,12 @@
 #include "page_printer.h"
 #include "print_progress.h"
 
+#include "platform/action_table.h"
+
 #include <QDialog>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QAction;
 class QComboBox;
@@ -78,7 +81,9 @@ public:
         *MNPrintSetUp;
     QAction *MNMashtab, *MNColor, *MNWidth, *MNLine, *MNPoint;
 
-public slots:
+private:
+    // The window's commands, one row each (print_preview_form.cpp).
+    static std::span<const plat::ActionRow<TMainForm>> Commands();
     void btnPreviewClick();
     void btnPrintClick();
     void btnPrevPageClick();

@@ -30,3 +30,36 @@ GroundXY PointSeeingSide(const GroundXY &previous, const GroundXY &next, double 
 // (X, Y) turned about (cX, cY) by `alpha` degrees, clockwise as directions
 // grow. Throws plat::GeoError for a result that is not finite.
 GroundXY RotatePoint(double X, double Y, double cX, double cY, double alpha);
+
+// ---- The entry bar's polar entry (distances in metres, angles in degrees)
+
+// The point the polar entry adds after `last`: `dist` from it in the
+// direction the angle gives. With the point before `last` the angle is taken
+// at `last` from the side arriving there (NextSideDirection); without one
+// (the object's first side) the angle is the direction itself.
+GroundXY PolarEntryPoint(const GroundXY *previous, const GroundXY &last, double angle, double dist,
+                         bool rightAngles);
+
+// The point `dist` from `from` on the line towards `towards`.
+GroundXY PointOnLine(const GroundXY &from, const GroundXY &towards, double dist);
+
+// ---- The move tool's placements of a point A by `dist`
+
+// Square off the side from `other` (A's neighbour) to A, towards the side of
+// the line on which `click` lies.
+GroundXY ParallelMove(const GroundXY &A, const GroundXY &other, const GroundXY &click, double dist);
+
+// Along one of A's sides, towards `previous` or `next`: towards `previous`
+// when the click is farther from `next` than from `previous`
+// (|next - click| + |A - click| > |previous - click| + |A - click|),
+// otherwise towards `next`.
+GroundXY AlongSideMove(const GroundXY &A, const GroundXY &previous, const GroundXY &next, const GroundXY &click,
+                       double dist);
+
+// Away from the point N, on the line from N through A.
+GroundXY AwayFromPointMove(const GroundXY &A, const GroundXY &N, double dist);
+
+// The angle (degrees, for RotatePoint about `centre`) that turns the
+// direction from `centre` to `nearest` onto the direction from `centre` to
+// `click`; not brought into [0, 360).
+double TurnOntoRay(const GroundXY &centre, const GroundXY &nearest, const GroundXY &click);

@@ -1,8 +1,11 @@
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -68,6 +71,61 @@ TEST_F(CommandTest, CloseDuringCommandWaitsForTheOutermostCommand)
     });
     EXPECT_EQ(CommandDepth(), 0);
     QTRY_VERIFY(w.isNull());
+}
+
+namespace {
+// A window with one menu item and one button, wired from a table.
+struct TableWindow : QWidget {
+    QAction *item = new QAction(this);
+    QPushButton *button = new QPushButton(this);
+    QStringList ran;
+    TableWindow()
+    {
+        item->setObjectName("MNItem");
+        button->setObjectName("btnGo");
+        item->setEnabled(false);
+        button->setEnabled(false);
+    }
+    QObject *Control(const ActionRow<TableWindow> &row) { return findChild<QObject *>(QString::fromLatin1(row.name)); }
+};
+
+const ActionRow<TableWindow> kRows[] = {
+    {"MNItem", "Пункт", "подсказка пункта", "Ctrl+P", [](TableWindow &w) { w.ran << "item"; }},
+    {"btnGo", "Пуск", "", nullptr,
+     [](TableWindow &w) {
+         w.ran << "button";
+         throw GeoError("Нет данных");
+     }},
+    {"MNMenu", "Меню", "", nullptr, nullptr}, // no command: no control either
+};
+} // namespace
+
+TEST_F(CommandTest, TableWiresItemsAndButtonsToCommands)
+{
+    TableWindow w;
+    WireTable<TableWindow>(w, kRows, [&](const ActionRow<TableWindow> &row) { return w.Control(row); });
+    EXPECT_TRUE(w.item->isEnabled());
+    EXPECT_EQ(w.item->text(), "Пункт");
+    EXPECT_EQ(w.item->statusTip(), "подсказка пункта");
+    EXPECT_EQ(w.item->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(w.button->text(), "Пуск");
+    w.item->trigger();
+    QTest::mouseClick(w.button, Qt::LeftButton);
+    EXPECT_EQ(w.ran, (QStringList{"item", "button"}));
+    EXPECT_EQ(log, QStringList{"E:Zurazudu:Нет данных."}); // the button ran as a command
+}
+
+TEST(CommandTableDeathTest, MissingHandlerOrControlStopsStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ActionRow<TableWindow> noHandler[] = {{"MNItem", "Пункт", "", nullptr, nullptr}};
+    const ActionRow<TableWindow> noControl[] = {{"MNGone", "Нет", "", nullptr, [](TableWindow &) {}}};
+    auto wire = [](std::span<const ActionRow<TableWindow>> rows) {
+        TableWindow w;
+        WireTable<TableWindow>(w, rows, [&](const ActionRow<TableWindow> &row) { return w.Control(row); });
+    };
+    EXPECT_DEATH(wire(noHandler), "MNItem: no handler");
+    EXPECT_DEATH(wire(noControl), "MNGone: the window has no control");
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "platform/geo_error.h"
 #include "platform/messages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -16,10 +17,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace printing;
@@ -73,6 +76,21 @@ void ClickMenuItem(QMenu *menu, QAction *item)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
+// Chooses entry `index` of the zoom box's list with the keys, as the user does.
+void ChooseZoom(TMainForm &form, int index)
+{
+    QComboBox *box = form.ZoomList;
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), index);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+}
+
 // A right press on the page at `pos` (viewport pixels).
 void RightPress(TMainForm &form, QPoint pos)
 {
@@ -120,15 +138,17 @@ TEST_F(PreviewForm, SetUpAndDefaultCatalogueColumns)
 TEST_F(PreviewForm, CatalogueBuildsPagesWithTitleRowsAndNavigates)
 {
     auto form = Make();
-    form->btnPrintClick();
+    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     EXPECT_EQ(log, QStringList{"I:Нет данных для печати.  Нажмите кнопку просмотра."});
     log.clear();
 
-    form->FormActivate(); // first activation: an empty page
+    form->show(); // first activation: an empty page
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Prn().PageCount() == 1; }, 5000));
     EXPECT_EQ(form->Prn().PageCount(), 1);
     EXPECT_EQ(form->PageText(), "1 из 1");
 
-    form->MNCatalogClick();
+    form->MNCatalog->trigger();
     TPagePrinter &prn = form->Prn();
     const int pages = prn.PageCount();
     EXPECT_GE(pages, 4); // 107 points, two lines each, about 30 points a page
@@ -138,16 +158,16 @@ TEST_F(PreviewForm, CatalogueBuildsPagesWithTitleRowsAndNavigates)
     EXPECT_TRUE(PageHasText(prn.Page(pages), "207"));
     EXPECT_TRUE(prn.Header().isEmpty() && prn.Title().isEmpty() && prn.TableFormat().isEmpty());
 
-    form->btnNextPageClick();
-    form->btnNextPageClick();
+    QTest::mouseClick(form->btnNextPage, Qt::LeftButton);
+    QTest::mouseClick(form->btnNextPage, Qt::LeftButton);
     EXPECT_EQ(form->PageText(), QStringLiteral("3 из %1").arg(pages));
-    form->btnPrevPageClick();
+    QTest::mouseClick(form->btnPrevPage, Qt::LeftButton);
     EXPECT_EQ(prn.PageNumber(), 2);
     for (int i = 0; i < pages + 2; ++i)
-        form->btnNextPageClick();
+        QTest::mouseClick(form->btnNextPage, Qt::LeftButton);
     EXPECT_EQ(prn.PageNumber(), pages);
     for (int i = 0; i < pages + 2; ++i)
-        form->btnPrevPageClick();
+        QTest::mouseClick(form->btnPrevPage, Qt::LeftButton);
     EXPECT_EQ(prn.PageNumber(), 1);
 
     // The grid follows "Сетка"; the page title comes from "Заголовок".
@@ -159,10 +179,10 @@ TEST_F(PreviewForm, CatalogueBuildsPagesWithTitleRowsAndNavigates)
         edit->setText("Каталог координат");
         return true;
     };
-    form->MNTitleClick();
+    form->MNTitle->trigger();
     EXPECT_TRUE(PageHasText(prn.Page(2), "Каталог координат"));
 
-    form->btnPreviewClick(); // "Очистить"
+    QTest::mouseClick(form->btnPreview, Qt::LeftButton); // "Очистить"
     EXPECT_EQ(form->Tag(), 0);
     EXPECT_EQ(prn.PageCount(), 1);
     EXPECT_EQ(form->PageText(), "1 из 1");
@@ -177,21 +197,23 @@ TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
     TPagePreview *pv = form->Preview();
     const int values[] = {200, 175, 150, 125, 100, 50};
     for (int i = 0; i < 6; ++i) {
-        form->ZoomListClick(i);
+        ChooseZoom(*form, i);
         EXPECT_EQ(pv->ZoomPercent(), values[i]);
     }
-    form->ZoomListClick(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ZoomList->currentText() == "200%"; }, 1000));
+    // The list itself shows the choice at once; the timer's tick writes the zoom.
+    QSignalSpy ticks(form->ZoomTimer, &QTimer::timeout);
+    ChooseZoom(*form, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ticks.isEmpty() && form->ZoomList->currentText() == "200%"; }, 5000));
     EXPECT_FALSE(form->ZoomTimer->isActive());
 
     const int bar = pv->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const double ratio = pv->ScreenRatio(true);
-    form->ZoomListClick(6);
+    ChooseZoom(*form, 6);
     EXPECT_EQ(pv->ZoomPercent(), int((pv->contentsRect().width() - bar - 12) * 100 * ratio / 2480));
     const int room = pv->contentsRect().width() - bar - 12;
     EXPECT_LE(pv->PreviewPageWidth(), room + 1);
     EXPECT_GE(pv->PreviewPageWidth(), room * 98 / 100);
-    form->ZoomListClick(7);
+    ChooseZoom(*form, 7);
     EXPECT_EQ(pv->ZoomPercent(), int((pv->contentsRect().height() - bar - 12) * 100 * pv->ScreenRatio(false) / 3508));
 
     // "Whole Page": a wide window fits the height, a tall one the width.
@@ -202,9 +224,9 @@ TEST_F(PreviewForm, ZoomChoicesTimerAndTypedZoom)
     for (const auto &s : shapes) {
         form->resize(s.size);
         QApplication::processEvents();
-        form->ZoomListClick(s.other);
+        ChooseZoom(*form, s.other);
         const int fit = pv->ZoomPercent();
-        form->ZoomListClick(8);
+        ChooseZoom(*form, 8);
         EXPECT_EQ(pv->ZoomPercent(), fit) << s.size.width();
     }
 
@@ -231,10 +253,10 @@ TEST_F(PreviewForm, NoSelectedObjectGivesOnePageWithTheTitleRow)
         edit->setText("Заголовок каталога");
         return true;
     };
-    form->MNTitleClick(); // outside the catalogue: nothing
+    form->MNTitle->trigger(); // outside the catalogue: nothing
     EXPECT_EQ(form->Prn().PageCount(), 0);
-    form->MNCatalogClick();
-    form->MNTitleClick();
+    form->MNCatalog->trigger();
+    form->MNTitle->trigger();
     ASSERT_EQ(form->Prn().PageCount(), 1);
     std::vector<QString> texts;
     for (const PageText &t : form->Prn().Page(1)->Texts())
@@ -248,7 +270,7 @@ TEST_F(PreviewForm, ActivationBuildsTheDocument)
     form->show();
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->Prn().PageCount() == 1; }, 2000));
-    form->MNCatalogClick();
+    form->MNCatalog->trigger();
     const int pages = form->Prn().PageCount();
     src.objects.erase(src.objects.begin()); // coming back to the window rebuilds the catalogue
     QWidget other;
@@ -263,7 +285,7 @@ TEST_F(PreviewForm, PaperIsCentredAndPaints)
 {
     auto form = Make();
     form->show();
-    form->MNCatalogClick();
+    form->MNCatalog->trigger();
     TPagePreview *pv = form->Preview();
     pv->SetZoomPercent(25);
     QApplication::processEvents();
@@ -293,7 +315,7 @@ TEST_F(PreviewForm, PrintingMessages)
     auto device = std::make_unique<RecordingDevice>();
     RecordingDevice *dev = device.get();
     auto form = Make(std::move(device));
-    form->MNCatalogClick();
+    form->MNCatalog->trigger();
     const int pages = form->Prn().PageCount();
 
     bool panelEnabled = true;
@@ -302,7 +324,7 @@ TEST_F(PreviewForm, PrintingMessages)
         if (page == 2)
             form->Prn().CancelPrinting();
     };
-    form->btnPrintClick();
+    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     EXPECT_FALSE(panelEnabled); // only Cancel acts while printing
     EXPECT_TRUE(form->Panel1->isEnabled());
     EXPECT_EQ(log, QStringList{"I:Печать прервана."});
@@ -311,7 +333,7 @@ TEST_F(PreviewForm, PrintingMessages)
     log.clear();
     dev->events.clear();
     dev->beforePage = nullptr;
-    form->btnPrintClick();
+    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(std::count(dev->events.begin(), dev->events.end(), std::string("sheet")), pages - 1);
     EXPECT_EQ(dev->events.front(), "begin "); // the title serves only while the catalogue is built
@@ -331,7 +353,7 @@ TEST_F(PreviewForm, PrintingMessages)
                 QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
             }
     };
-    form->btnPrintClick();
+    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     EXPECT_EQ(caption, QString()); // the caption is the job title, empty once the catalogue is built
     EXPECT_EQ(pageLine, QStringLiteral("Page 1 of %1").arg(pages));
     EXPECT_EQ(log, QStringList{"I:Печать прервана."});
@@ -341,9 +363,9 @@ TEST_F(PreviewForm, PrintingMessages)
 
     // Without a printer the printer error is shown like any other error.
     auto bare = Make(std::make_unique<FallbackDevice>());
-    bare->MNCatalogClick();
+    bare->MNCatalog->trigger();
     log.clear();
-    bare->btnPrintClick();
+    QTest::mouseClick(bare->btnPrint, Qt::LeftButton);
     EXPECT_EQ(log, QStringList{"E:" + QString::fromUtf8(NoPrinterText) + "."});
 }
 
@@ -395,7 +417,7 @@ TEST_F(PreviewForm, MenuKeyOpensThePageMenuForTheKeyboard)
     auto form = Shown();
     TPagePreview *pv = form->Preview();
     QMenu *menu = form->PopupMenu1;
-    form->MNCatalogClick();
+    form->MNCatalog->trigger();
     const size_t gridLines = form->Prn().Page(1)->Lines().size();
 
     // Wherever the focus is in the window; the menu opens mid-view before any press.

@@ -65,4 +65,89 @@ TEST(PlanePoints, RotatePointAboutACentre)
     EXPECT_THROW(RotatePoint(1e308, 1e308, -1e308, -1e308, 10), plat::GeoError);
 }
 
+// Ground points compared to a millimetre's millionth.
+void ExpectAt(const GroundXY &p, double X, double Y, const char *what)
+{
+    EXPECT_NEAR(p.X, X, 1e-9) << what;
+    EXPECT_NEAR(p.Y, Y, 1e-9) << what;
+}
+
+TEST(PlanePoints, PolarEntryTakesTheAngleFromTheArrivingSide)
+{
+    // Arriving due north from (90, 20) at (100, 20).
+    const GroundXY prev{90, 20}, last{100, 20};
+    const struct Case {
+        const GroundXY *previous;
+        double angle;
+        bool right;
+        double X, Y;
+        const char *what;
+    } cases[] = {
+        {nullptr, 90, true, 100, 30, "first side: the angle is the direction (east)"},
+        {nullptr, 180, false, 90, 20, "first side, south"},
+        {&prev, 90, true, 100, 30, "right angle 90: 0 + 540 - 90 = 90, east"},
+        {&prev, 90, false, 100, 10, "left angle 90: 0 + 180 + 90 = 270, west"},
+        {&prev, 180, true, 110, 20, "straight on either way: north"},
+        {&prev, 180, false, 110, 20, "straight on, left angles"},
+    };
+    for (const Case &c : cases)
+        ExpectAt(PolarEntryPoint(c.previous, last, c.angle, 10, c.right), c.X, c.Y, c.what);
+}
+
+TEST(PlanePoints, PointOnLineAndAwayFromAPoint)
+{
+    // A 3-4-5 triangle: 10 m along (3, 4) is (6, 8).
+    ExpectAt(PointOnLine({0, 0}, {3, 4}, 10), 6, 8, "towards (3, 4)");
+    ExpectAt(PointOnLine({1, 1}, {-2, -3}, 10), -5, -7, "towards (-2, -3) from (1, 1)");
+    ExpectAt(PointOnLine({1, 1}, {4, 5}, 0), 1, 1, "no distance");
+    // Away from N is along the line from N through A.
+    ExpectAt(AwayFromPointMove({0, 0}, {0, -5}, 2), 0, 2, "N to the west: moves east");
+    ExpectAt(AwayFromPointMove({0, 0}, {3, 4}, 2), -1.2, -1.6, "N at (3, 4): moves to (-1.2, -1.6)");
+}
+
+TEST(PlanePoints, ParallelMoveGoesSquareOffTheSideTowardsTheClick)
+{
+    const struct Case {
+        GroundXY other, click;
+        double X, Y;
+        const char *what;
+    } cases[] = {
+        // The side arrives at A = (0, 0) heading north.
+        {{-10, 0}, {5, 5}, 0, 2, "click east of a northward side"},
+        {{-10, 0}, {5, -5}, 0, -2, "click west of it"},
+        {{-10, 0}, {-5, 3}, 0, 2, "click east, behind A"},
+        // Heading east.
+        {{0, -10}, {3, 1}, 2, 0, "click north of an eastward side"},
+        {{0, -10}, {-3, 1}, -2, 0, "click south of it"},
+    };
+    for (const Case &c : cases)
+        ExpectAt(ParallelMove({0, 0}, c.other, c.click, 2), c.X, c.Y, c.what);
+}
+
+TEST(PlanePoints, AlongSideMoveGoesTowardsTheNeighbourNearerTheClick)
+{
+    const GroundXY A{0, 0}, previous{10, 0}, next{0, 10};
+    ExpectAt(AlongSideMove(A, previous, next, {1, 8}, 3), 0, 3, "click near next");
+    ExpectAt(AlongSideMove(A, previous, next, {8, 1}, 3), 3, 0, "click near previous");
+    ExpectAt(AlongSideMove(A, previous, next, {5, 5}, 3), 0, 3, "as far from both: towards next");
+}
+
+TEST(PlanePoints, TurnOntoRayBringsTheNearestPointOntoTheClicksRay)
+{
+    const struct Case {
+        GroundXY centre, nearest, click;
+        double alpha, X, Y;
+    } cases[] = {
+        {{0, 0}, {10, 0}, {0, 10}, 90, 0, 10},
+        {{0, 0}, {10, 0}, {0, -5}, -90, 0, -10},
+        {{100, 20}, {100, 30}, {90, 20}, -270, 90, 20}, // a quarter turn, as -270
+    };
+    for (const Case &c : cases) {
+        const double alpha = TurnOntoRay(c.centre, c.nearest, c.click);
+        EXPECT_NEAR(alpha, c.alpha, 1e-12);
+        const GroundXY turned = RotatePoint(c.nearest.X, c.nearest.Y, c.centre.X, c.centre.Y, alpha);
+        ExpectAt(turned, c.X, c.Y, "turned onto the ray");
+    }
+}
+
 } // namespace
