@@ -275,7 +275,7 @@ TEST(HostSteps, ClickAndTheFileDialogItOpens)
     Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
     host.RunSteps(SplitSteps(QStringLiteral("click=BitBtn6:") + file + QStringLiteral(",click=BitBtn1")), 1);
     // The two steps, the file dialog as it opens, and the refused click.
-    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 4, 120000);
+    QTRY_COMPARE(log.size(), 4);
     EXPECT_TRUE(log.contains(QStringLiteral("host\tdialog\tОткрыть файл"))) << log.join('\n').toStdString();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(chosen, QStringList{file});
