@@ -37,19 +37,8 @@ protected:
     // A file with two objects far from the origin.
     QString SampleFile(const QString &name)
     {
-        DrawingState src;
-        TGeoObj *a = src.NewObject(true);
-        for (auto [x, y] : {std::pair{6000000.0, 7400000.0}, {6000100.0, 7400000.0}, {6000100.0, 7400200.0}}) {
-            TGeoPoint *p = a->AddPoint();
-            p->X = x;
-            p->Y = y;
-        }
-        a->Closed = true;
-        TGeoObj *b = src.NewObject(true);
-        b->AddPoint()->X = 6000050.0;
-        b->DimGeo.back()->Y = 7400100.0;
         const QString path = dir.filePath(name);
-        WriteGeoFile(src, path.toStdString());
+        WriteSampleGeoFile(path);
         return path;
     }
     QColor PixelAt(double X, double Y)

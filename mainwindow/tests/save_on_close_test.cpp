@@ -33,20 +33,8 @@ protected:
     void SetUp() override
     {
         DrawingFormTest::SetUp();
-        // Two objects: object 1, a closed outline, and a single point.
-        DrawingState src;
-        TGeoObj *a = src.NewObject(true);
-        for (auto [x, y] : {std::pair{6000000.0, 7400000.0}, {6000100.0, 7400000.0}, {6000100.0, 7400200.0}}) {
-            TGeoPoint *p = a->AddPoint();
-            p->X = x;
-            p->Y = y;
-        }
-        a->Closed = true;
-        TGeoObj *b = src.NewObject(true);
-        b->AddPoint()->X = 6000050.0;
-        b->DimGeo.back()->Y = 7400100.0;
         file = dir.filePath(QStringLiteral("участок.geo"));
-        WriteGeoFile(src, file.toStdString());
+        WriteSampleGeoFile(file);
     }
     void TearDown() override
     {
