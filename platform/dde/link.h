@@ -39,8 +39,9 @@ public:
     // Called for every whole frame, from the socket's read notification:
     // receivers only store or queue, they never run handlers from here.
     // Frames the peer sent whole before it hung up still come, in order,
-    // before onClosed (which may then be called from Send); a frame the close
-    // cut short is dropped. A close of this side's own drops what is unread.
+    // before onClosed, from Send too when a write is what finds the peer
+    // gone; a frame the close cut short is dropped. A close of this side's
+    // own, or a broken frame, drops what is unread.
     std::function<void(Frame &&)> onFrame;
     std::function<void(CloseReason)> onClosed;
 
