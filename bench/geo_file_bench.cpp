@@ -47,6 +47,29 @@ size_t FileBytes()
     return size_t(Objects) * (PointsPerObject + 1) * GeoRecordSize;
 }
 
+// A GEO file of the drawing Fill makes, written once for the runs that read it.
+const std::string &SampleFile()
+{
+    static const std::string path = [] {
+        Fill(Drawing());
+        const std::string p = TempPath("bench-read");
+        WriteGeoFile(p);
+        Drawing() = DrawingState{};
+        return p;
+    }();
+    return path;
+}
+
+// The bytes of that file, read back whole.
+std::vector<char> SampleBytes()
+{
+    std::vector<char> bytes(FileBytes());
+    std::ifstream in(SampleFile(), std::ios::binary);
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        bytes.clear();
+    return bytes;
+}
+
 void BM_WriteGeoFile(benchmark::State &state)
 {
     Fill(Drawing());
@@ -70,33 +93,39 @@ void BM_PlainWrite(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
-// The yardstick for the writer: the same number of bytes written and flushed
-// to disk, as a plain program that must know its file is safe would do it.
+// The yardstick for the writer: the same bytes written as a plain program
+// that must know its file is safe would write them, the way WriteGeoFile
+// does: into a new file beside the target with one write, flushed to disk
+// with fsync, renamed over the target, and the folder flushed so that the
+// rename survives too.
 void BM_PlainWriteSync(benchmark::State &state)
 {
-    const std::vector<char> bytes(FileBytes(), 'g');
     const std::string path = TempPath("bench-plain-write-sync");
+    const std::string temp = path + ".tmp";
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::vector<char> bytes = SampleBytes();
+    if (bytes.empty()) {
+        state.SkipWithError("no sample file");
+        return;
+    }
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+                             ::fsync(fd) == 0;
+        const bool closed = fd >= 0 && ::close(fd) == 0;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool renamed = written && closed && ::rename(temp.c_str(), path.c_str()) == 0 && dir >= 0 &&
+                             ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!renamed) {
             state.SkipWithError("write failed");
-        if (fd >= 0)
-            ::close(fd);
+            break;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+    std::filesystem::remove(temp);
     std::filesystem::remove(path);
-}
-
-const std::string &SampleFile()
-{
-    static const std::string path = [] {
-        Fill(Drawing());
-        const std::string p = TempPath("bench-read");
-        WriteGeoFile(p);
-        Drawing() = DrawingState{};
-        return p;
-    }();
-    return path;
 }
 
 void BM_ReadGeoFile(benchmark::State &state)
