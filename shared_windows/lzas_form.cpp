@@ -4,7 +4,6 @@
 #include "survey/ui/panel_modal.h"
 
 #include "platform/action_table.h"
-#include "platform/command.h"
 #include "platform/qt_text.h"
 
 #include <QHeaderView>

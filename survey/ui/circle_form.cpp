@@ -1,7 +1,6 @@
 #include "circle_form.h"
 
 #include "platform/action_table.h"
-#include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 #include "survey/geo_object.h"
