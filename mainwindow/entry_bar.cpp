@@ -35,18 +35,18 @@ NumberText ReadField(const QLineEdit *e)
 
 TEntryBar::TEntryBar(TGeoForm &form, QWidget *bar, QBoxLayout *row) : QObject(&form), form_(form)
 {
-    struct Spec {
+    struct EntryField {
         QLineEdit *TEntryBar::*field;
         const char *name;
         const char *hint;
     };
-    static const Spec kFields[] = {
+    static const EntryField kFields[] = {
         {&TEntryBar::Edit1, "Edit1", "геодезическа кордината X"},
         {&TEntryBar::Edit2, "Edit2", "геодезическая координата Y"},
         {&TEntryBar::Edit3, "Edit3", "угол"},
         {&TEntryBar::Edit4, "Edit4", "линия от точки стояния"},
     };
-    for (const Spec &f : kFields) {
+    for (const EntryField &f : kFields) {
         auto *e = new QLineEdit(QStringLiteral("0"), bar);
         e->setObjectName(QString::fromLatin1(f.name));
         e->setToolTip(QString::fromUtf8(f.hint));
