@@ -146,7 +146,7 @@ void PointTableHost::FocusEntryField()
 bool PointTableHost::RulerToolOn() const
 {
     const TGeoForm *form = GeoForm();
-    return form && form->SBLine && form->CurToolButton == form->SBLine;
+    return form && form->RulerToolOn();
 }
 
 void PointTableHost::DeleteRulerLine()
@@ -156,11 +156,8 @@ void PointTableHost::DeleteRulerLine()
 
 void PointTableHost::StartInput()
 {
-    if (TGeoForm *form = GeoForm(); form && form->SBDigit) {
-        form->SBDigit->setChecked(true);
-        form->CurToolButton = form->SBDigit;
-        form->HideToolPanels();
-    }
+    if (TGeoForm *form = GeoForm())
+        form->PressInputButton();
     Drawing().ToolMode = tmInput;
     NewActiveObj();
 }

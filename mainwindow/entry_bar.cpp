@@ -33,7 +33,7 @@ NumberText ReadField(const QLineEdit *e)
 
 } // namespace
 
-TEntryBar::TEntryBar(TGeoForm &form, QWidget *bar, QBoxLayout *row) : QObject(&form), form_(form)
+TEntryBar::TEntryBar(PlanHost &host, QWidget *bar, QBoxLayout *row) : QObject(bar->window()), host_(host)
 {
     struct EntryField {
         QLineEdit *TEntryBar::*field;
@@ -144,7 +144,7 @@ void TEntryBar::PNInfoOkClick()
         return;
     const bool input = d.ToolMode == tmInput;
     const QWidget *focus = QApplication::focusWidget();
-    const ScreenRect before = form_.ObjScreenRect(*a);
+    const ScreenRect before = host_.ObjScreenRect(*a);
     TGeoPoint *placed = nullptr;
 
     if (a->Count() > 0 && (focus == Edit3 || focus == Edit4)) {
@@ -228,19 +228,19 @@ void TEntryBar::PNInfoOkClick()
         placed = p;
     }
     if (placed)
-        form_.CursorPos = d.ToScreen(placed->X, placed->Y);
+        host_.CursorPosition() = d.ToScreen(placed->X, placed->Y);
     // The old and the new places of the object.
     if (d.Contains(a))
-        form_.InvalidateRect(JoinRects(before, form_.ObjScreenRect(*a)));
-    form_.UpdateCaption();
+        host_.InvalidateRect(JoinRects(before, host_.ObjScreenRect(*a)));
+    host_.UpdateCaption();
 }
 
 void TEntryBar::EditEnter(QLineEdit *edit)
 {
     SetLocked(edit, false);
     edit->clear();
-    form_.DrawRubberLine();
-    form_.RubberLineOn = false;
+    host_.DrawRubberLine();
+    host_.HideRubberLineUntilPress();
 }
 
 void TEntryBar::EditDblClick(QLineEdit *edit)

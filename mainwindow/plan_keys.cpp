@@ -430,7 +430,7 @@ void TGeoForm::MNFindClick()
             p->Selected = 1;
             o->State = stPoints;
             if (!o->Browser)
-                BrowserForm = new TBrowser(this); // the table of ActiveObj, which is o
+                browserForm_ = new TBrowser(this); // the table of ActiveObj, which is o
             if (o->Browser)
                 o->Browser->SelectRecordRow(row);
         }

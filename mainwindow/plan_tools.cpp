@@ -9,6 +9,7 @@
 #include "plan_geometry.h"
 #include "rubberband.h"
 #include "survey_hooks.h"
+#include "survey/ui/radio_group.h"
 
 #include "survey/angles.h"
 #include "survey/circle_by_area.h"
@@ -69,6 +70,69 @@ int HitType(Qt::KeyboardModifiers m)
 }
 
 // ------------------------------------------------------------------ helpers
+
+void TGeoForm::InvalidateOverlay(const QRect &r)
+{
+    Canvas()->InvalidateOverlay(r);
+}
+
+PlanToolOptions TGeoForm::ToolOptions() const
+{
+    PlanToolOptions o;
+    o.insertIntoOther = CBInsert->isChecked();
+    o.continueLastSide = CB180->isChecked();
+    o.perpendicular = CBPerpend->isChecked();
+    o.offsetDistance = EDPosition->text();
+    o.offsetPlacement = RGPlacement->ItemIndex();
+    o.offsetOrientation = RGOrientation->ItemIndex();
+    o.movePlace = RGMovePlace->ItemIndex();
+    o.moveValue = Edit6->text();
+    o.bandSkipsOld = {CBPoint->isChecked(), CBLine->isChecked(), CBArea->isChecked()};
+    o.bandSkipsNew = {CBPoint_->isChecked(), CBLine_->isChecked(), CBArea_->isChecked()};
+    return o;
+}
+
+void TGeoForm::ShowCirclePanel(double radius)
+{
+    KeepPanelInside(PNCircle);
+    PNCircle->show();
+    ShowCircleRadius(radius);
+}
+
+void TGeoForm::ShowCircleRadius(double radius)
+{
+    EDCircle->setText(Fixed(radius, 3));
+}
+
+void TGeoForm::HideCirclePanel()
+{
+    if (PNCircle->isVisible())
+        PNCircle->hide();
+}
+
+void TGeoForm::ShowRulerLengths(double lastSide, double total)
+{
+    EDChangeX->setText(Fixed(lastSide, 3));
+    EDChangeY->setText(Fixed(total, 3));
+}
+
+void TGeoForm::BackToInputTool()
+{
+    SBDigitClick();
+    SBDigit->setChecked(true);
+}
+
+bool TGeoForm::RulerToolOn() const
+{
+    return SBLine && CurToolButton == SBLine;
+}
+
+void TGeoForm::PressInputButton()
+{
+    SBDigit->setChecked(true);
+    CurToolButton = SBDigit;
+    HideToolPanels();
+}
 
 void TGeoForm::RepaintObject(const TGeoObj *obj, const QRect &r)
 {
@@ -316,8 +380,8 @@ bool TInputTool::Down(const PlanMouse &m)
         }
         MakeCircleByArea(cX, cY);
         if (!d.ObjList.empty()) {
-            d.InvalidRect = form_.ObjScreenRect(*d.ObjList.back());
-            form_.InvalidateRect(d.InvalidRect);
+            d.InvalidRect = host_.ObjScreenRect(*d.ObjList.back());
+            host_.InvalidateRect(d.InvalidRect);
         }
         return false;
     }
@@ -329,7 +393,8 @@ bool TInputTool::Down(const PlanMouse &m)
 void TInputTool::InputToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
-    TEntryBar &entry = form_.Entry();
+    TEntryBar &entry = host_.Entry();
+    const PlanToolOptions opt = host_.ToolOptions();
     TGeoObj *active = d.ActiveObj;
     double X = m.X, Y = m.Y;
 
@@ -344,18 +409,18 @@ void TInputTool::InputToolDown(const PlanMouse &m)
         const TGeoPoint *B = obj->Point(nextRow);
         if (!A || !B)
             return; // an empty row: no side to cut
-        TGeoObj *alsoInto = form_.CBInsert->isChecked() ? obj : nullptr;
+        TGeoObj *alsoInto = opt.insertIntoOther ? obj : nullptr;
         SaveUndo();
         active->BrowserEditorOff();
         TGeoPoint *secondLast = nullptr, *last = nullptr;
         LastTwo(*active, secondLast, last);
-        if (form_.CB180->isChecked() && secondLast) {
+        if (opt.continueLastSide && secondLast) {
             // Continue the last side: a guide point 100 m beyond the last point.
             const GroundXY q =
                 PolarPoint(last->X, last->Y, DirAngle(last->X - secondLast->X, last->Y - secondLast->Y), 100.0);
             AddIntersectionPoint(alsoInto, false, q.X, q.Y, A->X, A->Y, B->X, B->Y);
         } else {
-            AddIntersectionPoint(alsoInto, form_.CBPerpend->isChecked(), X, Y, A->X, A->Y, B->X, B->Y);
+            AddIntersectionPoint(alsoInto, opt.perpendicular, X, Y, A->X, A->Y, B->X, B->Y);
         }
         if (d.ActiveObj)
             d.ActiveObj->BrowserRefresh();
@@ -417,7 +482,7 @@ void TInputTool::InputToolDown(const PlanMouse &m)
 }
 
 // The rubber line follows the mouse, and the entry bar shows the side to it.
-static bool RubberLineMove(TGeoForm &form, const PlanMouse &m)
+static bool RubberLineMove(PlanHost &form, const PlanMouse &m)
 {
     TGeoObj *a = Drawing().ActiveObj;
     if (!a || a->Count() == 0)
@@ -433,7 +498,7 @@ static bool RubberLineMove(TGeoForm &form, const PlanMouse &m)
 
 bool TInputTool::Move(const PlanMouse &m)
 {
-    return RubberLineMove(form_, m);
+    return RubberLineMove(host_, m);
 }
 
 // ------------------------------------------------------------------ select
@@ -453,24 +518,21 @@ void TSelectTool::SelectToolDown(const PlanMouse &m)
             if (d.ActiveObj)
                 d.ActiveObj->SetPassive();
             d.ActiveObj = FindObjectAt(m.x, m.y, HitType(m.modifiers), true, true);
-            form_.RedrawObject(d.ActiveObj);
+            host_.RedrawObject(d.ActiveObj);
             if (d.ToolMode == tmSelect) {
                 const TGeoObj *a = d.ActiveObj;
                 if (a && a->Kind == okCircle) {
-                    form_.KeepPanelInside(form_.PNCircle);
-                    form_.PNCircle->show();
                     const TGeoPoint *c = a->Records().empty() ? nullptr : a->Records().front();
-                    const double r = c ? std::hypot(a->Fx - c->X, a->Fy - c->Y) : 0.0;
-                    form_.EDCircle->setText(Fixed(r, 3));
-                } else if (form_.PNCircle->isVisible()) {
-                    form_.PNCircle->hide();
+                    host_.ShowCirclePanel(c ? std::hypot(a->Fx - c->X, a->Fy - c->Y) : 0.0);
+                } else {
+                    host_.HideCirclePanel();
                 }
             }
         } else if (m.button == Qt::RightButton && d.ActiveObj) {
             // The fixed form of the selection: 1, 2, 3 <-> 4, 8, 12.
             TGeoObj *a = d.ActiveObj;
             a->State = a->State > 3 ? uint8_t(a->State / 4) : uint8_t(a->State * 4);
-            form_.RedrawObject(a);
+            host_.RedrawObject(a);
             d.ActiveObj = nullptr;
         }
     } else {
@@ -485,7 +547,7 @@ void TSelectTool::SelectToolDown(const PlanMouse &m)
             const TGeoPoint *previous = h > 0 ? a->Point(h - 1) : (h == 0 && a->Closed ? a->Point(n - 1) : nullptr);
             const TGeoPoint *next = h + 1 < n ? a->Point(h + 1) : (a->Closed ? a->Point(0) : nullptr);
             const TGeoPoint *current = a->Point(h);
-            form_.Entry().ShowEntryValues(previous, current, true, next);
+            host_.Entry().ShowEntryValues(previous, current, true, next);
             const bool inRows = h >= 0 && h < n;
             if (!inRows || (a->Browser && !a->Browser->SelectRecordRow(h)))
                 d.HitIndex = 0;
@@ -493,7 +555,7 @@ void TSelectTool::SelectToolDown(const PlanMouse &m)
             d.HitIndex = 0; // the entry bar could not be filled: the first row
         }
     } else {
-        form_.Entry().FreeAll();
+        host_.Entry().FreeAll();
     }
 }
 
@@ -544,12 +606,12 @@ void TInsertTool::InsertToolDown(const PlanMouse &m)
                 if (active->Count() > before)
                     if (TGeoPoint *p = active->Point(k + 1))
                         p->Selected = 1;
-                if (form_.CBInsert->isChecked()) {
+                if (host_.ToolOptions().insertIntoOther) {
                     obj->BrowserEditorOff();
                     TGeoPoint *p = obj->InsertPoint(row + 1);
                     p->X = iX;
                     p->Y = iY;
-                    form_.RedrawObject(obj);
+                    host_.RedrawObject(obj);
                     obj->BrowserRefresh();
                 }
             }
@@ -590,13 +652,12 @@ void TRulerTool::RulerDown(const PlanMouse &m)
         last = std::hypot(pts[i]->X - pts[i - 1]->X, pts[i]->Y - pts[i - 1]->Y);
         sum += last;
     }
-    form_.EDChangeX->setText(Fixed(last, 3));
-    form_.EDChangeY->setText(Fixed(sum, 3));
+    host_.ShowRulerLengths(last, sum);
 }
 
 bool TRulerTool::Move(const PlanMouse &m)
 {
-    return RubberLineMove(form_, m);
+    return RubberLineMove(host_, m);
 }
 
 // ------------------------------------------------------------------ circles
@@ -626,7 +687,7 @@ void TCirclesTool::CirclesDown(const PlanMouse &m)
         c->Y = Y;
         active->Fx = X; // radius 0 until the mouse moves
         active->Fy = Y;
-        form_.InvalidatePoint(active, c);
+        host_.InvalidatePoint(active, c);
         return;
     }
     // The common point of the circles drawn so far, on the side of the click,
@@ -647,7 +708,7 @@ void TCirclesTool::CirclesDown(const PlanMouse &m)
         active->Kind = okPlain;
         FinishActiveObj();
         NewActiveObj();
-        form_.InvalidatePoint(nullptr, nullptr);
+        host_.InvalidatePoint(nullptr, nullptr);
     } catch (const plat::GeoError &) {
     }
 }
@@ -664,11 +725,11 @@ bool TCirclesTool::Move(const PlanMouse &m)
     a->Fx = m.X;
     a->Fy = m.Y;
     const double r1 = std::hypot(c.X - a->Fx, c.Y - a->Fy) / d.ViewScale;
-    form_.EDCircle->setText(Fixed(r1 * d.ViewScale, 3));
+    host_.ShowCircleRadius(r1 * d.ViewScale);
     const double half = std::max(r0, r1) + 1.0;
     const double cx = (c.Y - d.ViewLeft) / d.ViewScale, cy = (d.ViewTop - c.X) / d.ViewScale;
     const int side = ScreenPx(2.0 * half);
-    form_.RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
+    host_.RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
     return true;
 }
 
@@ -693,7 +754,7 @@ bool TViewTool::Down(const PlanMouse &m)
         PanStartX = m.x;
         PanStartY = m.y;
     } else if (m.button == Qt::RightButton) {
-        form_.RBScale->MouseDown(m.x, m.y);
+        host_.ScaleBand().MouseDown(m.x, m.y);
     }
     return true;
 }
@@ -702,7 +763,7 @@ QRect TViewTool::PanLineRect() const
 {
     if (!panLine_)
         return {};
-    const ScreenPoint c = form_.CursorPos;
+    const ScreenPoint c = host_.CursorPosition();
     return QRect(QPoint(PanStartX, PanStartY), QPoint(c.x, c.y)).normalized().adjusted(-2, -2, 2, 2);
 }
 
@@ -712,12 +773,12 @@ bool TViewTool::Move(const PlanMouse &m)
         // The drag line from the start to the cursor.
         const QRect old = PanLineRect();
         if (!old.isNull())
-            form_.Canvas()->InvalidateOverlay(old);
+            host_.InvalidateOverlay(old);
         panLine_ = true;
-        form_.CursorPos = {m.x, m.y};
-        form_.Canvas()->InvalidateOverlay(PanLineRect());
+        host_.CursorPosition() = {m.x, m.y};
+        host_.InvalidateOverlay(PanLineRect());
     } else {
-        form_.RBScale->MouseMove(m.x, m.y);
+        host_.ScaleBand().MouseMove(m.x, m.y);
     }
     return true;
 }
@@ -728,19 +789,19 @@ bool TViewTool::Up(const PlanMouse &m)
     if (Panning) {
         if (m.button == Qt::LeftButton) {
             if (panLine_) {
-                form_.Canvas()->InvalidateOverlay(PanLineRect());
+                host_.InvalidateOverlay(PanLineRect());
                 panLine_ = false;
             }
             d.ViewTop -= (PanStartY - m.y) * d.ViewScale;
             d.ViewLeft += (PanStartX - m.x) * d.ViewScale;
             if (m.x != PanStartX || m.y != PanStartY)
-                form_.InvalidatePoint(nullptr, nullptr);
+                host_.InvalidatePoint(nullptr, nullptr);
         }
     } else {
         // Shift at the release turns the band into a selection.
         if (m.modifiers == Qt::ShiftModifier)
             Panning = true;
-        form_.RBScale->MouseUp(m.x, m.y);
+        host_.ScaleBand().MouseUp(m.x, m.y);
     }
     EndPress();
     return true;
@@ -757,16 +818,15 @@ void TViewTool::RBScaleRubberband(const ScreenRect &r)
     DrawingState &d = Drawing();
     if (Panning) {
         // Select the objects with a point strictly inside the band.
+        const PlanToolOptions opt = host_.ToolOptions();
         const double xLow = d.ViewTop - r.Bottom * d.ViewScale, xHigh = d.ViewTop - r.Top * d.ViewScale;
         const double yLow = d.ViewLeft + r.Left * d.ViewScale, yHigh = d.ViewLeft + r.Right * d.ViewScale;
         for (const auto &o : d.ObjList) {
             if (o->Number != 0) {
                 const bool isNew = o->Number > 0;
                 const bool point = o->Count() == 1;
-                const QCheckBox *box = point       ? (isNew ? form_.CBPoint_ : form_.CBPoint)
-                                       : o->Closed ? (isNew ? form_.CBArea_ : form_.CBArea)
-                                                   : (isNew ? form_.CBLine_ : form_.CBLine);
-                if (box->isChecked())
+                const PlanToolOptions::Kinds &skips = isNew ? opt.bandSkipsNew : opt.bandSkipsOld;
+                if (point ? skips.points : o->Closed ? skips.areas : skips.lines)
                     continue;
             }
             bool inside = false;
@@ -780,22 +840,22 @@ void TViewTool::RBScaleRubberband(const ScreenRect &r)
             o->SelectAll(1);
             o->State = 12;
         }
-        form_.InvalidatePoint(nullptr, nullptr);
+        host_.InvalidatePoint(nullptr, nullptr);
         return;
     }
     // Zoom to the band: its start corner becomes the top left of the window.
     const double w = r.Right - r.Left, h = r.Bottom - r.Top;
     double k = 0;
     if (w > h && w > 0)
-        k = form_.ClientWidth() / w;
+        k = host_.ClientWidth() / w;
     else if (h >= w && h > 0)
-        k = form_.ClientHeight() / h;
+        k = host_.ClientHeight() / h;
     else
         k = w > h ? w : h;
     if (k > 1 && d.ViewScale / k > 0.001) {
         d.ViewTop -= r.Top * d.ViewScale;
         d.ViewLeft += r.Left * d.ViewScale;
         d.ViewScale /= k;
-        form_.InvalidatePoint(nullptr, nullptr);
+        host_.InvalidatePoint(nullptr, nullptr);
     }
 }

@@ -4,17 +4,14 @@
 #include "catalogue_source.h"
 #include "geo_commands.h"
 #include "geo_form.h"
-#include "survey_hooks.h"
 
 #include "platform/messages.h"
 
-#include <QLabel>
-#include <QLineEdit>
 
 void SBBrowserClick(TGeoForm &form)
 {
     if (TBrowser *table = SBBrowserClick(static_cast<QWidget *>(&form)))
-        form.BrowserForm = table;
+        form.SetBrowserForm(table);
 }
 
 void MNPoligonClick(TGeoForm &)
@@ -59,11 +56,10 @@ void MNAzimutClick(TGeoForm &)
 
 void MNChangeXYClick(TGeoForm &form)
 {
-    form.LBChangeX->setText(QStringLiteral("X"));
-    form.LBChangeY->setText(QStringLiteral("Y"));
-    if (!hooks::ShowPanelModal(form.PNChangeXY, &form, QStringLiteral("Изменить")))
+    QString dX, dY;
+    if (!form.AskCoordinateShift(dX, dY))
         return;
-    ShiftCoordinates(form.EDChangeX->text().toStdString(), form.EDChangeY->text().toStdString(),
+    ShiftCoordinates(dX.toStdString(), dY.toStdString(),
                      [&form] { return plat::AskYesNo(QStringLiteral("Изменить все объекты?"), &form); });
 }
 

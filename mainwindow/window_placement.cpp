@@ -29,7 +29,7 @@ void PlaceInClientArea(QWidget *window, int minHeight)
     if (!form || !window)
         return;
     const QWidget *plan = form->Canvas();
-    const int bar = form->PNInfo ? form->PNInfo->height() : 0;
+    const int bar = form->InfoPanelHeight();
     const QRect area(plan->mapToGlobal(QPoint(0, bar)), QSize(plan->width(), std::max(0, plan->height() - bar)));
 
     QPoint corner = area.topLeft() + QPoint(kMargin, kMargin);

@@ -89,7 +89,7 @@ TEST_F(ImportTest, FieldBooksBecomeTheActivePointSet)
         EXPECT_LE(obj->Number, 0);
         EXPECT_EQ(obj->Count(), c.records);
         EXPECT_EQ(Drawing().ToolMode, tmSelect);
-        EXPECT_TRUE(form->SBSelect->isChecked());
+        EXPECT_TRUE(FormControl<QToolButton>(form, "SBSelect")->isChecked());
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
