@@ -15,6 +15,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace geodesy;
+
 namespace {
 
 constexpr int Width = 1920;

@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 const QColor EmptyRowColor(0xC8, 0xC8, 0xC8); // the scroll-bar grey of an empty row
@@ -1126,3 +1128,5 @@ void TBrowser::MNRoundClick()
 {
     ChangeRecords([](TGeoObj &obj) { RoundCoordinates(obj, Params().GeoDecimals); });
 }
+
+} // namespace geodesy

@@ -20,6 +20,9 @@
 class QAction;
 class QMenu;
 class QToolButton;
+
+namespace geodesy {
+
 class TBrowser;
 
 // What the point table asks of the main window beyond GeoView. The defaults
@@ -211,3 +214,5 @@ private:
 // table, making one (and an active object) when needed. Returns the table
 // shown (nullptr when there is no active object to show).
 TBrowser *SBBrowserClick(QWidget *owner);
+
+} // namespace geodesy

@@ -18,6 +18,8 @@
 #include <QPalette>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 struct NumberText {
@@ -256,3 +258,5 @@ void TEntryBar::EditDblClick(QLineEdit *edit)
     }
     SetLocked(edit, lock);
 }
+
+} // namespace geodesy

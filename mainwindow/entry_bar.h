@@ -9,6 +9,9 @@
 class QBoxLayout;
 class QLineEdit;
 class QWidget;
+
+namespace geodesy {
+
 class PlanHost;
 
 class TEntryBar : public QObject {
@@ -53,3 +56,5 @@ public:
 private:
     PlanHost &host_;
 };
+
+} // namespace geodesy

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace geodesy {
+
 namespace {
 
 bool Selected(const TGeoObj &obj)
@@ -191,3 +193,5 @@ void PrintSelected(std::unique_ptr<plat::WordBasic> &wordApp, const std::functio
     }
     WriteCatalogue(*wordApp);
 }
+
+} // namespace geodesy

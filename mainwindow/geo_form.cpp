@@ -41,6 +41,8 @@
 #include <charconv>
 #include <optional>
 
+namespace geodesy {
+
 namespace {
 
 QPointer<TGeoForm> g_geoForm;
@@ -698,3 +700,5 @@ void TGeoForm::RBMoveAfterDrag(QRect r)
         for (QFrame *p : Panels(tagToolPanel))
             p->move(left, top);
 }
+
+} // namespace geodesy

@@ -37,14 +37,17 @@ class QWheelEvent;
 class QPainter;
 class QPushButton;
 class QToolButton;
-class TBrowser;
-class TEntryBar;
 class TFieldsForm;
 namespace plat {
 class WordBasic;
 }
-class TPlanCanvas;
 class TRadioGroup;
+
+namespace geodesy {
+
+class TBrowser;
+class TEntryBar;
+class TPlanCanvas;
 class TRubberBand;
 class TRBandComponent;
 
@@ -323,3 +326,5 @@ private:
 
 // The one main window of the program, or nullptr.
 TGeoForm *GeoForm();
+
+} // namespace geodesy

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace geodesy {
+
 namespace {
 
 const QString kNoObjects = QStringLiteral("Нет объектов для импорта");
@@ -258,3 +260,5 @@ void MNChangeClick(TGeoForm &form)
     if (form.AskExchangeLayer(layers.names, layers.preselected) && form.MapInfoLayer >= 0 && form.Linked())
         link.Request(SetInfoLayersItem(form.MapInfoLayer));
 }
+
+} // namespace geodesy

@@ -23,6 +23,8 @@
 #include <optional>
 #include <string_view>
 
+namespace geodesy {
+
 namespace {
 
 ImportFileChooser g_chooser;
@@ -298,3 +300,5 @@ TReadTxt *ReadTxtForm()
 {
     return g_readTxt;
 }
+
+} // namespace geodesy

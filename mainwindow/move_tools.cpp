@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 enum MovePlace { mpFree, mpParallel, mpAlongSide, mpFromPoint, mpRotation };
@@ -252,3 +254,5 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
         break;
     }
 }
+
+} // namespace geodesy

@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 namespace {
 
 constexpr int ColumnWidth = 64;
@@ -386,3 +388,5 @@ void MNSystemClick(TGeoForm &)
     Form1->activateWindow();
     Form1->FormShow();
 }
+
+} // namespace geodesy

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 constexpr Qt::KeyboardModifiers kHitKeys = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
@@ -859,3 +861,5 @@ void TViewTool::RBScaleRubberband(const ScreenRect &r)
         host_.InvalidatePoint(nullptr, nullptr);
     }
 }
+
+} // namespace geodesy

@@ -9,6 +9,8 @@
 #include <QString>
 #include <Qt>
 
+namespace geodesy {
+
 class TEntryBar;
 class TRubberBand;
 
@@ -209,3 +211,5 @@ public:
 
 // The hit type of FindObjectAt for the held keys: Shift finds objects, Alt points, Ctrl segments; two or three together find nothing.
 int HitType(Qt::KeyboardModifiers m);
+
+} // namespace geodesy

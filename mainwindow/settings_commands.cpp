@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 
+namespace geodesy {
+
 void MNParamCalcClick(TGeoForm &form)
 {
     if (!OpenParamForm(&form))
@@ -48,3 +50,5 @@ void CreateFieldsForm(TGeoForm &form)
     Columns().SetDefaultFields();
     fields->RefreshLists();
 }
+
+} // namespace geodesy

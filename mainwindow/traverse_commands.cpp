@@ -7,6 +7,7 @@
 
 #include "platform/messages.h"
 
+namespace geodesy {
 
 void SBBrowserClick(TGeoForm &form)
 {
@@ -67,3 +68,5 @@ void MNPrintClick(TGeoForm &form)
 {
     PrintSelected(form.WordApp, [&form] { ShowCataloguePreview(&form); });
 }
+
+} // namespace geodesy

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <algorithm>
 
+namespace geodesy {
+
 namespace {
 
 constexpr int kMargin = 8;    // from the client area's corner
@@ -53,3 +55,5 @@ void PlaceInClientArea(QWidget *window, int minHeight)
     const bool framed = window->frameGeometry() != window->geometry();
     window->move(framed ? corner : corner + QPoint(0, title));
 }
+
+} // namespace geodesy

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+using namespace geodesy;
+
 namespace {
 
 class ExchangeTest : public FormTest {

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 using Recorder = plat::RecordingPresenter;
 
 // A GEO file of two objects far from the origin: object 1, a closed

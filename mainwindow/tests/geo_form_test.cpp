@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 
 TEST_F(FormTest, StartsUnlinkedWithoutTopic)
 {

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace geodesy;
+
 namespace {
 
 const QString Data = QStringLiteral(IMPORT_TEST_DATA);

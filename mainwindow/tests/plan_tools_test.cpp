@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace geodesy;
+
 namespace {
 
 class PlanTest : public FormTest {

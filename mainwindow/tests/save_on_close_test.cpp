@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+using namespace geodesy;
+
 namespace {
 
 const QString kQuestion = QStringLiteral("Сохранить изменения?");

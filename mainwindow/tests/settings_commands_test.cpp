@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 struct CountingTable : PointTableView {

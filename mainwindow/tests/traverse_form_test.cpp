@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+using namespace geodesy;
+
 namespace {
 
 using TraverseFormTest = DrawingFormTest;

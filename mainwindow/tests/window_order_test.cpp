@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+using namespace geodesy;
+
 namespace {
 
 class WindowOrderTest : public DrawingFormTest {
