@@ -1,6 +1,6 @@
 #include "entry_bar.h"
 
-#include "geo_form.h"
+#include "plan_tools.h"
 #include "plan_geometry.h"
 
 #include "survey/angles.h"

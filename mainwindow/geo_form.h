@@ -5,7 +5,8 @@
 //
 // Menu, speed buttons and commands come from the table in command_table.cpp.
 // The window owns the entry bar (entry_bar.h) and the plan tools
-// (plan_tools.h) and hands them the mouse and the tool buttons' clicks.
+// (plan_tools.h) and hands them the mouse and the tool buttons' clicks; they
+// see it as their PlanHost.
 // Painting: the objects of ObjList are drawn into a cached plan image that is
 // rebuilt only where objects or the view changed (InvalidatePoint); the
 // active object being edited and the rubber line are overlays painted on top
@@ -158,9 +159,8 @@ public:
     // true when the key was used (the control then does not get it).
     bool FormKeyDown(QKeyEvent *event);
 
-    // ---- editing tools of the plan (plan_tools.cpp, move_tools.cpp,
-    // plan_keys.cpp). Each is a command; the command table and the mouse
-    // and key handlers call them.
+    // ---- editing tools of the plan (tool_buttons.cpp, plan_keys.cpp). Each
+    // is a command; the command table and the mouse and key handlers call them.
     void SBDigitClick();   // input
     void SBCircleClick();  // circles
     void SBInsertClick();  // insert

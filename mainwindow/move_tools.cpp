@@ -3,11 +3,7 @@
 // sides, appended to the object being drawn).
 #include "plan_tools.h"
 
-#include "entry_bar.h"
-#include "geo_form.h"
-#include "plan_canvas.h"
 #include "plan_geometry.h"
-#include "survey/ui/radio_group.h"
 
 #include "survey/angles.h"
 #include "survey/geo_edit.h"
@@ -20,9 +16,6 @@
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolButton>
 #include <cmath>
 
 namespace geodesy {
@@ -69,44 +62,6 @@ QRect ToQRect(const ScreenRect &r)
 }
 
 } // namespace
-
-void TGeoForm::SBMoveClick()
-{
-    if (!BeginToolSwitch(SBMove, tmMove, RulerEnd::ToSelect, 0))
-        return;
-    HideToolPanels();
-    StartToolMode(tmMove);
-    KeepPanelInside(PNMove);
-    PNMove->show();
-    SetDefaultButton(PNInfoOk);
-}
-
-void TGeoForm::SBCloneClick()
-{
-    DrawingState &d = Drawing();
-    if (!BeginToolSwitch(SBClone, tmOffset, RulerEnd::ToSelect, tsKeepCurrent))
-        return;
-    HideToolPanels();
-    if (!d.ActiveObj) {
-        // Nothing to append the offset line to: the tool does not start.
-        if (CurToolButton)
-            CurToolButton->setChecked(true);
-        return;
-    }
-    SaveUndo();
-    d.ActiveObj->BrowserEditorOff();
-    d.HeldObj = d.ActiveObj;
-    d.ActiveObj = nullptr;
-    d.ToolMode = tmOffset;
-    KeepPanelInside(PNClone);
-    PNClone->show();
-    SetDefaultButton(PNCloneOk);
-}
-
-void TGeoForm::PNCloneOkClick()
-{
-    cloneTool_->PNCloneOkClick();
-}
 
 void TCloneTool::PNCloneOkClick()
 {

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -217,6 +218,44 @@ TEST_F(PlanTest, BandZoomsToTheBandWithItsFloor)
         Move(c.to, Qt::RightButton);
         Release(c.to, Qt::RightButton);
         EXPECT_EQ(d.ViewScale != c.scale, c.zooms) << c.scale << " to " << c.to.x();
+    }
+}
+
+// Each of the six boxes "Старые"/"Новые" x "Точечные"/"Линейные"/"Площадные"
+// leaves exactly its own kind of object out of a Shift band selection.
+TEST_F(PlanTest, EachKindBoxLeavesOnlyItsKindOutOfTheBandSelection)
+{
+    struct Kind {
+        const char *box;
+        bool isNew; // drawn here (a positive number), not read from a file
+        int points;
+        bool closed;
+    };
+    const Kind kinds[] = {
+        {"CBPoint", false, 1, false}, {"CBLine", false, 2, false}, {"CBArea", false, 3, true},
+        {"CBPoint_", true, 1, false}, {"CBLine_", true, 2, false}, {"CBArea_", true, 3, true},
+    };
+    for (const Kind &left : kinds) {
+        Drawing().Clear();
+        std::vector<TGeoObj *> objects;
+        for (const Kind &k : kinds) {
+            TGeoObj *o = Drawing().NewObject(true);
+            for (int p = 0; p < k.points; ++p) {
+                TGeoPoint *q = o->AddPoint();
+                q->X = 350 + 10 * p; // inside the band
+                q->Y = 150 + 10 * p;
+            }
+            o->Closed = k.closed;
+            const int number = int(objects.size()) + 1; // object 0 is never left out
+            o->Number = k.isNew ? number : -number;
+            objects.push_back(o);
+            FormControl<QCheckBox>(form, k.box)->setChecked(&k == &left);
+        }
+        Press({100, 100}, Qt::RightButton);
+        Move({300, 200}, Qt::RightButton);
+        Release({300, 200}, Qt::RightButton, Qt::ShiftModifier);
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(objects[i]->State == 12, &kinds[i] != &left) << left.box << " checked, object " << kinds[i].box;
     }
 }
 
@@ -451,6 +490,51 @@ TEST_F(PlanTest, OffsetLineChecksInOrder)
     EXPECT_EQ(d.ToolMode, tmInput);
     EXPECT_EQ(d.ActiveObj, drawn);
     EXPECT_EQ(drawn->Count(), 3) << "the offset of the one side is appended to the object being drawn";
+}
+
+// The offset of a side running north, 5 m away: "Справа" lies east of it,
+// "Слева" west; "назад" offsets the side from its end to its start.
+TEST_F(PlanTest, OffsetLineFollowsPlacementAndDirection)
+{
+    struct Case {
+        const char *placement, *direction;
+        double startX, endX, dY; // the offset side appended, Y from the side's
+    };
+    const Case cases[] = {
+        {"Справа", "вперед", 300, 400, 5},
+        {"Слева", "вперед", 300, 400, -5},
+        {"Справа", "назад", 400, 300, -5},
+        {"Слева", "назад", 400, 300, 5},
+    };
+    auto choose = [this](const char *group, const char *item) {
+        for (QRadioButton *b : FormControl<TRadioGroup>(form, group)->findChildren<QRadioButton *>())
+            if (b->text() == QString::fromUtf8(item))
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    };
+    DrawingState &d = Drawing();
+    double y = 100; // each case in a strip of its own
+    for (const Case &c : cases) {
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
+        Tool(FormControl<QToolButton>(form, "SBDigit"));
+        Click(At(450, y));
+        TGeoObj *drawn = d.ActiveObj;
+        Tool(FormControl<QToolButton>(form, "SBClone"));
+        ASSERT_EQ(d.ToolMode, tmOffset);
+        TGeoObj *side = Object({{300, y}, {400, y}});
+        side->SelectAll(1);
+        side->State = stObject;
+        d.ActiveObj = side;
+        FormControl<QLineEdit>(form, "EDPosition")->setText("5");
+        choose("RGPlacement", c.placement);
+        choose("RGOrientation", c.direction);
+        FormControl<QPushButton>(form, "PNCloneOk")->click();
+        ASSERT_EQ(drawn->Count(), 3) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(1)->X, c.startX, 1e-9) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(1)->Y, y + c.dY, 1e-9) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(2)->X, c.endX, 1e-9) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(2)->Y, y + c.dY, 1e-9) << c.placement << " " << c.direction;
+        y += 150;
+    }
 }
 
 TEST_F(PlanTest, PolarMoveWithCoincidentNeighboursFailsBeforeAnyPointMoves)
@@ -724,6 +808,47 @@ TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)
     EXPECT_EQ(d.ActiveObj->Kind, okCircle);
     ASSERT_EQ(d.ObjList.size(), 3u);
     EXPECT_POINT(d.ObjList[1]->Point(0), 4, 3, 1e-9);
+}
+
+// A Ctrl click on a side of another object cuts that side with a line from
+// the last point: towards the click, along the last side ("Продолжить"), or
+// square to the side ("Перпендикуляр"); "Вставка в смежник" puts the point
+// into the side too.
+TEST_F(PlanTest, CutIntoASideFollowsTheIntersectionBoxes)
+{
+    struct Case {
+        bool continueSide, perpendicular, insert;
+        double X, dY; // the point cut, Y from the case's own base
+    };
+    const Case cases[] = {
+        {false, false, false, 270, 140}, // the click itself, on the side
+        {true, false, true, 300, 125},   // the last side continued
+        {false, true, false, 330, 110},  // the foot of the perpendicular
+    };
+    DrawingState &d = Drawing();
+    double base = 50; // each case in a strip of its own
+    for (const Case &c : cases) {
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
+        TGeoObj *side = Object({{350, base + 100}, {250, base + 150}});
+        Tool(FormControl<QToolButton>(form, "SBDigit"));
+        for (auto [name, on] : {std::pair{"CB180", c.continueSide}, {"CBPerpend", c.perpendicular},
+                                {"CBInsert", c.insert}}) {
+            QCheckBox *box = FormControl<QCheckBox>(form, name);
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            ASSERT_EQ(box->isChecked(), on) << name;
+        }
+        Click(At(300, base));
+        Click(At(300, base + 50));
+        Click(At(270, base + 140), Qt::LeftButton, Qt::ControlModifier); // on the side
+        const TGeoObj *a = d.ActiveObj;
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->Count(), 3) << c.X;
+        EXPECT_NEAR(a->Point(2)->X, c.X, 1e-9);
+        EXPECT_NEAR(a->Point(2)->Y, base + c.dY, 1e-9);
+        EXPECT_EQ(side->Count(), c.insert ? 3 : 2) << c.X;
+        base += 250;
+    }
 }
 
 TEST_F(PlanTest, InsertToolPutsPointsIntoSides)
