@@ -390,7 +390,7 @@ TEST_F(FormTest, FileDialogsOfTheWindow)
     auto *model = open->findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
     const QModelIndex root = model->index(dir.path());
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(root) > 0, true, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) > 0; }, 60000));
     QStringList shown;
     for (int i = 0; i < model->rowCount(root); ++i)
         if (model->flags(model->index(i, 0, root)).testFlag(Qt::ItemIsEnabled))

@@ -28,7 +28,7 @@ protected:
         grid.verticalHeader()->setDefaultSectionSize(20);
         grid.resize(500, 300);
         grid.show();
-        QVERIFY2(QTest::qWaitForWindowExposed(&grid), "grid not shown");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid)) << "grid not shown";
     }
     void TearDown() override
     {

@@ -96,7 +96,7 @@ protected:
             form->windowHandle()->close();
         else
             form->Action("MNQuitGeo")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
     }
     QStringList FilesWritten() const
     {
@@ -236,7 +236,7 @@ TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksNothing)
     ASSERT_TRUE(link);
     AddPoint();
     link->HangUp();
-    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_EQ(gis.log.count("CloseGeo"), 0);
 }

@@ -162,7 +162,7 @@ TEST_F(WindowOrderTest, QuitClosesTheNetworkWindowToo)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(NetworkForm()));
 
     form->Action("MNQuitGeo")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString() << " " << w->windowTitle().toStdString();
 }

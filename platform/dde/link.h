@@ -38,17 +38,29 @@ public:
 
     // Called for every whole frame, from the socket's read notification:
     // receivers only store or queue, they never run handlers from here.
+    // Frames the peer sent whole before it hung up still come, in order,
+    // before onClosed, from Send too when a write is what finds the peer
+    // gone; a frame the close cut short is dropped. A close of this side's
+    // own, or a broken frame, drops what is unread.
     std::function<void(Frame &&)> onFrame;
     std::function<void(CloseReason)> onClosed;
 
 private:
     void Watch();
     void ReadAll();
+    void Deliver();
+    void TakeRest();
     void Lost(CloseReason reason);
 
     QLocalSocket *socket_;
+    // A second descriptor of the socket, for reading what the peer sent
+    // before it hung up (-1: none could be had).
+    int rest_ = -1;
     FrameDecoder decoder_;
     bool open_ = true;
+    bool delivering_ = false;
+    bool closePending_ = false; // closed; onClosed waits for the frames still to deliver
+    CloseReason reason_ = CloseReason::Ours;
 };
 
 } // namespace plat::dde

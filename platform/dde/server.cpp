@@ -50,9 +50,9 @@ public:
         : server_(server), link_(new Link(descriptor, this))
     {
         link_->onFrame = [this](Frame &&f) { Receive(std::move(f)); };
-        link_->onClosed = [this](CloseReason) { Closed(); };
+        link_->onClosed = [this](CloseReason reason) { Closed(reason); };
         if (!link_->IsOpen())
-            Closed(); // the descriptor could not be taken over
+            Closed(CloseReason::Peer); // the descriptor could not be taken over
         else if (!link_->PeerIsUs())
             link_->Close();
     }
@@ -131,22 +131,29 @@ private:
     // One frame per queued call. The next one is scheduled before the handler
     // runs: a handler that waits for a peer lets later frames of the same
     // conversation be answered meanwhile (each answer carries its own id).
+    // Frames that came whole before the peer hung up are still handled; their
+    // answers go nowhere.
     void HandleOne()
     {
         scheduled_ = false;
-        if (queue_.empty() || !link_->IsOpen())
+        if (queue_.empty())
             return;
         Frame frame = std::move(queue_.front());
         queue_.pop_front();
         queuedBytes_ -= std::min(queuedBytes_, FrameSize(frame));
         Schedule();
         QPointer<ServerConversation> self(this);
+        ++handling_;
         Frame answer = Handle(frame);
-        if (!self || !link_->IsOpen() || link_->Send(answer))
+        if (!self)
             return;
-        // A reply too large for one frame goes out as "no data".
-        answer.fields = {answer.type == FrameType::Reply ? std::string() : std::string(1, '\0')};
-        link_->Send(answer);
+        --handling_;
+        if (link_->IsOpen() && !link_->Send(answer) && link_->IsOpen()) {
+            // A reply too large for one frame goes out as "no data".
+            answer.fields = {answer.type == FrameType::Reply ? std::string() : std::string(1, '\0')};
+            link_->Send(answer);
+        }
+        End();
     }
 
     // Runs the server's handler for one frame and gives the answer to send.
@@ -202,10 +209,24 @@ private:
         return answer;
     }
 
-    void Closed()
+    // The peer hanging up ends the conversation once the frames it sent
+    // before have been handled; a close of the server's own, or for a broken
+    // protocol, drops them.
+    void Closed(CloseReason reason)
     {
-        queue_.clear();
-        queuedBytes_ = 0;
+        if (reason != CloseReason::Peer) {
+            queue_.clear();
+            queuedBytes_ = 0;
+        }
+        closed_ = true;
+        End();
+    }
+
+    void End()
+    {
+        if (!closed_ || ended_ || !queue_.empty() || handling_ > 0)
+            return;
+        ended_ = true;
         QPointer<DdeServer> server(server_);
         const QString topic = topic_;
         const bool wasAccepted = accepted_;
@@ -226,6 +247,9 @@ private:
     QString topic_;
     bool accepted_ = false;
     bool scheduled_ = false;
+    bool closed_ = false; // the link is closed; frames already queued may still wait
+    bool ended_ = false;
+    int handling_ = 0; // handlers running, one inside another's wait
     std::deque<Frame> queue_;
     std::size_t queuedBytes_ = 0;
 };

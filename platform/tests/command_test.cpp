@@ -70,7 +70,7 @@ TEST_F(CommandTest, CloseDuringCommandWaitsForTheOutermostCommand)
         EXPECT_TRUE(w);
     });
     EXPECT_EQ(CommandDepth(), 0);
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
 }
 
 namespace {

@@ -129,7 +129,7 @@ bool AnswerDialog(bool ok)
 // steps go on inside it (they answer it).
 class ModalWatch : public QObject {
 public:
-    explicit ModalWatch(Host &host) : QObject(qApp), host_(host) { qApp->installEventFilter(this); }
+    explicit ModalWatch(Host &host) : host_(host) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -227,6 +227,8 @@ Host::Host(QString library, QString gisDir, QString appDir, Logger log)
     : lib_(library), gisDir_(std::move(gisDir)), appDir_(std::move(appDir)), log_(std::move(log))
 {
 }
+
+Host::~Host() = default;
 
 bool Host::Load(QString &error)
 {
@@ -379,11 +381,11 @@ void Host::RunSteps(const QStringList &steps, int stepMs)
 {
     steps_ = steps;
     if (!modalWatch_)
-        modalWatch_ = new ModalWatch(*this);
+        modalWatch_ = std::make_unique<ModalWatch>(*this);
     if (!quiet_) {
-        quiet_ = new QTimer(qApp);
+        quiet_ = std::make_unique<QTimer>();
         quiet_->setSingleShot(true);
-        QObject::connect(quiet_, &QTimer::timeout, qApp, [this] {
+        QObject::connect(quiet_.get(), &QTimer::timeout, quiet_.get(), [this] {
             if (steps_.isEmpty())
                 return;
             // A step runs inside another only while that one shows a modal

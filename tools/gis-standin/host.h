@@ -54,6 +54,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace standin {
@@ -78,6 +79,9 @@ class Host {
 public:
     using Logger = std::function<void(const QString &)>;
     Host(QString library, QString gisDir, QString appDir, Logger log);
+    // Removes its watch of modal dialogs and its step timer with it: a later
+    // host in the same process sees nothing of this one.
+    ~Host();
 
     // Loads the library and resolves the twelve exports; false with a reason.
     bool Load(QString &error);
@@ -132,8 +136,8 @@ private:
     int busy_ = 0;
     bool closedByStep_ = false;
     QPointer<QWidget> closing_; // the window a close step closed, until it is destroyed
-    QTimer *quiet_ = nullptr;
-    QObject *modalWatch_ = nullptr;
+    std::unique_ptr<QTimer> quiet_;
+    std::unique_ptr<ModalWatch> modalWatch_;
     int plotting_ = 0; // a plots step is running
     QString gisDir_, appDir_;
     QString tablesDir_;

@@ -569,6 +569,34 @@ bool WaitFor(const std::function<bool()> &done, int ms = 30000)
     return done();
 }
 
+sockaddr_un Address(const QString &service)
+{
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, SocketFile(service).toUtf8().constData());
+    return addr;
+}
+
+// Reads from a blocking socket until one whole frame is in.
+std::optional<Frame> ReadFrame(int fd, FrameDecoder &decoder)
+{
+    Frame f;
+    for (;;) {
+        const auto status = decoder.Next(f);
+        if (status == FrameDecoder::Status::Ready)
+            return f;
+        if (status == FrameDecoder::Status::Failed)
+            return std::nullopt;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        decoder.Feed(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 } // namespace
 
 TEST(Link, TheClientTellsABrokenConversationFromTheServerHangingUp)
@@ -607,6 +635,105 @@ TEST(Link, TheClientTellsABrokenConversationFromTheServerHangingUp)
     client.Close();
     QTest::qWait(50);
     EXPECT_EQ(broken.count() + hungUp.count(), 0);
+}
+
+// A client may send its commands and hang up at once: the server still
+// handles every frame that came whole, in order, before the conversation
+// ends; a frame the close cut short is dropped.
+TEST(Link, FramesSentBeforeTheClientHangsUpAreAllHandled)
+{
+    DdeServer server("Hasty");
+    server.AddTopic("T");
+    QStringList handled;
+    std::vector<qsizetype> handledAtClose;
+    server.OnExecute([&](const QString &, const QString &command) {
+        handled << "execute " + command;
+        return true;
+    });
+    server.OnPoke([&](const QString &, const QString &item, const QString &text) {
+        handled << "poke " + item + "=" + text;
+    });
+    server.OnRequest([&](const QString &, const QString &item) -> std::optional<QString> {
+        handled << "request " + item;
+        return std::nullopt;
+    });
+    QObject::connect(&server, &DdeServer::ConversationClosed, [&] { handledAtClose.push_back(handled.size()); });
+    ASSERT_TRUE(server.Register());
+
+    std::string whole;
+    EncodeFrame({FrameType::Hello, 0, {"Hasty", "T"}}, whole);
+    EncodeFrame({FrameType::Execute, 1, {"A"}}, whole);
+    EncodeFrame({FrameType::Poke, 2, {"I", "x"}}, whole);
+    EncodeFrame({FrameType::Request, 3, {"R"}}, whole);
+    EncodeFrame({FrameType::Execute, 4, {"B"}}, whole);
+    std::string cut;
+    EncodeFrame({FrameType::Execute, 5, {"Cut short"}}, cut);
+    const QStringList expected{"execute A", "poke I=x", "request R", "execute B"};
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {{"whole frames", whole}, {"and half a frame", whole + cut.substr(0, cut.size() / 2)}};
+    for (const auto &c : cases) {
+        handled.clear();
+        handledAtClose.clear();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un addr = Address("Hasty");
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)), 0) << c.what;
+        ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+        ::close(fd);
+        ASSERT_TRUE(WaitFor([&] { return !handledAtClose.empty(); }, 120000)) << c.what;
+        EXPECT_EQ(handled.join(" | ").toStdString(), expected.join(" | ").toStdString()) << c.what;
+        EXPECT_EQ(handledAtClose, std::vector<qsizetype>{expected.size()}) << "the end comes last: " << c.what;
+        EXPECT_EQ(server.ConversationCount(), 0) << c.what;
+    }
+}
+
+// The same on the client's side: an answer the server sent before hanging up
+// is still taken when the client finds the conversation closed by writing
+// into it.
+TEST(Link, AnAnswerSentBeforeTheServerHangsUpIsStillTaken)
+{
+    ASSERT_TRUE(PrepareSocketDir(SocketDir()));
+    const std::string path = SocketFile("Brisk").toStdString();
+    ::unlink(path.c_str());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un addr = Address("Brisk");
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    // The server: accepts the conversation, acknowledges one execute and
+    // hangs up at once.
+    std::thread server([listener] {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        timeval limit {120, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        FrameDecoder decoder;
+        std::string out;
+        if (ReadFrame(fd, decoder)) {
+            EncodeFrame({FrameType::Accept, 0, {}}, out);
+            ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+            if (const auto execute = ReadFrame(fd, decoder)) {
+                out.clear();
+                EncodeFrame({FrameType::Ack, execute->id, {std::string(1, '\1')}}, out);
+                ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+        }
+        ::close(fd);
+    });
+    TimeoutEnv generous("120000");
+    DdeClient client;
+    client.SetStartsProgram(false);
+    QSignalSpy hungUp(&client, &DdeClient::Disconnected);
+    const bool connected = client.Connect("Brisk", "T");
+    const std::uint32_t id = connected ? client.Execute("Ack and go") : 0;
+    server.join(); // the answer and the close are in before the client reads
+    ::close(listener);
+    ::unlink(path.c_str());
+    ASSERT_TRUE(connected);
+    ASSERT_NE(id, 0u);
+    client.Execute("Into the closed conversation");
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_TRUE(client.WaitForAck(id));
+    EXPECT_TRUE(WaitFor([&] { return hungUp.count() == 1; }));
 }
 
 TEST(Link, OneConversationIsOneConnection)

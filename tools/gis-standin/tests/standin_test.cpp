@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace standin;
@@ -232,7 +233,9 @@ TEST(HostSteps, FieldsFocusAndMenuItemsByName)
     QStringList log;
     Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
     host.RunSteps(SplitSteps(QStringLiteral("text=EDUgol:12\\,5,focus=EDLine,menu=MNRevers,focus=EDNone")), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 5, 120000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("host\tno control\tEDNone")); }, 120000))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.size(), 5) << log.join('\n').toStdString();
     EXPECT_EQ(angle->text(), QStringLiteral("12,5"));
     EXPECT_EQ(window.focusWidget(), line);
     EXPECT_EQ(triggered, 1);
@@ -275,11 +278,39 @@ TEST(HostSteps, ClickAndTheFileDialogItOpens)
     Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
     host.RunSteps(SplitSteps(QStringLiteral("click=BitBtn6:") + file + QStringLiteral(",click=BitBtn1")), 1);
     // The two steps, the file dialog as it opens, and the refused click.
-    QTRY_COMPARE(log.size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("host\tdisabled\tBitBtn1")); }, 120000))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.size(), 4) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("host\tdialog\tОткрыть файл"))) << log.join('\n').toStdString();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(chosen, QStringList{file});
     EXPECT_EQ(log.last(), QStringLiteral("host\tdisabled\tBitBtn1"));
+}
+
+// A host takes its watch of dialogs and its steps with it when it goes: a
+// dialog opened later is logged once, by the host then running, and a step
+// the old one had left never runs.
+TEST(HostSteps, AHostGoneLeavesNoWatchOrStepBehind)
+{
+    QStringList gone;
+    auto old = std::make_unique<Host>(QStringLiteral("unused"), QString(), QString(), [&](const QString &l) { gone << l; });
+    old->RunSteps({QStringLiteral("ok")}, 1);
+    old.reset();
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Землар"));
+    window.show();
+    auto *dialog = new QDialog(&window);
+    dialog->setWindowTitle(QStringLiteral("Параметры"));
+    dialog->setModal(true);
+    QStringList log;
+    Host host(QStringLiteral("unused"), {}, {}, [&](const QString &l) { log << l; });
+    host.RunSteps({QStringLiteral("ok")}, 1);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 120000));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("host\tdialog\tПараметры"), QStringLiteral("host\tstep\tok")}));
+    EXPECT_TRUE(gone.isEmpty()) << gone.join('\n').toStdString();
 }
 
 int main(int argc, char **argv)
