@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 const QColor EmptyRowColor(0xC8, 0xC8, 0xC8); // the scroll-bar grey of an empty row
@@ -153,7 +155,7 @@ void PointTableHost::FocusEntryField()
 bool PointTableHost::RulerToolOn() const
 {
     const TGeoForm *form = GeoForm();
-    return form && form->SBLine && form->CurToolButton == form->SBLine;
+    return form && form->RulerToolOn();
 }
 
 void PointTableHost::DeleteRulerLine()
@@ -163,11 +165,8 @@ void PointTableHost::DeleteRulerLine()
 
 void PointTableHost::StartInput()
 {
-    if (TGeoForm *form = GeoForm(); form && form->SBDigit) {
-        form->SBDigit->setChecked(true);
-        form->CurToolButton = form->SBDigit;
-        form->HideToolPanels();
-    }
+    if (TGeoForm *form = GeoForm())
+        form->PressInputButton();
     Drawing().ToolMode = tmInput;
     NewActiveObj();
 }
@@ -1165,3 +1164,5 @@ void TBrowser::MNRoundClick()
 {
     ChangeRecords([](TGeoObj &obj) { RoundCoordinates(obj, Params().GeoDecimals); });
 }
+
+} // namespace geodesy

@@ -21,6 +21,9 @@
 class QAction;
 class QMenu;
 class QToolButton;
+
+namespace geodesy {
+
 class TBrowser;
 using BrowserCommand = plat::ActionRow<TBrowser>;
 
@@ -218,3 +221,5 @@ private:
 // table, making one (and an active object) when needed. Returns the table
 // shown (nullptr when there is no active object to show).
 TBrowser *SBBrowserClick(QWidget *owner);
+
+} // namespace geodesy

@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 namespace {
 
 constexpr int ColumnWidth = 64;
@@ -405,3 +407,5 @@ void MNSystemClick(TGeoForm &)
     Form1->activateWindow();
     Form1->FormShow();
 }
+
+} // namespace geodesy

@@ -17,6 +17,9 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+
+namespace geodesy {
+
 class TGeoForm;
 
 class TForm1;
@@ -84,3 +87,5 @@ void MNSystemClick(TGeoForm &form);
 // The window if it was created (for tests and the end of the program).
 TForm1 *NetworkForm();
 void FreeNetworkForm();
+
+} // namespace geodesy
