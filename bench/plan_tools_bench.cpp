@@ -15,6 +15,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace geodesy;
+
 namespace {
 
 constexpr int Width = 1920;
@@ -52,7 +54,7 @@ void BM_RubberLineMove(benchmark::State &state)
 {
     auto form = OpenPlan();
     QWidget *plan = form->Canvas();
-    form->SBDigit->click();
+    form->ToolButton(tmInput)->click();
     Mouse(plan, QEvent::MouseButtonPress, {900, 500}, Qt::LeftButton, Qt::LeftButton);
     Mouse(plan, QEvent::MouseButtonRelease, {900, 500}, Qt::LeftButton, {});
     QApplication::processEvents();

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+using namespace geodesy;
+
 namespace {
 
 TGeoObj *LargeObject(int n)

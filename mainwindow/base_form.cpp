@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Базовые значения"));
@@ -102,3 +104,5 @@ bool EditBaseValues(TGeoObj &obj, QWidget *parent)
     ApplyBaseValues(form, obj);
     return true;
 }
+
+} // namespace geodesy

@@ -8,6 +8,8 @@ class QLineEdit;
 class QPushButton;
 class TGeoObj;
 
+namespace geodesy {
+
 class TBaseForm : public QDialog {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ enum class StativReading { Truncated, WholeOnly };
 void ApplyBaseValues(const TBaseForm &form, TGeoObj &obj, StativReading stativ = StativReading::Truncated);
 // Shows the dialog for the object modally and reads it back on OK; true then.
 bool EditBaseValues(TGeoObj &obj, QWidget *parent);
+
+} // namespace geodesy

@@ -11,6 +11,7 @@
 #include "survey/geo_edit.h"
 #include "survey/ui/panel_modal.h"
 
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -39,11 +40,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 const QColor EmptyRowColor(0xC8, 0xC8, 0xC8); // the scroll-bar grey of an empty row
 constexpr int ColumnWidth = 64;
 const char *const TableWord = "Ведомость координат";
+
+// Where a command's control stands (BrowserCommand::place).
+enum BrowserPlace : int {
+    kMenu,        // an item of the table's menu (MNBrowser)
+    kChangePanel, // an operation button of the change panel
+};
 
 
 // The grid paints every cell itself: the style's row panel (the selection
@@ -146,7 +155,7 @@ void PointTableHost::FocusEntryField()
 bool PointTableHost::RulerToolOn() const
 {
     const TGeoForm *form = GeoForm();
-    return form && form->SBLine && form->CurToolButton == form->SBLine;
+    return form && form->RulerToolOn();
 }
 
 void PointTableHost::DeleteRulerLine()
@@ -156,11 +165,8 @@ void PointTableHost::DeleteRulerLine()
 
 void PointTableHost::StartInput()
 {
-    if (TGeoForm *form = GeoForm(); form && form->SBDigit) {
-        form->SBDigit->setChecked(true);
-        form->CurToolButton = form->SBDigit;
-        form->HideToolPanels();
-    }
+    if (TGeoForm *form = GeoForm())
+        form->PressInputButton();
     Drawing().ToolMode = tmInput;
     NewActiveObj();
 }
@@ -336,6 +342,7 @@ TBrowser::TBrowser(QWidget *owner)
 
     BuildMenu();
     BuildChangePanel();
+    plat::WireTable<TBrowser>(*this, Commands());
 
     if (obj_ && obj_->Count() > 0)
         SetCurrent(0, 0);
@@ -911,32 +918,67 @@ TBrowser *SBBrowserClick(QWidget *owner)
 
 // ---------------------------------------------------------------- pop-up menu
 
+// The window's commands: the menu's items in their order, then the change
+// panel's operation buttons.
+std::span<const BrowserCommand> TBrowser::Commands()
+{
+    using plat::Call;
+    static const BrowserCommand rows[] = {
+        {"MNStart", "Базисные значения", "", nullptr, Call<&TBrowser::MNStartClick>, kMenu},
+        {"MNKatalog", "Каталог базовых точек", "", nullptr, Call<&TBrowser::MNKatalogClick>, kMenu},
+        {"MNDirUgol", "Расчитать Дир.угол", "", nullptr, Call<&TBrowser::MNDirUgolClick>, kMenu},
+        {"MNUnvert", "Изменить углы", "", nullptr, Call<&TBrowser::MNUnvertClick>, kMenu},
+        {"MNRevers", "Реверс координат", "", nullptr, Call<&TBrowser::MNReversClick>, kMenu},
+        {"MNDeltaH", "Превышения по линиям", "", nullptr, Call<&TBrowser::MNDeltaHClick>, kMenu},
+        {"MNDeltaH1", "Превышения по проложениям", "", nullptr, Call<&TBrowser::MNDeltaH1Click>, kMenu},
+        {"MNGorizont", "Горизонтальные проложения", "", nullptr, Call<&TBrowser::MNGorizontClick>, kMenu},
+        {"MNChange", "Изменить значения", "", nullptr, Call<&TBrowser::MNChangeClick>, kMenu},
+        {"MNRefresh", "Обновить графику", "", nullptr, Call<&TBrowser::MNRefreshClick>, kMenu},
+        {"MNShowObj", "Показать объект", "", nullptr, Call<&TBrowser::MNShowObjClick>, kMenu},
+        {"MNCloseBrowser", "Закрыть браузер", "", nullptr, Call<&TBrowser::MNCloseBrowserClick>, kMenu},
+        {"MNFirstActive", "Сделать точку первой", "", nullptr, Call<&TBrowser::MNFirstActiveClick>, kMenu},
+        {"MNRenum", "Переномеровать", "", nullptr, Call<&TBrowser::MNRenumClick>, kMenu},
+        {"MNRound", "Округлить координаты", "", nullptr, Call<&TBrowser::MNRoundClick>, kMenu},
+        {"SpeedButton1", "+", "", nullptr, [](TBrowser &b) { b.ChooseOperation(u'+'); }, kChangePanel},
+        {"SpeedButton2", "-", "", nullptr, [](TBrowser &b) { b.ChooseOperation(u'-'); }, kChangePanel},
+        {"SpeedButton3", "*", "", nullptr, [](TBrowser &b) { b.ChooseOperation(u'*'); }, kChangePanel},
+        {"SpeedButton4", "/", "", nullptr, [](TBrowser &b) { b.ChooseOperation(u'/'); }, kChangePanel},
+    };
+    return rows;
+}
+
 void TBrowser::BuildMenu()
 {
     MNBrowser = new QMenu(this);
     MNBrowser->setObjectName(QStringLiteral("MNBrowser"));
-    const auto item = [this](const char *name, const char *caption, void (TBrowser::*handler)()) {
-        QAction *a = MNBrowser->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromUtf8(name));
-        connect(a, &QAction::triggered, this, [this, handler] { plat::RunCommand([this, handler] { (this->*handler)(); }, this); });
-        return a;
-    };
-    MNStart = item("MNStart", "Базисные значения", &TBrowser::MNStartClick);
-    MNKatalog = item("MNKatalog", "Каталог базовых точек", &TBrowser::MNKatalogClick);
-    MNDirUgol = item("MNDirUgol", "Расчитать Дир.угол", &TBrowser::MNDirUgolClick);
-    MNUnvert = item("MNUnvert", "Изменить углы", &TBrowser::MNUnvertClick);
-    MNRevers = item("MNRevers", "Реверс координат", &TBrowser::MNReversClick);
-    MNDeltaH = item("MNDeltaH", "Превышения по линиям", &TBrowser::MNDeltaHClick);
-    MNDeltaH1 = item("MNDeltaH1", "Превышения по проложениям", &TBrowser::MNDeltaH1Click);
-    MNGorizont = item("MNGorizont", "Горизонтальные проложения", &TBrowser::MNGorizontClick);
-    MNChange = item("MNChange", "Изменить значения", &TBrowser::MNChangeClick);
-    MNRefresh = item("MNRefresh", "Обновить графику", &TBrowser::MNRefreshClick);
-    MNShowObj = item("MNShowObj", "Показать объект", &TBrowser::MNShowObjClick);
-    MNCloseBrowser = item("MNCloseBrowser", "Закрыть браузер", &TBrowser::MNCloseBrowserClick);
-    MNFirstActive = item("MNFirstActive", "Сделать точку первой", &TBrowser::MNFirstActiveClick);
-    MNRenum = item("MNRenum", "Переномеровать", &TBrowser::MNRenumClick);
-    MNRound = item("MNRound", "Округлить координаты", &TBrowser::MNRoundClick);
+    for (const BrowserCommand &command : Commands())
+        if (command.place == kMenu)
+            plat::AddMenuItem(*MNBrowser, command.name, command.caption);
+    const auto item = [this](const char *name) { return MNBrowser->findChild<QAction *>(QLatin1String(name)); };
+    MNStart = item("MNStart");
+    MNKatalog = item("MNKatalog");
+    MNDirUgol = item("MNDirUgol");
+    MNUnvert = item("MNUnvert");
+    MNRevers = item("MNRevers");
+    MNDeltaH = item("MNDeltaH");
+    MNDeltaH1 = item("MNDeltaH1");
+    MNGorizont = item("MNGorizont");
+    MNChange = item("MNChange");
+    MNRefresh = item("MNRefresh");
+    MNShowObj = item("MNShowObj");
+    MNCloseBrowser = item("MNCloseBrowser");
+    MNFirstActive = item("MNFirstActive");
+    MNRenum = item("MNRenum");
+    MNRound = item("MNRound");
     connect(MNBrowser, &QMenu::aboutToShow, this, &TBrowser::MNBrowserPopup);
+}
+
+void TBrowser::ChooseOperation(QChar op)
+{
+    EDChange->show();
+    Edit1->show();
+    Edit1->setText(op);
+    EDChange->setFocus();
 }
 
 void TBrowser::BuildChangePanel()
@@ -945,24 +987,17 @@ void TBrowser::BuildChangePanel()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 4, 4, 4);
-    const auto button = [this, row](const char *name, const char *op) {
+    const auto button = [this, row](const char *name) {
         auto *b = new QToolButton(Panel1);
         b->setObjectName(QString::fromUtf8(name));
-        b->setText(QString::fromUtf8(op));
         b->setFixedSize(23, 22);
-        connect(b, &QToolButton::clicked, this, [this, op] {
-            EDChange->show();
-            Edit1->show();
-            Edit1->setText(QString::fromUtf8(op));
-            EDChange->setFocus();
-        });
         row->addWidget(b);
         return b;
     };
-    SpeedButton1 = button("SpeedButton1", "+");
-    SpeedButton2 = button("SpeedButton2", "-");
-    SpeedButton3 = button("SpeedButton3", "*");
-    SpeedButton4 = button("SpeedButton4", "/");
+    SpeedButton1 = button("SpeedButton1");
+    SpeedButton2 = button("SpeedButton2");
+    SpeedButton3 = button("SpeedButton3");
+    SpeedButton4 = button("SpeedButton4");
     EDChange = new QLineEdit(Panel1);
     EDChange->setObjectName(QStringLiteral("EDChange"));
     EDChange->setFixedWidth(80);
@@ -1129,3 +1164,5 @@ void TBrowser::MNRoundClick()
 {
     ChangeRecords([](TGeoObj &obj) { RoundCoordinates(obj, Params().GeoDecimals); });
 }
+
+} // namespace geodesy

@@ -10,6 +10,7 @@
 #include "inplace_editor.h"
 #include "survey/fields.h"
 #include "survey/geo_object.h"
+#include "platform/action_table.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -20,7 +21,11 @@
 class QAction;
 class QMenu;
 class QToolButton;
+
+namespace geodesy {
+
 class TBrowser;
+using BrowserCommand = plat::ActionRow<TBrowser>;
 
 // What the point table asks of the main window beyond GeoView. The defaults
 // do the plain thing on the drawing state, which is what tests need.
@@ -149,6 +154,9 @@ public:
     QLineEdit *EDChange = nullptr; // the number
     QLineEdit *Edit1 = nullptr;    // the chosen operation character
 
+    // The window's commands, one row each: the menu's items and the change
+    // panel's operation buttons.
+    static std::span<const BrowserCommand> Commands();
     // The menu opens: "Расчитать Дир.угол" only on a record among the first
     // two or the last two rows of an object with two records.
     void MNBrowserPopup();
@@ -186,6 +194,8 @@ private:
     int ObjIndex() const;
     void BuildMenu();
     void BuildChangePanel();
+    // An operation button of the change panel: the number field opens for it.
+    void ChooseOperation(QChar op);
     // Runs a change of the object's records with the cell editor off, then
     // shows the rows again (their count fixed) and repaints the whole plan.
     template <typename F>
@@ -211,3 +221,5 @@ private:
 // table, making one (and an active object) when needed. Returns the table
 // shown (nullptr when there is no active object to show).
 TBrowser *SBBrowserClick(QWidget *owner);
+
+} // namespace geodesy

@@ -4,6 +4,8 @@
 #include "survey/fields.h"
 #include "survey/traverse_report.h"
 
+namespace geodesy {
+
 SelectedCatalogue::SelectedCatalogue()
 {
     for (auto &o : Drawing().ObjList)
@@ -87,3 +89,5 @@ void ShowCataloguePreview(QWidget *parent)
     SelectedCatalogue source;
     printing::ShowPrintPreview(source, parent);
 }
+
+} // namespace geodesy

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace geodesy {
+
 class SelectedCatalogue : public printing::CatalogueSource {
 public:
     // Takes the objects selected now (State not 0), in list order.
@@ -29,3 +31,5 @@ private:
 
 // The print preview of the selected objects' catalogue, modal over `parent`.
 void ShowCataloguePreview(QWidget *parent);
+
+} // namespace geodesy

@@ -17,6 +17,8 @@
 
 #include "survey/ui/trap_form.h"
 
+namespace geodesy {
+
 namespace {
 
 // Map sheets: the window asks the GIS over the main window's conversation.
@@ -107,3 +109,5 @@ const FormCommand kCommands[] = {
 } // namespace
 
 std::span<const FormCommand> CommandTable() { return kCommands; }
+
+} // namespace geodesy

@@ -17,6 +17,8 @@
 
 #include <span>
 
+namespace geodesy {
+
 class TGeoForm;
 
 using FormCommand = plat::ActionRow<TGeoForm>;
@@ -37,3 +39,5 @@ enum CommandFlag : unsigned {
 };
 
 std::span<const FormCommand> CommandTable();
+
+} // namespace geodesy

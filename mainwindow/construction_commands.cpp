@@ -11,6 +11,8 @@
 
 #include "platform/geo_error.h"
 
+namespace geodesy {
+
 void N1Click(TGeoForm &)
 {
     SolveActive(SolveInaccessibleByAngle);
@@ -62,3 +64,5 @@ void MNOtvodClick(TGeoForm &form)
     if (built)
         form.InvalidatePoint(nullptr);
 }
+
+} // namespace geodesy

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace geodesy {
+
 // The main window's handlers of the inaccessible-distance items ("Неприступка"),
 // the resection and the construction commands: triangles by their sides,
 // rectangular plots, the rectangle by its sides, assembling an object and
@@ -15,3 +18,5 @@ void MNBuildClick(TGeoForm &form);
 // "Полоса отвода": the strip window over the active object, modal and
 // without an owner; the plan is repainted when it closed with OK.
 void MNOtvodClick(TGeoForm &form);
+
+} // namespace geodesy

@@ -1,6 +1,6 @@
 #include "entry_bar.h"
 
-#include "geo_form.h"
+#include "plan_tools.h"
 #include "plan_geometry.h"
 
 #include "survey/angles.h"
@@ -18,6 +18,8 @@
 #include <QPalette>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 struct NumberText {
@@ -33,20 +35,20 @@ NumberText ReadField(const QLineEdit *e)
 
 } // namespace
 
-TEntryBar::TEntryBar(TGeoForm &form, QWidget *bar, QBoxLayout *row) : QObject(&form), form_(form)
+TEntryBar::TEntryBar(PlanHost &host, QWidget *bar, QBoxLayout *row) : QObject(bar->window()), host_(host)
 {
-    struct Spec {
+    struct EntryField {
         QLineEdit *TEntryBar::*field;
         const char *name;
         const char *hint;
     };
-    static const Spec kFields[] = {
+    static const EntryField kFields[] = {
         {&TEntryBar::Edit1, "Edit1", "геодезическа кордината X"},
         {&TEntryBar::Edit2, "Edit2", "геодезическая координата Y"},
         {&TEntryBar::Edit3, "Edit3", "угол"},
         {&TEntryBar::Edit4, "Edit4", "линия от точки стояния"},
     };
-    for (const Spec &f : kFields) {
+    for (const EntryField &f : kFields) {
         auto *e = new QLineEdit(QStringLiteral("0"), bar);
         e->setObjectName(QString::fromLatin1(f.name));
         e->setToolTip(QString::fromUtf8(f.hint));
@@ -144,7 +146,7 @@ void TEntryBar::PNInfoOkClick()
         return;
     const bool input = d.ToolMode == tmInput;
     const QWidget *focus = QApplication::focusWidget();
-    const ScreenRect before = form_.ObjScreenRect(*a);
+    const ScreenRect before = host_.ObjScreenRect(*a);
     TGeoPoint *placed = nullptr;
 
     if (a->Count() > 0 && (focus == Edit3 || focus == Edit4)) {
@@ -228,19 +230,19 @@ void TEntryBar::PNInfoOkClick()
         placed = p;
     }
     if (placed)
-        form_.CursorPos = d.ToScreen(placed->X, placed->Y);
+        host_.CursorPosition() = d.ToScreen(placed->X, placed->Y);
     // The old and the new places of the object.
     if (d.Contains(a))
-        form_.InvalidateRect(JoinRects(before, form_.ObjScreenRect(*a)));
-    form_.UpdateCaption();
+        host_.InvalidateRect(JoinRects(before, host_.ObjScreenRect(*a)));
+    host_.UpdateCaption();
 }
 
 void TEntryBar::EditEnter(QLineEdit *edit)
 {
     SetLocked(edit, false);
     edit->clear();
-    form_.DrawRubberLine();
-    form_.RubberLineOn = false;
+    host_.DrawRubberLine();
+    host_.HideRubberLineUntilPress();
 }
 
 void TEntryBar::EditDblClick(QLineEdit *edit)
@@ -256,3 +258,5 @@ void TEntryBar::EditDblClick(QLineEdit *edit)
     }
     SetLocked(edit, lock);
 }
+
+} // namespace geodesy

@@ -9,13 +9,17 @@
 class QBoxLayout;
 class QLineEdit;
 class QWidget;
-class TGeoForm;
+
+namespace geodesy {
+
+class PlanHost;
 
 class TEntryBar : public QObject {
     Q_OBJECT
 public:
-    // Makes the four fields at the end of `row`, children of the tool bar `bar`.
-    TEntryBar(TGeoForm &form, QWidget *bar, QBoxLayout *row);
+    // Makes the four fields at the end of `row`, children of the tool bar
+    // `bar`; the window of the bar owns the entry bar, `host` is its plan.
+    TEntryBar(PlanHost &host, QWidget *bar, QBoxLayout *row);
 
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
     // One of the four fields.
@@ -50,5 +54,7 @@ public:
     void EditDblClick(QLineEdit *edit);
 
 private:
-    TGeoForm &form_;
+    PlanHost &host_;
 };
+
+} // namespace geodesy

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace geodesy {
+
 namespace {
 
 bool Selected(const TGeoObj &obj)
@@ -41,13 +43,15 @@ void PreparePolygon(TGeoObj &obj)
     obj.Closed = true;
 }
 
-struct ItemSpec {
+// How one computation item runs: the fewest records it needs, the
+// preparation of the object, and the solver.
+struct TraverseRun {
     size_t minPoints;
     void (*prepare)(TGeoObj &);
     void (*solve)(TGeoObj &);
 };
 
-ItemSpec Spec(TraverseItem item)
+TraverseRun RunOf(TraverseItem item)
 {
     switch (item) {
     case TraverseItem::Polygon:
@@ -75,18 +79,18 @@ ItemSpec Spec(TraverseItem item)
 // The common frame of the computation items.
 void SolveSelected(TraverseItem item)
 {
-    const ItemSpec spec = Spec(item);
+    const TraverseRun run = RunOf(item);
     DrawingState &d = Drawing();
     int done = 0;
     Repaint repaint;
     for (size_t i = d.ObjList.size(); i-- > 0;) {
         TGeoObj &obj = *d.ObjList[i];
         // Empty rows are not points of the traverse.
-        if (!Selected(obj) || obj.Records().size() < spec.minPoints)
+        if (!Selected(obj) || obj.Records().size() < run.minPoints)
             continue;
         obj.BrowserEditorOff();
-        spec.prepare(obj);
-        spec.solve(obj);
+        run.prepare(obj);
+        run.solve(obj);
         obj.BrowserRefresh();
         ++done;
     }
@@ -189,3 +193,5 @@ void PrintSelected(std::unique_ptr<plat::WordBasic> &wordApp, const std::functio
     }
     WriteCatalogue(*wordApp);
 }
+
+} // namespace geodesy

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace geodesy {
+
 // The computation items of "&Расчитать как ...".
 enum class TraverseItem {
     Polygon,        // "Полигон": closed, Alfak := Alfan, last elevation := first
@@ -47,3 +49,5 @@ void PrintSelected(std::unique_ptr<plat::WordBasic> &wordApp, const std::functio
 // every selected object and, after each object, its closure summary on a row
 // of its own.
 void WriteCatalogue(plat::WordBasic &word);
+
+} // namespace geodesy

@@ -5,6 +5,8 @@
 #include "survey/geo_edit.h"
 #include "survey/ui/geo_file_dialogs.h"
 
+namespace geodesy {
+
 void MNReadGeoClick(TGeoForm &form)
 {
     ReadGeoFilesCommand(*form.OpenDialog1(), [&form] {
@@ -18,3 +20,5 @@ void MNWriteGeoClick(TGeoForm &form)
 {
     WriteGeoFileCommand(*form.SaveDialog1());
 }
+
+} // namespace geodesy

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace geodesy {
+
 // The menu items "&Чтение" and "&Запись": GEO files through the window's
 // open and save dialogs.
 class TGeoForm;
@@ -8,3 +11,5 @@ class TGeoForm;
 void MNReadGeoClick(TGeoForm &form);
 // Writes every object with points into the chosen GEO file.
 void MNWriteGeoClick(TGeoForm &form);
+
+} // namespace geodesy

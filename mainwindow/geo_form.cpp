@@ -1,5 +1,6 @@
 #include "geo_form.h"
 
+#include "browser.h"
 #include "command_table.h"
 #include "entry_bar.h"
 #include "geo_files.h"
@@ -9,7 +10,9 @@
 #include "survey/geo_file.h"
 #include "survey/geo_edit.h"
 #include "survey/params.h"
+#include "survey/ui/fields_form.h"
 #include "survey/ui/plan_painter.h"
+#include "survey/ui/radio_group.h"
 #include "settings_commands.h"
 #include "survey_hooks.h"
 
@@ -28,6 +31,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -35,6 +40,8 @@
 #include <QToolButton>
 #include <charconv>
 #include <optional>
+
+namespace geodesy {
 
 namespace {
 
@@ -348,6 +355,50 @@ int TGeoForm::ClientHeight() const
     return canvas_->height();
 }
 
+TFieldsForm *TGeoForm::FieldsForm() const
+{
+    return fieldsForm_;
+}
+
+void TGeoForm::SetFieldsForm(TFieldsForm *form)
+{
+    fieldsForm_ = form;
+}
+
+TBrowser *TGeoForm::BrowserForm() const
+{
+    return browserForm_;
+}
+
+void TGeoForm::SetBrowserForm(TBrowser *table)
+{
+    browserForm_ = table;
+}
+
+int TGeoForm::ExportFilter() const
+{
+    return RGExport->ItemIndex();
+}
+
+bool TGeoForm::AskExchangeLayer(const QStringList &names, int preselected)
+{
+    CBLayers->clear();
+    CBLayers->addItems(names);
+    CBLayers->setCurrentIndex(preselected); // not a change by the user
+    return hooks::ShowPanelModal(PNExportImport, this, QStringLiteral("Обмен с MapInfo"));
+}
+
+bool TGeoForm::AskCoordinateShift(QString &dX, QString &dY)
+{
+    LBChangeX->setText(QStringLiteral("X"));
+    LBChangeY->setText(QStringLiteral("Y"));
+    if (!hooks::ShowPanelModal(PNChangeXY, this, QStringLiteral("Изменить")))
+        return false;
+    dX = EDChangeX->text();
+    dY = EDChangeY->text();
+    return true;
+}
+
 int TGeoForm::InfoPanelHeight() const
 {
     return PNInfo->height();
@@ -649,3 +700,5 @@ void TGeoForm::RBMoveAfterDrag(QRect r)
         for (QFrame *p : Panels(tagToolPanel))
             p->move(left, top);
 }
+
+} // namespace geodesy

@@ -5,7 +5,8 @@
 //
 // Menu, speed buttons and commands come from the table in command_table.cpp.
 // The window owns the entry bar (entry_bar.h) and the plan tools
-// (plan_tools.h) and hands them the mouse and the tool buttons' clicks.
+// (plan_tools.h) and hands them the mouse and the tool buttons' clicks; they
+// see it as their PlanHost.
 // Painting: the objects of ObjList are drawn into a cached plan image that is
 // rebuilt only where objects or the view changed (InvalidatePoint); the
 // active object being edited and the rubber line are overlays painted on top
@@ -37,14 +38,17 @@ class QWheelEvent;
 class QPainter;
 class QPushButton;
 class QToolButton;
-class TBrowser;
-class TEntryBar;
 class TFieldsForm;
 namespace plat {
 class WordBasic;
 }
-class TPlanCanvas;
 class TRadioGroup;
+
+namespace geodesy {
+
+class TBrowser;
+class TEntryBar;
+class TPlanCanvas;
 class TRubberBand;
 class TRBandComponent;
 
@@ -55,7 +59,7 @@ enum PanelTag : int {
     tagToolBar = 11,     // the tool bar PNInfo
 };
 
-class TGeoForm : public QMainWindow, public GeoView {
+class TGeoForm : public QMainWindow, public GeoView, public PlanHost {
     Q_OBJECT
 public:
     // `topic` is the first command-line argument (empty when there is none).
@@ -77,6 +81,17 @@ public:
     void RefreshCaption();
     void DrawRubberLine() override;
     void HideToolPanels() override;
+    // The window's side of the plan tools (PlanHost).
+    void InvalidateOverlay(const QRect &r) override;
+    ScreenPoint &CursorPosition() override { return CursorPos; }
+    void HideRubberLineUntilPress() override { RubberLineOn = false; }
+    TRubberBand &ScaleBand() const override { return *RBScale; }
+    PlanToolOptions ToolOptions() const override;
+    void ShowCirclePanel(double radius) override;
+    void ShowCircleRadius(double radius) override;
+    void HideCirclePanel() override;
+    void ShowRulerLengths(double lastSide, double total) override;
+    void BackToInputTool() override;
     void ReturnToSelectTool() override { SBSelectClick(); }
     int InfoPanelHeight() const override;
     int ClientWidth() const override;
@@ -89,6 +104,11 @@ public:
     // command runs (no "CloseGeo" is sent, nothing is asked).
     void DdeMapInfoClose();
     GisLink &Link() { return *link_; }
+    // The objects "В MapInfo" sends: the index of RGExport.
+    int ExportFilter() const;
+    // The exchange panel offering the GIS's layers, `preselected` chosen;
+    // true when the user confirmed it (MapInfoLayer holds the choice).
+    bool AskExchangeLayer(const QStringList &names, int preselected);
     bool Linked() const { return linked_; }
     const QString &MapInfoTopic() const { return mapInfoTopic_; }
     int MapInfoLayer = 0;
@@ -100,6 +120,14 @@ public:
     // The tool button of a tool mode, and the current tool's shown pressed.
     QToolButton *ToolButton(int toolMode) const;
     void ShowCurrentTool();
+    // The tool button pressed last (CurToolButton); the ruler's is pressed.
+    QAbstractButton *CurrentToolButton() const { return CurToolButton; }
+    bool RulerToolOn() const;
+    // The input tool's button pressed and current, the tool panels hidden
+    // (a point table starts input on its own).
+    void PressInputButton();
+    // "Изменить": the shift panel asked for X and Y; false when cancelled.
+    bool AskCoordinateShift(QString &dX, QString &dY);
     void SBViewClick();
 
     // Replaces the handler of a command of the table (by control name); the
@@ -116,7 +144,6 @@ public:
     // ---- state of the window
     bool RubberLineOn = true;
     ScreenPoint CursorPos;
-    QAbstractButton *CurToolButton = nullptr;
     QColor Background;      // of the plan: black
     QFont CanvasFont;       // point labels: "Arial" 7 pt
     QColor CanvasFontColor; // PassiveColor
@@ -132,11 +159,8 @@ public:
     // true when the key was used (the control then does not get it).
     bool FormKeyDown(QKeyEvent *event);
 
-    // ---- editing tools of the plan (plan_tools.cpp, move_tools.cpp,
-    // plan_keys.cpp). Each is a command; the command table and the mouse
-    // and key handlers call them.
-    TRubberBand *RBScale = nullptr;     // zoom and selection band of the plan
-    TRBandComponent *RBMove = nullptr;  // drags the floating tool panels
+    // ---- editing tools of the plan (tool_buttons.cpp, plan_keys.cpp). Each
+    // is a command; the command table and the mouse and key handlers call them.
     void SBDigitClick();   // input
     void SBCircleClick();  // circles
     void SBInsertClick();  // insert
@@ -158,14 +182,14 @@ public:
     bool PanLineShown() const;
 
     // The entry bar of the tool bar.
-    TEntryBar &Entry() const { return *entry_; }
+    TEntryBar &Entry() const override { return *entry_; }
     // The tool of a tool mode (nullptr for none), and the plan drag and band.
     TPlanTool *Tool(int toolMode) const;
     TViewTool &ViewTool() const { return *viewTool_; }
     // Repaints the part `r` of an object (the overlay for the one being
     // edited), or the whole of one still in ObjList.
-    void RepaintObject(const TGeoObj *obj, const QRect &r);
-    void RedrawObject(const TGeoObj *obj);
+    void RepaintObject(const TGeoObj *obj, const QRect &r) override;
+    void RedrawObject(const TGeoObj *obj) override;
 
     // ---- painting (TPlanCanvas calls these)
     // The plan image: every object of ObjList from the last to the first,
@@ -177,10 +201,37 @@ public:
     // Keeps the common position of the tool panels inside the client area
     // once a panel has been dragged (RBMoveControl: the panel dragged last).
     void RBMoveAfterDrag(QRect r);
-    QWidget *RBMoveControl = nullptr;
     // How many times the plan image has been (re)built.
     int PlanBuilds() const;
 
+    // The button that Enter presses (PNInfoOk while the select tool is on).
+    QPushButton *EnterButton() const { return DefaultButton; }
+    void SetDefaultButton(QPushButton *button);
+
+    // Windows and servers this window keeps: the hidden catalogue-columns
+    // window, the point table opened last by the table button or the point
+    // search, and the word processor of the last print command (kept so
+    // that its document stays open for the user).
+    TFieldsForm *FieldsForm() const;
+    void SetFieldsForm(TFieldsForm *form);
+    TBrowser *BrowserForm() const;
+    void SetBrowserForm(TBrowser *table);
+    std::unique_ptr<plat::WordBasic> WordApp;
+
+    // The window's open and save dialogs for GEO and instrument files, made
+    // on first use and kept, so that the folder and filter chosen last stay.
+    QFileDialog *OpenDialog1();
+    QFileDialog *SaveDialog1();
+
+    TPlanCanvas *Canvas() const { return canvas_; }
+    // The panels of one tag, children of the plan.
+    QList<QFrame *> Panels(int tag) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // ---- controls (each carries its member name as its object name)
     QMenuBar *MNGeo = nullptr;
     QFrame *PNInfo = nullptr;
@@ -208,30 +259,14 @@ public:
     QCheckBox *CBPoint_ = nullptr, *CBLine_ = nullptr, *CBArea_ = nullptr;
     // The button that Enter presses (PNInfoOk while the select tool is on).
     QPushButton *DefaultButton = nullptr;
-    void SetDefaultButton(QPushButton *button);
 
-    // Windows and servers this window keeps: the hidden catalogue-columns
-    // window, the point table opened last by the table button or the point
-    // search, and the word processor of the last print command (kept so
-    // that its document stays open for the user).
-    QPointer<TFieldsForm> FieldsForm;
-    QPointer<TBrowser> BrowserForm;
-    std::unique_ptr<plat::WordBasic> WordApp;
+    QAbstractButton *CurToolButton = nullptr;
+    TRubberBand *RBScale = nullptr;    // zoom and selection band of the plan
+    TRBandComponent *RBMove = nullptr; // drags the floating tool panels
+    QWidget *RBMoveControl = nullptr;  // the panel dragged last
+    QPointer<TFieldsForm> fieldsForm_;
+    QPointer<TBrowser> browserForm_;
 
-    // The window's open and save dialogs for GEO and instrument files, made
-    // on first use and kept, so that the folder and filter chosen last stay.
-    QFileDialog *OpenDialog1();
-    QFileDialog *SaveDialog1();
-
-    TPlanCanvas *Canvas() const { return canvas_; }
-    // The panels of one tag, children of the plan.
-    QList<QFrame *> Panels(int tag) const;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void FormCreate();
     // A dialog of this window has closed: the plan takes the keyboard back.
     void DialogClosed();
@@ -291,3 +326,5 @@ private:
 
 // The one main window of the program, or nullptr.
 TGeoForm *GeoForm();
+
+} // namespace geodesy

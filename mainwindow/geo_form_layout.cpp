@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 namespace {
 
 template <class W>
@@ -309,3 +311,5 @@ QFileDialog *TGeoForm::SaveDialog1()
     }
     return saveDialog_;
 }
+
+} // namespace geodesy

@@ -1,11 +1,9 @@
 #include "gis_exchange.h"
 
 #include "geo_form.h"
-#include "survey/ui/radio_group.h"
 #include "survey/angles.h"
 #include "survey/geo_edit.h"
 #include "survey/params.h"
-#include "survey_hooks.h"
 
 #include "platform/geo_error.h"
 #include "platform/messages.h"
@@ -13,11 +11,12 @@
 #include "platform/qt_text.h"
 #include "platform/regular_file.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
+
+namespace geodesy {
 
 namespace {
 
@@ -219,7 +218,7 @@ void MNToMapInfoClick(TGeoForm &form)
     GisLink &link = form.Link();
     if (!LinkAlive(link.Request(QStringLiteral("SetLink"))))
         return;
-    const int filter = form.RGExport->ItemIndex();
+    const int filter = form.ExportFilter();
     DrawingState &d = Drawing();
     int sent = 0;
     // By index: nothing the waits let run adds or removes objects, but the
@@ -258,10 +257,8 @@ void MNChangeClick(TGeoForm &form)
     if (!LinkAlive(link.Request(QStringLiteral("SetLink"))))
         return;
     const LayerList layers = ParseLayerList(link.Request(QStringLiteral("GetInfoLayers")));
-    form.CBLayers->clear();
-    form.CBLayers->addItems(layers.names);
-    form.CBLayers->setCurrentIndex(layers.preselected); // not a change by the user
-    if (hooks::ShowPanelModal(form.PNExportImport, &form, QStringLiteral("Обмен с MapInfo")) &&
-        form.MapInfoLayer >= 0 && form.Linked())
+    if (form.AskExchangeLayer(layers.names, layers.preselected) && form.MapInfoLayer >= 0 && form.Linked())
         link.Request(SetInfoLayersItem(form.MapInfoLayer));
 }
+
+} // namespace geodesy

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace geodesy {
+
 class TGeoForm;
 
 // Reads the file whole: a file that cannot be opened or read, or that is no
@@ -51,3 +53,5 @@ LayerList ParseLayerList(const QString &reply);
 void MNFromMapInfoClick(TGeoForm &form);
 void MNToMapInfoClick(TGeoForm &form);
 void MNChangeClick(TGeoForm &form);
+
+} // namespace geodesy

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+namespace geodesy {
+
 namespace {
 
 // The conversation over the program's link (platform/dde): it starts the GIS
@@ -37,3 +39,5 @@ std::unique_ptr<GisLink> MakeDefaultGisLink()
 {
     return std::make_unique<DdeGisLink>();
 }
+
+} // namespace geodesy

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace geodesy {
+
 class GisLink : public QObject {
     Q_OBJECT
 public:
@@ -50,3 +52,5 @@ inline bool LinkAlive(const QString &reply)
 
 // The link the program uses when the window is built without one.
 std::unique_ptr<GisLink> MakeDefaultGisLink();
+
+} // namespace geodesy

@@ -23,6 +23,8 @@
 #include <optional>
 #include <string_view>
 
+namespace geodesy {
+
 namespace {
 
 ImportFileChooser g_chooser;
@@ -107,7 +109,7 @@ void ImportPointSetBy(TGeoForm &form, const QString &fileName, OpenFailure failu
         return;
     WaitCursor wait;
     TGeoObj *obj = BeginImportObj(Drawing());
-    form.SBSelect->setChecked(true);
+    form.ToolButton(tmSelect)->setChecked(true);
     read(Bytes(data), *obj);
     EndImportObj(Drawing());
 }
@@ -127,7 +129,7 @@ void Import2Ta5(TGeoForm &form, Ta5Form ta5)
     ChooseAndStream(*form.OpenDialog1(), QStringLiteral("*.*"), OpenFailure::Silent, [&](const ByteSource &source) {
         wait.emplace();
         obj = BeginImportObj(Drawing());
-        form.SBSelect->setChecked(true);
+        form.ToolButton(tmSelect)->setChecked(true);
         Parse2Ta5(source, ta5, [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
     });
     if (obj)
@@ -274,7 +276,7 @@ void TrimbleRec500Click(TGeoForm &form)
     });
     if (!opened)
         return;
-    form.SBSelect->setChecked(true);
+    form.ToolButton(tmSelect)->setChecked(true);
     form.UpdateCaption();
     form.InvalidatePoint(nullptr, nullptr);
 }
@@ -298,3 +300,5 @@ TReadTxt *ReadTxtForm()
 {
     return g_readTxt;
 }
+
+} // namespace geodesy

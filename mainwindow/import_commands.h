@@ -7,8 +7,11 @@
 #include <functional>
 
 class QFileDialog;
-class TGeoForm;
 class TReadTxt;
+
+namespace geodesy {
+
+class TGeoForm;
 
 // Runs the open dialog for one file with the given file name text ("*.*",
 // "*.KIN"); the chosen file, empty when cancelled. For this choice the
@@ -35,3 +38,5 @@ void TopconUserClick(TGeoForm &form);
 void MNTextClick(TGeoForm &form);
 // The text import window of the last "Из текстового &файла", or nullptr.
 TReadTxt *ReadTxtForm();
+
+} // namespace geodesy

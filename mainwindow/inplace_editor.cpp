@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+namespace geodesy {
+
 QRect InplaceEditorRect(QRect cell, const GField *column)
 {
     if (column && column->Offset > 0 && Params().ShiftFields)
@@ -39,3 +41,5 @@ void GeoGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
 {
     PlaceInplaceEditor(editor, option.rect, lookup_ ? lookup_(index.column()) : nullptr);
 }
+
+} // namespace geodesy

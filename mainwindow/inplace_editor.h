@@ -11,6 +11,8 @@
 struct GField;
 class QWidget;
 
+namespace geodesy {
+
 // Where the editor of a cell goes: the cell rectangle moved down by the
 // column's Offset when that is positive and ShiftFields is on, then its top
 // edge 1 pixel lower. No column object: only the 1 pixel.
@@ -37,3 +39,5 @@ public:
 private:
     ColumnLookup lookup_;
 };
+
+} // namespace geodesy

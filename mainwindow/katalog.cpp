@@ -21,6 +21,8 @@
 #include <cmath>
 #include <set>
 
+namespace geodesy {
+
 namespace {
 
 constexpr int ColumnWidths[4] = {108, 64, 64, 60};
@@ -259,3 +261,5 @@ void MNKatalogClick(TGeoForm &)
 {
     ShowCatalogue(nullptr);
 }
+
+} // namespace geodesy

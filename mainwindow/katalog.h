@@ -14,6 +14,9 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
+
+namespace geodesy {
+
 class TBrowser;
 class TGeoForm;
 
@@ -59,3 +62,5 @@ private:
 void MNKatalogClick(TGeoForm &form);
 // The same from a point table's menu, the table as owner.
 void ShowCatalogue(TBrowser *owner);
+
+} // namespace geodesy

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPointer>
 
+using namespace geodesy;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);

@@ -3,11 +3,7 @@
 // sides, appended to the object being drawn).
 #include "plan_tools.h"
 
-#include "entry_bar.h"
-#include "geo_form.h"
-#include "plan_canvas.h"
 #include "plan_geometry.h"
-#include "survey/ui/radio_group.h"
 
 #include "survey/angles.h"
 #include "survey/geo_edit.h"
@@ -20,10 +16,9 @@
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolButton>
 #include <cmath>
+
+namespace geodesy {
 
 namespace {
 
@@ -68,48 +63,11 @@ QRect ToQRect(const ScreenRect &r)
 
 } // namespace
 
-void TGeoForm::SBMoveClick()
-{
-    if (!BeginToolSwitch(SBMove, tmMove, RulerEnd::ToSelect, 0))
-        return;
-    HideToolPanels();
-    StartToolMode(tmMove);
-    KeepPanelInside(PNMove);
-    PNMove->show();
-    SetDefaultButton(PNInfoOk);
-}
-
-void TGeoForm::SBCloneClick()
-{
-    DrawingState &d = Drawing();
-    if (!BeginToolSwitch(SBClone, tmOffset, RulerEnd::ToSelect, tsKeepCurrent))
-        return;
-    HideToolPanels();
-    if (!d.ActiveObj) {
-        // Nothing to append the offset line to: the tool does not start.
-        if (CurToolButton)
-            CurToolButton->setChecked(true);
-        return;
-    }
-    SaveUndo();
-    d.ActiveObj->BrowserEditorOff();
-    d.HeldObj = d.ActiveObj;
-    d.ActiveObj = nullptr;
-    d.ToolMode = tmOffset;
-    KeepPanelInside(PNClone);
-    PNClone->show();
-    SetDefaultButton(PNCloneOk);
-}
-
-void TGeoForm::PNCloneOkClick()
-{
-    cloneTool_->PNCloneOkClick();
-}
-
 void TCloneTool::PNCloneOkClick()
 {
     DrawingState &d = Drawing();
-    const double distance = plat::ReadNumber(form_.EDPosition->text().toStdString()).value;
+    const PlanToolOptions opt = host_.ToolOptions();
+    const double distance = plat::ReadNumber(opt.offsetDistance.toStdString()).value;
     if (distance == 0.0)
         throw plat::GeoError("Нулевое расстояние переноса");
     if (!d.ActiveObj)
@@ -120,17 +78,16 @@ void TCloneTool::PNCloneOkClick()
             ++chosen;
     if (chosen != 1)
         throw plat::GeoError("Для огибания должен быть выбран один объект");
-    const int direction = form_.RGOrientation->ItemIndex() == 1 ? -1 : 1;
-    const double placement = form_.RGPlacement->ItemIndex() == 1 ? 180.0 : 0.0;
+    const int direction = opt.offsetOrientation == 1 ? -1 : 1;
+    const double placement = opt.offsetPlacement == 1 ? 180.0 : 0.0;
     BuildOffsetLine(direction, placement, distance);
     d.ActiveObj->SetPassive();
     d.ActiveObj = d.HeldObj;
     d.HeldObj = nullptr;
     if (d.ActiveObj)
         d.ActiveObj->BrowserRefresh();
-    form_.InvalidatePoint(nullptr, nullptr);
-    form_.SBDigitClick();
-    form_.SBDigit->setChecked(true);
+    host_.InvalidatePoint(nullptr, nullptr);
+    host_.BackToInputTool();
 }
 
 bool TMoveTool::Down(const PlanMouse &m)
@@ -156,14 +113,15 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
     if (d.HitIndex >= n || d.HitIndex < 0)
         d.HitIndex = n - 1;
     const int h = d.HitIndex;
-    const double dist = TEntryBar::Number(form_.Edit6);
+    const PlanToolOptions opt = host_.ToolOptions();
+    const double dist = plat::ReadNumber(opt.moveValue.toStdString()).value;
     double cX = m.X, cY = m.Y;
     const TGeoPoint *A = a->Point(h);
 
     const GroundXY click{cX, cY};
     auto moveTo = [&](const GroundXY &q) { a->MoveActive(h, q.X, q.Y); };
 
-    switch (form_.RGMovePlace->ItemIndex()) {
+    switch (opt.movePlace) {
     case mpFree:
         if (m.button == Qt::LeftButton) {
             a->MoveActive(h, cX, cY);
@@ -207,8 +165,8 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
         break;
     }
     case mpRotation: {
-        double alpha = StrToAngle(form_.Edit6->text().toStdString());
-        const ScreenRect before = form_.ObjScreenRect(*a);
+        double alpha = StrToAngle(opt.moveValue.toStdString());
+        const ScreenRect before = host_.ObjScreenRect(*a);
         if (a->State == stPoints) {
             const TGeoPoint *C = A;
             if (!C)
@@ -243,7 +201,7 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
         } else {
             break;
         }
-        form_.RepaintObject(a, ToQRect(JoinRects(before, form_.ObjScreenRect(*a))));
+        host_.RepaintObject(a, ToQRect(JoinRects(before, host_.ObjScreenRect(*a))));
         a->BrowserRefresh();
         break;
     }
@@ -251,3 +209,5 @@ void TMoveTool::MoveToolDown(const PlanMouse &m)
         break;
     }
 }
+
+} // namespace geodesy

@@ -3,6 +3,7 @@
 #include "survey_hooks.h"
 #include "window_placement.h"
 
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/messages.h"
 
@@ -24,12 +25,20 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 namespace {
 
 constexpr int ColumnWidth = 64;
 constexpr int RowHeight = 18;
 
 QPointer<TForm1> Form1;
+
+// Where a command's control stands (NetworkCommand::place).
+enum NetworkPlace : int {
+    kButtonBar, // a button of the bar under the grids
+    kMenu,      // an item of the grids' menu (PopupMenu1)
+};
 
 // The grids show the table when a command ends, however it ends.
 struct RefreshAfter {
@@ -52,14 +61,39 @@ QTableWidget *MakeGrid(QWidget *parent, const char *name)
     return g;
 }
 
-QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text)
+QPushButton *MakeButton(QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
 
+// A command after which the grids show the table, however it ended.
+template <auto Method>
+void ShowingTable(TForm1 &form)
+{
+    const RefreshAfter refresh{&form};
+    (form.*Method)();
+}
+
 } // namespace
+
+// The window's commands: the buttons of the bar under the grids, then the
+// grids' menu in its order.
+std::span<const NetworkCommand> TForm1::Commands()
+{
+    static const NetworkCommand rows[] = {
+        {"BitBtn1", "Сброс", "", nullptr, ShowingTable<&TForm1::BitBtn1Click>, kButtonBar},
+        {"BitBtn2", "Расчет", "", nullptr, ShowingTable<&TForm1::BitBtn2Click>, kButtonBar},
+        {"BitBtn3", "Увязка", "", nullptr, ShowingTable<&TForm1::BitBtn3Click>, kButtonBar},
+        {"BitBtn5", "Прииближения", "", nullptr, plat::Call<&TForm1::BitBtn5Click>, kButtonBar},
+        {"CheckBox1", "Привязка", "", nullptr, ShowingTable<&TForm1::CheckBox1Click>, kButtonBar},
+        {"BitBtn6", " ", "", nullptr, plat::Call<&TForm1::close>, kButtonBar},
+        {"MNSeqwensed", "Показать/Скрыть  вычисления ", "", nullptr, plat::Call<&TForm1::MNSeqwensedClick>, kMenu},
+        {"MNCalculation", "Показать/Скрыть приближения", "", nullptr, plat::Call<&TForm1::MNCalculationClick>, kMenu},
+    };
+    return rows;
+}
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
@@ -81,16 +115,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
                          QAbstractItemView::AnyKeyPressed);
 
     Panel1 = new QWidget(this);
-    BitBtn1 = MakeButton(Panel1, "BitBtn1", QStringLiteral("Сброс"));
-    BitBtn2 = MakeButton(Panel1, "BitBtn2", QStringLiteral("Расчет"));
-    BitBtn3 = MakeButton(Panel1, "BitBtn3", QStringLiteral("Увязка"));
-    BitBtn5 = MakeButton(Panel1, "BitBtn5", QStringLiteral("Прииближения"));
-    BitBtn6 = MakeButton(Panel1, "BitBtn6", QStringLiteral(" "));
+    BitBtn1 = MakeButton(Panel1, "BitBtn1");
+    BitBtn2 = MakeButton(Panel1, "BitBtn2");
+    BitBtn3 = MakeButton(Panel1, "BitBtn3");
+    BitBtn5 = MakeButton(Panel1, "BitBtn5");
+    BitBtn6 = MakeButton(Panel1, "BitBtn6");
     BitBtn6->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    CheckBox1 = new QCheckBox(QStringLiteral("Привязка"), Panel1);
+    CheckBox1 = new QCheckBox(Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    BitBtn2->setEnabled(false);
-    BitBtn3->setEnabled(false);
     auto *buttons = new QHBoxLayout(Panel1);
     for (QWidget *w : {static_cast<QWidget *>(BitBtn1), static_cast<QWidget *>(BitBtn2),
                        static_cast<QWidget *>(BitBtn3), static_cast<QWidget *>(BitBtn5),
@@ -142,19 +174,15 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     PNError->hide();
 
     PopupMenu1 = new QMenu(this);
-    MNSeqwensed = PopupMenu1->addAction(QStringLiteral("Показать/Скрыть  вычисления "));
-    MNSeqwensed->setObjectName(QStringLiteral("MNSeqwensed"));
-    MNCalculation = PopupMenu1->addAction(QStringLiteral("Показать/Скрыть приближения"));
-    MNCalculation->setObjectName(QStringLiteral("MNCalculation"));
+    for (const NetworkCommand &command : Commands())
+        if (command.place == kMenu)
+            plat::AddMenuItem(*PopupMenu1, command.name, command.caption);
+    MNSeqwensed = PopupMenu1->findChild<QAction *>(QStringLiteral("MNSeqwensed"));
+    MNCalculation = PopupMenu1->findChild<QAction *>(QStringLiteral("MNCalculation"));
+    plat::WireTable<TForm1>(*this, Commands());
+    BitBtn2->setEnabled(false);
+    BitBtn3->setEnabled(false);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Run(&TForm1::BitBtn1Click); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Run(&TForm1::BitBtn2Click); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { Run(&TForm1::BitBtn3Click); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(BitBtn6, &QPushButton::clicked, this, &QWidget::close);
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { Run(&TForm1::CheckBox1Click); });
-    connect(MNSeqwensed, &QAction::triggered, this, [this] { MNSeqwensedClick(); });
-    connect(MNCalculation, &QAction::triggered, this, [this] { MNCalculationClick(); });
     for (QTableWidget *g : {SGAlfa, SGX, SGY, SGH})
         connect(g, &QTableWidget::currentCellChanged, this, [this](int row, int col) { SelectCell(row, col); });
     connect(SGAlfa, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) { SGAlfaDblClick(row, col); });
@@ -164,13 +192,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Refresh();
 }
 
-void TForm1::Run(void (TForm1::*command)())
-{
-    plat::RunCommand([this, command] {
-        const RefreshAfter refresh{this};
-        (this->*command)();
-    }, this);
-}
 
 void TForm1::FormShow()
 {
@@ -386,3 +407,5 @@ void MNSystemClick(TGeoForm &)
     Form1->activateWindow();
     Form1->FormShow();
 }
+
+} // namespace geodesy

@@ -5,6 +5,7 @@
 // for the program, without owner, kept after closing and shown without
 // blocking; showing it rebuilds the table.
 #include "survey/network_adjustment.h"
+#include "platform/action_table.h"
 
 #include <QWidget>
 
@@ -16,7 +17,13 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+
+namespace geodesy {
+
 class TGeoForm;
+
+class TForm1;
+using NetworkCommand = plat::ActionRow<TForm1>;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -43,6 +50,9 @@ public:
     QAction *MNSeqwensed;
     QAction *MNCalculation;
 
+    // The window's commands, one row each.
+    static std::span<const NetworkCommand> Commands();
+
     // Rebuilds the table (what showing the window does).
     void FormShow();
     void BitBtn1Click();
@@ -64,8 +74,6 @@ private:
     void SelectCell(int row, int col);
     void SGAlfaDblClick(int row, int col);
     void SetupsEdited(int row, int col);
-    // Runs a command of the window; the grids show the table afterwards, whatever happened.
-    void Run(void (TForm1::*command)());
 
     int SelRow = -1;
     int SelCol = -1;
@@ -79,3 +87,5 @@ void MNSystemClick(TGeoForm &form);
 // The window if it was created (for tests and the end of the program).
 TForm1 *NetworkForm();
 void FreeNetworkForm();
+
+} // namespace geodesy

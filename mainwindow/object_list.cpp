@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+namespace geodesy {
+
 namespace {
 
 const char *KindWord(uint8_t kind)
@@ -215,3 +217,5 @@ void MNObjectsClick(TGeoForm &form)
         d.ActiveObj = nullptr;
     d.view().InvalidatePoint(nullptr);
 }
+
+} // namespace geodesy

@@ -11,6 +11,9 @@
 class QListWidget;
 class QPushButton;
 class TGeoObj;
+
+namespace geodesy {
+
 class TGeoForm;
 
 // The line of an object: "%5d <kind>, точек %d" with |Number| and the number
@@ -58,3 +61,5 @@ private:
 // "Список объектов": select tool, the list shown modally, then ActiveObj
 // cleared when the drawing has become empty and the whole plan repainted.
 void MNObjectsClick(TGeoForm &form);
+
+} // namespace geodesy

@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <QPainter>
 
+namespace geodesy {
+
 TPlanCanvas::TPlanCanvas(TGeoForm &form) : QWidget(&form), form_(form)
 {
     setObjectName(QStringLiteral("Plan"));
@@ -100,3 +102,5 @@ void TPlanCanvas::wheelEvent(QWheelEvent *event)
 {
     plat::RunCommand([&] { form_.FormMouseWheel(event); }, &form_);
 }
+
+} // namespace geodesy

@@ -6,8 +6,11 @@
 #include <QRegion>
 #include <QWidget>
 
-class TGeoForm;
 class TGeoObj;
+
+namespace geodesy {
+
+class TGeoForm;
 
 class TPlanCanvas : public QWidget {
     Q_OBJECT
@@ -43,3 +46,5 @@ private:
     const TGeoObj *excluded_ = nullptr;
     int builds_ = 0;
 };
+
+} // namespace geodesy

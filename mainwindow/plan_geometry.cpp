@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace geodesy {
+
 QString Fixed(double v, int decimals)
 {
     return plat::Q(plat::FormatFixed(v, decimals));
@@ -104,3 +106,5 @@ QString CaptionText(const TGeoObj &obj, int hitIndex)
     }
     return caption;
 }
+
+} // namespace geodesy

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace geodesy {
+
 // The ground coordinates of a point.
 inline GroundXY Ground(const TGeoPoint &p) { return {p.X, p.Y}; }
 
@@ -38,3 +40,5 @@ ScreenRect PointArea(const DrawingState &d, const TGeoObj *obj, const TGeoPoint 
 // object, or the perimeter of an open one of several points that is not a
 // point set. An object without records shows neither.
 QString CaptionText(const TGeoObj &obj, int hitIndex);
+
+} // namespace geodesy

@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <cmath>
 
+namespace geodesy {
+
 namespace {
 
 // The letter keys act by their place on the keyboard: a Russian layout gives
@@ -430,7 +432,7 @@ void TGeoForm::MNFindClick()
             p->Selected = 1;
             o->State = stPoints;
             if (!o->Browser)
-                BrowserForm = new TBrowser(this); // the table of ActiveObj, which is o
+                browserForm_ = new TBrowser(this); // the table of ActiveObj, which is o
             if (o->Browser)
                 o->Browser->SelectRecordRow(row);
         }
@@ -472,3 +474,5 @@ void TGeoForm::EDCircleChange()
     const int side = ScreenPx(2.0 * half);
     RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
 }
+
+} // namespace geodesy

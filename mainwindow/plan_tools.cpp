@@ -1,14 +1,11 @@
-// The tool buttons of the plan, the dispatch of mouse actions to the tools,
-// and the tools input, select, insert, ruler, circles and the plan drag and
-// band. The move and offset tools are in move_tools.cpp.
+// The tools input, select, insert, ruler, circles and the plan drag and
+// band; the move and offset tools are in move_tools.cpp. They see the
+// window only through PlanHost.
 #include "plan_tools.h"
 
 #include "entry_bar.h"
-#include "geo_form.h"
-#include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "rubberband.h"
-#include "survey_hooks.h"
 
 #include "survey/angles.h"
 #include "survey/circle_by_area.h"
@@ -22,19 +19,12 @@
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QToolButton>
 #include <cmath>
 
-namespace {
+namespace geodesy {
 
-constexpr Qt::KeyboardModifiers kHitKeys = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+namespace {
 
 // The point under the cursor: hit type 2, no cycling, no selection; sets HitIndex.
 const TGeoPoint *PointUnderCursor(int x, int y, TGeoObj **owner = nullptr)
@@ -68,232 +58,6 @@ int HitType(Qt::KeyboardModifiers m)
            (m & Qt::ControlModifier ? htSegment : 0);
 }
 
-// ------------------------------------------------------------------ helpers
-
-void TGeoForm::RepaintObject(const TGeoObj *obj, const QRect &r)
-{
-    // The object being edited is an overlay over the cached plan.
-    if (obj && obj == Canvas()->Excluded() && obj == Drawing().ActiveObj)
-        Canvas()->InvalidateOverlay(r);
-    else
-        Canvas()->InvalidatePlan(r);
-}
-
-void TGeoForm::RedrawObject(const TGeoObj *obj)
-{
-    if (!obj || !Drawing().Contains(obj))
-        return;
-    const ScreenRect r = ObjScreenRect(*obj);
-    RepaintObject(obj, QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
-}
-
-bool TGeoForm::ControlFocused() const
-{
-    const QWidget *f = QApplication::focusWidget();
-    return f && f != this && f != Canvas() && f->window() == this;
-}
-
-bool TGeoForm::EndRuler()
-{
-    DrawingState &d = Drawing();
-    if (CurToolButton != SBLine || !d.ActiveObj)
-        return false;
-    DrawRubberLine();
-    hooks::DeleteActiveRuler(d);
-    d.ActiveObj = nullptr;
-    InvalidatePoint(nullptr, nullptr);
-    return true;
-}
-
-void TGeoForm::TakeBackHeld()
-{
-    DrawingState &d = Drawing();
-    if (!d.HeldObj)
-        return;
-    if (d.ActiveObj)
-        d.ActiveObj->SetPassive();
-    d.ActiveObj = d.HeldObj;
-    d.HeldObj = nullptr;
-}
-
-// ------------------------------------------------------------------ tool buttons
-
-bool TGeoForm::BeginToolSwitch(QToolButton *button, uint8_t mode, RulerEnd ruler, unsigned steps)
-{
-    DrawingState &d = Drawing();
-    if (ruler == RulerEnd::ToSelect && EndRuler()) {
-        SBSelectButtonClick();
-        return false;
-    }
-    if (ruler == RulerEnd::Drop)
-        EndRuler();
-    if (!(steps & tsKeepCurrent))
-        CurToolButton = button;
-    if (d.ToolMode == mode)
-        return false;
-    if (steps & tsCheck)
-        button->setChecked(true);
-    if (steps & tsTakeBackHeld)
-        TakeBackHeld();
-    return true;
-}
-
-void TGeoForm::StartToolMode(uint8_t mode)
-{
-    Drawing().ToolMode = mode;
-    Canvas()->setCursor(Qt::CrossCursor);
-}
-
-void TGeoForm::SBDigitClick()
-{
-    DrawingState &d = Drawing();
-    Entry().FreeAngleAndLine();
-    if (!BeginToolSwitch(SBDigit, tmInput, RulerEnd::Drop, tsCheck | tsTakeBackHeld))
-        return;
-    HideToolPanels();
-    StartToolMode(tmInput);
-    if (d.ActiveObj)
-        d.ActiveObj->SetActive();
-    else
-        NewActiveObj();
-    DrawRubberLine();
-    PNDigit->show();
-    SetDefaultButton(PNInfoOk);
-}
-
-void TGeoForm::SBCircleClick()
-{
-    DrawingState &d = Drawing();
-    if (!BeginToolSwitch(SBCircle, tmCircles, RulerEnd::Drop, tsCheck | tsTakeBackHeld))
-        return;
-    HideToolPanels();
-    StartToolMode(tmCircles);
-    if (d.ActiveObj)
-        FinishActiveObj();
-    NewActiveObj(); // a circle object in this tool
-    PNCircle->show();
-    SetDefaultButton(PNInfoOk);
-}
-
-void TGeoForm::SBInsertClick()
-{
-    if (!BeginToolSwitch(SBInsert, tmInsert, RulerEnd::ToSelect, 0))
-        return;
-    HideToolPanels();
-    PNDigit->show();
-    StartToolMode(tmInsert);
-    SetDefaultButton(PNInfoOk);
-}
-
-void TGeoForm::SBLineClick()
-{
-    DrawingState &d = Drawing();
-    if (!BeginToolSwitch(SBLine, tmRuler, RulerEnd::Keep, tsTakeBackHeld))
-        return;
-    LBChangeX->setText(QStringLiteral("L"));
-    LBChangeY->setText(QStringLiteral("S"));
-    FinishActiveObj();
-    HideToolPanels();
-    StartToolMode(tmRuler);
-    NewActiveObj();
-    d.ActiveObj->SetPassive();
-    d.ActiveObj->Kind = okRuler; // an ordinary object of ObjList, drawn dotted
-    KeepPanelInside(PNChangeXY);
-    PNChangeXY->show();
-}
-
-// ------------------------------------------------------------------ dispatch
-
-TPlanTool *TGeoForm::Tool(int toolMode) const
-{
-    switch (toolMode) {
-    case tmInput: return inputTool_.get();
-    case tmSelect: return selectTool_.get();
-    case tmOffset: return cloneTool_.get();
-    case tmMove: return moveTool_.get();
-    case tmInsert: return insertTool_.get();
-    case tmRuler: return rulerTool_.get();
-    case tmCircles: return circlesTool_.get();
-    default: return nullptr;
-    }
-}
-
-PlanMouse TGeoForm::PlanMouseOf(const QMouseEvent *event) const
-{
-    PlanMouse m;
-    const QPoint p = event->position().toPoint();
-    m.button = event->button();
-    m.modifiers = event->modifiers() & kHitKeys;
-    m.x = p.x();
-    m.y = p.y();
-    Drawing().ToGround(m.x, m.y, m.X, m.Y);
-    return m;
-}
-
-void TGeoForm::FormMouseDown(QMouseEvent *event)
-{
-    MouseDown(PlanMouseOf(event), false);
-}
-
-void TGeoForm::FormDblClick(QMouseEvent *event)
-{
-    MouseDown(PlanMouseOf(event), true);
-}
-
-void TGeoForm::MouseDown(const PlanMouse &m, bool doubleClick)
-{
-    DrawingState &d = Drawing();
-    // The first press after typing in an entry field only brings the rubber line back.
-    if (!RubberLineOn) {
-        RubberLineOn = true;
-        DrawRubberLine();
-        return;
-    }
-    if (d.ToolMode == tmSelect && m.button == Qt::LeftButton && doubleClick && m.modifiers == Qt::NoModifier) {
-        TGeoObj *obj = FindObjectAt(m.x, m.y, htObject, true, true);
-        if (obj == d.ActiveObj)
-            return;
-        if (d.ActiveObj)
-            d.ActiveObj->SetPassive();
-        d.ActiveObj = obj;
-        RedrawObject(obj);
-        UpdateCaption();
-        return;
-    }
-    TPlanTool *tool = Tool(d.ToolMode);
-    if (tool && !tool->Down(m))
-        return;
-    UpdateCaption();
-}
-
-void TGeoForm::FormMouseMove(QMouseEvent *event)
-{
-    const PlanMouse m = PlanMouseOf(event);
-    if (m.y > 25 && ControlFocused())
-        QApplication::focusWidget()->clearFocus();
-    Entry().ShowCursor(m.X, m.Y);
-    TPlanTool *tool = Tool(Drawing().ToolMode);
-    if (!tool || !tool->Move(m))
-        viewTool_->Move(m);
-    CursorPos = {m.x, m.y};
-    DrawRubberLine();
-}
-
-void TGeoForm::FormMouseUp(QMouseEvent *event)
-{
-    PlanMouse m = PlanMouseOf(event);
-    // Shift at the release turns the band into a selection.
-    m.modifiers = event->modifiers() & kHitKeys;
-    TPlanTool *tool = Tool(Drawing().ToolMode);
-    if (!tool || !tool->Up(m))
-        viewTool_->Up(m);
-}
-
-bool TGeoForm::PanLineShown() const
-{
-    return viewTool_->PanLineShown();
-}
-
 // ------------------------------------------------------------------ input
 
 bool TInputTool::Down(const PlanMouse &m)
@@ -316,8 +80,8 @@ bool TInputTool::Down(const PlanMouse &m)
         }
         MakeCircleByArea(cX, cY);
         if (!d.ObjList.empty()) {
-            d.InvalidRect = form_.ObjScreenRect(*d.ObjList.back());
-            form_.InvalidateRect(d.InvalidRect);
+            d.InvalidRect = host_.ObjScreenRect(*d.ObjList.back());
+            host_.InvalidateRect(d.InvalidRect);
         }
         return false;
     }
@@ -329,7 +93,8 @@ bool TInputTool::Down(const PlanMouse &m)
 void TInputTool::InputToolDown(const PlanMouse &m)
 {
     DrawingState &d = Drawing();
-    TEntryBar &entry = form_.Entry();
+    TEntryBar &entry = host_.Entry();
+    const PlanToolOptions opt = host_.ToolOptions();
     TGeoObj *active = d.ActiveObj;
     double X = m.X, Y = m.Y;
 
@@ -344,18 +109,18 @@ void TInputTool::InputToolDown(const PlanMouse &m)
         const TGeoPoint *B = obj->Point(nextRow);
         if (!A || !B)
             return; // an empty row: no side to cut
-        TGeoObj *alsoInto = form_.CBInsert->isChecked() ? obj : nullptr;
+        TGeoObj *alsoInto = opt.insertIntoOther ? obj : nullptr;
         SaveUndo();
         active->BrowserEditorOff();
         TGeoPoint *secondLast = nullptr, *last = nullptr;
         LastTwo(*active, secondLast, last);
-        if (form_.CB180->isChecked() && secondLast) {
+        if (opt.continueLastSide && secondLast) {
             // Continue the last side: a guide point 100 m beyond the last point.
             const GroundXY q =
                 PolarPoint(last->X, last->Y, DirAngle(last->X - secondLast->X, last->Y - secondLast->Y), 100.0);
             AddIntersectionPoint(alsoInto, false, q.X, q.Y, A->X, A->Y, B->X, B->Y);
         } else {
-            AddIntersectionPoint(alsoInto, form_.CBPerpend->isChecked(), X, Y, A->X, A->Y, B->X, B->Y);
+            AddIntersectionPoint(alsoInto, opt.perpendicular, X, Y, A->X, A->Y, B->X, B->Y);
         }
         if (d.ActiveObj)
             d.ActiveObj->BrowserRefresh();
@@ -417,7 +182,7 @@ void TInputTool::InputToolDown(const PlanMouse &m)
 }
 
 // The rubber line follows the mouse, and the entry bar shows the side to it.
-static bool RubberLineMove(TGeoForm &form, const PlanMouse &m)
+static bool RubberLineMove(PlanHost &form, const PlanMouse &m)
 {
     TGeoObj *a = Drawing().ActiveObj;
     if (!a || a->Count() == 0)
@@ -433,7 +198,7 @@ static bool RubberLineMove(TGeoForm &form, const PlanMouse &m)
 
 bool TInputTool::Move(const PlanMouse &m)
 {
-    return RubberLineMove(form_, m);
+    return RubberLineMove(host_, m);
 }
 
 // ------------------------------------------------------------------ select
@@ -453,24 +218,21 @@ void TSelectTool::SelectToolDown(const PlanMouse &m)
             if (d.ActiveObj)
                 d.ActiveObj->SetPassive();
             d.ActiveObj = FindObjectAt(m.x, m.y, HitType(m.modifiers), true, true);
-            form_.RedrawObject(d.ActiveObj);
+            host_.RedrawObject(d.ActiveObj);
             if (d.ToolMode == tmSelect) {
                 const TGeoObj *a = d.ActiveObj;
                 if (a && a->Kind == okCircle) {
-                    form_.KeepPanelInside(form_.PNCircle);
-                    form_.PNCircle->show();
                     const TGeoPoint *c = a->Records().empty() ? nullptr : a->Records().front();
-                    const double r = c ? std::hypot(a->Fx - c->X, a->Fy - c->Y) : 0.0;
-                    form_.EDCircle->setText(Fixed(r, 3));
-                } else if (form_.PNCircle->isVisible()) {
-                    form_.PNCircle->hide();
+                    host_.ShowCirclePanel(c ? std::hypot(a->Fx - c->X, a->Fy - c->Y) : 0.0);
+                } else {
+                    host_.HideCirclePanel();
                 }
             }
         } else if (m.button == Qt::RightButton && d.ActiveObj) {
             // The fixed form of the selection: 1, 2, 3 <-> 4, 8, 12.
             TGeoObj *a = d.ActiveObj;
             a->State = a->State > 3 ? uint8_t(a->State / 4) : uint8_t(a->State * 4);
-            form_.RedrawObject(a);
+            host_.RedrawObject(a);
             d.ActiveObj = nullptr;
         }
     } else {
@@ -485,7 +247,7 @@ void TSelectTool::SelectToolDown(const PlanMouse &m)
             const TGeoPoint *previous = h > 0 ? a->Point(h - 1) : (h == 0 && a->Closed ? a->Point(n - 1) : nullptr);
             const TGeoPoint *next = h + 1 < n ? a->Point(h + 1) : (a->Closed ? a->Point(0) : nullptr);
             const TGeoPoint *current = a->Point(h);
-            form_.Entry().ShowEntryValues(previous, current, true, next);
+            host_.Entry().ShowEntryValues(previous, current, true, next);
             const bool inRows = h >= 0 && h < n;
             if (!inRows || (a->Browser && !a->Browser->SelectRecordRow(h)))
                 d.HitIndex = 0;
@@ -493,7 +255,7 @@ void TSelectTool::SelectToolDown(const PlanMouse &m)
             d.HitIndex = 0; // the entry bar could not be filled: the first row
         }
     } else {
-        form_.Entry().FreeAll();
+        host_.Entry().FreeAll();
     }
 }
 
@@ -544,12 +306,12 @@ void TInsertTool::InsertToolDown(const PlanMouse &m)
                 if (active->Count() > before)
                     if (TGeoPoint *p = active->Point(k + 1))
                         p->Selected = 1;
-                if (form_.CBInsert->isChecked()) {
+                if (host_.ToolOptions().insertIntoOther) {
                     obj->BrowserEditorOff();
                     TGeoPoint *p = obj->InsertPoint(row + 1);
                     p->X = iX;
                     p->Y = iY;
-                    form_.RedrawObject(obj);
+                    host_.RedrawObject(obj);
                     obj->BrowserRefresh();
                 }
             }
@@ -590,13 +352,12 @@ void TRulerTool::RulerDown(const PlanMouse &m)
         last = std::hypot(pts[i]->X - pts[i - 1]->X, pts[i]->Y - pts[i - 1]->Y);
         sum += last;
     }
-    form_.EDChangeX->setText(Fixed(last, 3));
-    form_.EDChangeY->setText(Fixed(sum, 3));
+    host_.ShowRulerLengths(last, sum);
 }
 
 bool TRulerTool::Move(const PlanMouse &m)
 {
-    return RubberLineMove(form_, m);
+    return RubberLineMove(host_, m);
 }
 
 // ------------------------------------------------------------------ circles
@@ -626,7 +387,7 @@ void TCirclesTool::CirclesDown(const PlanMouse &m)
         c->Y = Y;
         active->Fx = X; // radius 0 until the mouse moves
         active->Fy = Y;
-        form_.InvalidatePoint(active, c);
+        host_.InvalidatePoint(active, c);
         return;
     }
     // The common point of the circles drawn so far, on the side of the click,
@@ -647,7 +408,7 @@ void TCirclesTool::CirclesDown(const PlanMouse &m)
         active->Kind = okPlain;
         FinishActiveObj();
         NewActiveObj();
-        form_.InvalidatePoint(nullptr, nullptr);
+        host_.InvalidatePoint(nullptr, nullptr);
     } catch (const plat::GeoError &) {
     }
 }
@@ -664,11 +425,11 @@ bool TCirclesTool::Move(const PlanMouse &m)
     a->Fx = m.X;
     a->Fy = m.Y;
     const double r1 = std::hypot(c.X - a->Fx, c.Y - a->Fy) / d.ViewScale;
-    form_.EDCircle->setText(Fixed(r1 * d.ViewScale, 3));
+    host_.ShowCircleRadius(r1 * d.ViewScale);
     const double half = std::max(r0, r1) + 1.0;
     const double cx = (c.Y - d.ViewLeft) / d.ViewScale, cy = (d.ViewTop - c.X) / d.ViewScale;
     const int side = ScreenPx(2.0 * half);
-    form_.RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
+    host_.RepaintObject(a, QRect(ScreenPx(cx - half), ScreenPx(cy - half), side, side).adjusted(-1, -1, 1, 1));
     return true;
 }
 
@@ -693,7 +454,7 @@ bool TViewTool::Down(const PlanMouse &m)
         PanStartX = m.x;
         PanStartY = m.y;
     } else if (m.button == Qt::RightButton) {
-        form_.RBScale->MouseDown(m.x, m.y);
+        host_.ScaleBand().MouseDown(m.x, m.y);
     }
     return true;
 }
@@ -702,7 +463,7 @@ QRect TViewTool::PanLineRect() const
 {
     if (!panLine_)
         return {};
-    const ScreenPoint c = form_.CursorPos;
+    const ScreenPoint c = host_.CursorPosition();
     return QRect(QPoint(PanStartX, PanStartY), QPoint(c.x, c.y)).normalized().adjusted(-2, -2, 2, 2);
 }
 
@@ -712,12 +473,12 @@ bool TViewTool::Move(const PlanMouse &m)
         // The drag line from the start to the cursor.
         const QRect old = PanLineRect();
         if (!old.isNull())
-            form_.Canvas()->InvalidateOverlay(old);
+            host_.InvalidateOverlay(old);
         panLine_ = true;
-        form_.CursorPos = {m.x, m.y};
-        form_.Canvas()->InvalidateOverlay(PanLineRect());
+        host_.CursorPosition() = {m.x, m.y};
+        host_.InvalidateOverlay(PanLineRect());
     } else {
-        form_.RBScale->MouseMove(m.x, m.y);
+        host_.ScaleBand().MouseMove(m.x, m.y);
     }
     return true;
 }
@@ -728,19 +489,19 @@ bool TViewTool::Up(const PlanMouse &m)
     if (Panning) {
         if (m.button == Qt::LeftButton) {
             if (panLine_) {
-                form_.Canvas()->InvalidateOverlay(PanLineRect());
+                host_.InvalidateOverlay(PanLineRect());
                 panLine_ = false;
             }
             d.ViewTop -= (PanStartY - m.y) * d.ViewScale;
             d.ViewLeft += (PanStartX - m.x) * d.ViewScale;
             if (m.x != PanStartX || m.y != PanStartY)
-                form_.InvalidatePoint(nullptr, nullptr);
+                host_.InvalidatePoint(nullptr, nullptr);
         }
     } else {
         // Shift at the release turns the band into a selection.
         if (m.modifiers == Qt::ShiftModifier)
             Panning = true;
-        form_.RBScale->MouseUp(m.x, m.y);
+        host_.ScaleBand().MouseUp(m.x, m.y);
     }
     EndPress();
     return true;
@@ -757,16 +518,15 @@ void TViewTool::RBScaleRubberband(const ScreenRect &r)
     DrawingState &d = Drawing();
     if (Panning) {
         // Select the objects with a point strictly inside the band.
+        const PlanToolOptions opt = host_.ToolOptions();
         const double xLow = d.ViewTop - r.Bottom * d.ViewScale, xHigh = d.ViewTop - r.Top * d.ViewScale;
         const double yLow = d.ViewLeft + r.Left * d.ViewScale, yHigh = d.ViewLeft + r.Right * d.ViewScale;
         for (const auto &o : d.ObjList) {
             if (o->Number != 0) {
                 const bool isNew = o->Number > 0;
                 const bool point = o->Count() == 1;
-                const QCheckBox *box = point       ? (isNew ? form_.CBPoint_ : form_.CBPoint)
-                                       : o->Closed ? (isNew ? form_.CBArea_ : form_.CBArea)
-                                                   : (isNew ? form_.CBLine_ : form_.CBLine);
-                if (box->isChecked())
+                const PlanToolOptions::Kinds &skips = isNew ? opt.bandSkipsNew : opt.bandSkipsOld;
+                if (point ? skips.points : o->Closed ? skips.areas : skips.lines)
                     continue;
             }
             bool inside = false;
@@ -780,22 +540,24 @@ void TViewTool::RBScaleRubberband(const ScreenRect &r)
             o->SelectAll(1);
             o->State = 12;
         }
-        form_.InvalidatePoint(nullptr, nullptr);
+        host_.InvalidatePoint(nullptr, nullptr);
         return;
     }
     // Zoom to the band: its start corner becomes the top left of the window.
     const double w = r.Right - r.Left, h = r.Bottom - r.Top;
     double k = 0;
     if (w > h && w > 0)
-        k = form_.ClientWidth() / w;
+        k = host_.ClientWidth() / w;
     else if (h >= w && h > 0)
-        k = form_.ClientHeight() / h;
+        k = host_.ClientHeight() / h;
     else
         k = w > h ? w : h;
     if (k > 1 && d.ViewScale / k > 0.001) {
         d.ViewTop -= r.Top * d.ViewScale;
         d.ViewLeft += r.Left * d.ViewScale;
         d.ViewScale /= k;
-        form_.InvalidatePoint(nullptr, nullptr);
+        host_.InvalidatePoint(nullptr, nullptr);
     }
 }
+
+} // namespace geodesy

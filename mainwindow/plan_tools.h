@@ -1,14 +1,87 @@
 #pragma once
 // The mouse tools of the plan. The window hands each press, movement and
 // release on the plan to the tool of the current tool mode (TGeoForm::Tool);
-// what a tool leaves alone goes to the plan drag and band (TViewTool).
+// what a tool leaves alone goes to the plan drag and band (TViewTool). The
+// tools see the window only through PlanHost.
 #include "survey/geo_object.h"
 
 #include <QRect>
+#include <QString>
 #include <Qt>
 
-class TGeoForm;
-class QCheckBox;
+namespace geodesy {
+
+class TEntryBar;
+class TRubberBand;
+
+// What the window's controls set for the tools, read at each mouse action.
+struct PlanToolOptions {
+    // Input: a point cut into a side of another object goes into that object
+    // too ("Вставка в смежник"); the cut continues the last side
+    // ("Продолжить"); the cut is the foot of the perpendicular ("Перпендикуляр").
+    bool insertIntoOther = false;
+    bool continueLastSide = false;
+    bool perpendicular = false;
+    // Offset line: its distance as typed, the placement (0 right, 1 left)
+    // and the direction (0 forward, 1 backward).
+    QString offsetDistance;
+    int offsetPlacement = 0;
+    int offsetOrientation = 0;
+    // Move: one of the five ways (the MovePlace order) and its distance or
+    // angle as typed.
+    int movePlace = 0;
+    QString moveValue;
+    // Kinds of object the selection band leaves alone, of the objects read
+    // from files ("Старые") and of those drawn here ("Новые").
+    struct Kinds {
+        bool points = false, lines = false, areas = false;
+    };
+    Kinds bandSkipsOld, bandSkipsNew;
+};
+
+// The window as the plan tools and the entry bar see it: painting, screen
+// rectangles, the client size, the canvas overlay, the entry bar, the band,
+// the options of its controls, and the few things the tools show in it.
+class PlanHost {
+public:
+    // ---- painting and screen geometry
+    virtual void InvalidatePoint(const TGeoObj *obj, const TGeoPoint *point) = 0;
+    virtual void InvalidateRect(const ScreenRect &rect) = 0;
+    virtual ScreenRect ObjScreenRect(const TGeoObj &obj) = 0;
+    // Repaints the part `r` of an object (the overlay for the one being
+    // edited), or the whole of one still in ObjList.
+    virtual void RepaintObject(const TGeoObj *obj, const QRect &r) = 0;
+    virtual void RedrawObject(const TGeoObj *obj) = 0;
+    // Repaints `r` of what is drawn over the plan image (the drag line).
+    virtual void InvalidateOverlay(const QRect &r) = 0;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    virtual void DrawRubberLine() = 0;
+    virtual void UpdateCaption() = 0;
+    // The cursor's last place on the plan, where the rubber line ends.
+    virtual ScreenPoint &CursorPosition() = 0;
+    // The rubber line goes until the next press on the plan.
+    virtual void HideRubberLineUntilPress() = 0;
+
+    // ---- parts of the window the tools work with
+    virtual TEntryBar &Entry() const = 0;
+    virtual TRubberBand &ScaleBand() const = 0;
+    virtual PlanToolOptions ToolOptions() const = 0;
+
+    // ---- what the tools show in the window
+    // The circle panel kept inside the plan and shown with `radius`; its
+    // radius alone; the panel hidden.
+    virtual void ShowCirclePanel(double radius) = 0;
+    virtual void ShowCircleRadius(double radius) = 0;
+    virtual void HideCirclePanel() = 0;
+    // The ruler's last side and its whole length.
+    virtual void ShowRulerLengths(double lastSide, double total) = 0;
+    // The input tool on, its button pressed.
+    virtual void BackToInputTool() = 0;
+
+protected:
+    ~PlanHost() = default;
+};
 
 // One mouse action on the plan.
 struct PlanMouse {
@@ -20,7 +93,7 @@ struct PlanMouse {
 
 class TPlanTool {
 public:
-    explicit TPlanTool(TGeoForm &form) : form_(form) {}
+    explicit TPlanTool(PlanHost &host) : host_(host) {}
     virtual ~TPlanTool() = default;
     TPlanTool(const TPlanTool &) = delete;
     TPlanTool &operator=(const TPlanTool &) = delete;
@@ -32,7 +105,7 @@ public:
     virtual bool Up(const PlanMouse &) { return false; }
 
 protected:
-    TGeoForm &form_;
+    PlanHost &host_;
 };
 
 // The plan drag (left button) and the band of RBScale (right button) that
@@ -75,7 +148,7 @@ private:
 // sides with Shift, Alt and Ctrl; without a modifier the plan drag and band.
 class TSelectTool : public TPlanTool {
 public:
-    TSelectTool(TGeoForm &form, TViewTool &view) : TPlanTool(form), view_(view) {}
+    TSelectTool(PlanHost &host, TViewTool &view) : TPlanTool(host), view_(view) {}
     bool Down(const PlanMouse &m) override;
 
 private:
@@ -107,7 +180,7 @@ private:
 // Circles: a centre at the press, the radius following the mouse.
 class TCirclesTool : public TPlanTool {
 public:
-    TCirclesTool(TGeoForm &form, TViewTool &view) : TPlanTool(form), view_(view) {}
+    TCirclesTool(PlanHost &host, TViewTool &view) : TPlanTool(host), view_(view) {}
     bool Down(const PlanMouse &m) override;
     bool Move(const PlanMouse &m) override;
     bool Up(const PlanMouse &m) override;
@@ -138,3 +211,5 @@ public:
 
 // The hit type of FindObjectAt for the held keys: Shift finds objects, Alt points, Ctrl segments; two or three together find nothing.
 int HitType(Qt::KeyboardModifiers m);
+
+} // namespace geodesy

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace geodesy {
+
 using construction::KeyRow;
 
 namespace {
@@ -147,3 +149,5 @@ void MNResetClick(TGeoForm &)
     const construction::KeyTransform key = construction::ReduceKey(d.KeyObj.get());
     MoveRecords(fixed, [&key](double &X, double &Y) { key.Apply(X, Y); });
 }
+
+} // namespace geodesy

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace geodesy {
+
 // The main window's recalculation commands of "Пе&ревычисление" and
 // "Привязать объект": every point of the drawing from one Gauss-Krueger zone
 // into another, every point through a key, and the fixed objects through a
@@ -9,3 +12,5 @@ class TGeoForm;
 void MNZoneClick(TGeoForm &form);
 void MNKeyClick(TGeoForm &form);
 void MNResetClick(TGeoForm &form);
+
+} // namespace geodesy

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <algorithm>
 
+namespace geodesy {
+
 namespace {
 
 const char *const kNoControl = "Unable to match rubberband to a control.";
@@ -303,3 +305,5 @@ void TRBandComponent::MouseUp(int x, int y)
     if (AfterDrag)
         AfterDrag(this, Converted(control, ScreenRect{dx, dy, dx + width_ - 1, dy + height_ - 1}));
 }
+
+} // namespace geodesy

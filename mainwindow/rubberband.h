@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+namespace geodesy {
+
 class TFrameOverlay;
 
 // The frames shown over one window; the canvas of a band or a drag.
@@ -139,3 +141,5 @@ private:
 
     int grabX_ = 0, grabY_ = 0, offsetX_ = 0, offsetY_ = 0, width_ = 0, height_ = 0;
 };
+
+} // namespace geodesy

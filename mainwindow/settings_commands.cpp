@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 
+namespace geodesy {
+
 void MNParamCalcClick(TGeoForm &form)
 {
     if (!OpenParamForm(&form))
@@ -25,9 +27,9 @@ void MNParamCalcClick(TGeoForm &form)
 
 void MNParamFieldsClick(TGeoForm &form)
 {
-    if (!form.FieldsForm)
+    if (!form.FieldsForm())
         CreateFieldsForm(form);
-    if (form.FieldsForm->exec() != QDialog::Accepted)
+    if (form.FieldsForm()->exec() != QDialog::Accepted)
         return;
     for (const auto &obj : Drawing().ObjList)
         obj->BrowserRefresh();
@@ -40,10 +42,13 @@ void MNCyrcleClick(TGeoForm &form)
 
 void CreateFieldsForm(TGeoForm &form)
 {
-    delete form.FieldsForm.data();
+    delete form.FieldsForm();
     Columns() = CatalogueColumns();
-    form.FieldsForm = new TFieldsForm(&form);
-    form.FieldsForm->hide();
+    auto *fields = new TFieldsForm(&form);
+    form.SetFieldsForm(fields);
+    fields->hide();
     Columns().SetDefaultFields();
-    form.FieldsForm->RefreshLists();
+    fields->RefreshLists();
 }
+
+} // namespace geodesy

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace geodesy {
+
 // The main window's commands for the settings: "&Параметры рассчета",
 // "Поля &каталога" and "Построение окружностей", and the catalogue-columns
 // window the main window keeps for the whole run.
@@ -20,3 +23,5 @@ void MNCyrcleClick(TGeoForm &form);
 // Creates the hidden window "Поля каталога" (the window's FieldsForm) over
 // fresh catalogue columns and chooses the default columns.
 void CreateFieldsForm(TGeoForm &form);
+
+} // namespace geodesy

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 TDoli::TDoli(TGeoForm &host, QWidget *parent) : QDialog(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Разбивка"));
@@ -123,3 +125,5 @@ void MNDoliClick(TGeoForm &form)
     form.InvalidatePoint(nullptr);
     form.UpdateCaption(); // the active object's area and perimeter may have changed
 }
+
+} // namespace geodesy

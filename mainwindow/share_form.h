@@ -7,6 +7,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace geodesy {
+
 class TGeoForm;
 
 class TDoli : public QDialog {
@@ -46,3 +49,5 @@ private:
 // "Разбить на участки": the dialog, modally, without an owner; then the plan
 // and the caption are repainted.
 void MNDoliClick(TGeoForm &form);
+
+} // namespace geodesy

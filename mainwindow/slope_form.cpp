@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace geodesy {
+
 TOtkos::TOtkos(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Построение откосов"));
@@ -79,3 +81,5 @@ void MNOtkosClick(TGeoForm &form)
     form.InvalidatePoint(nullptr);
     form.UpdateCaption(); // the active object's area and perimeter may have changed
 }
+
+} // namespace geodesy

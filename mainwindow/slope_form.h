@@ -6,8 +6,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TGeoForm;
 class TRadioGroup;
+
+namespace geodesy {
+
+class TGeoForm;
 
 class TOtkos : public QDialog {
     Q_OBJECT
@@ -32,3 +35,5 @@ public:
 // "Построить откосы": the dialog, modally, without an owner; then the plan
 // and the caption are repainted.
 void MNOtkosClick(TGeoForm &form);
+
+} // namespace geodesy

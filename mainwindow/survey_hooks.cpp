@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <cmath>
 
+namespace geodesy {
+
 namespace hooks {
 
 void FinishActiveObj(DrawingState &)
@@ -31,3 +33,5 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption)
 }
 
 } // namespace hooks
+
+} // namespace geodesy

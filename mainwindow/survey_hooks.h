@@ -10,6 +10,8 @@ class QPainter;
 class QString;
 class QWidget;
 
+namespace geodesy {
+
 namespace hooks {
 
 // Ends the edit of ActiveObj (survey FinishActiveObj).
@@ -27,3 +29,5 @@ void DrawObject(QPainter &painter, TGeoObj &obj);
 bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption);
 
 } // namespace hooks
+
+} // namespace geodesy

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace geodesy {
+
 namespace {
 
 double ReadDouble(std::string_view bytes, size_t index)
@@ -42,3 +44,5 @@ bool ParseTransferBytes(std::string_view bytes, std::vector<TransferObject> &out
     }
     return bytes.size() % 8 == 0;
 }
+
+} // namespace geodesy

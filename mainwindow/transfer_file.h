@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace geodesy {
+
 struct TransferPoint {
     double E; // easting: becomes Y
     double N; // northing: becomes X
@@ -18,3 +20,5 @@ using TransferObject = std::vector<TransferPoint>;
 // before the damage; the object it hits is not among them. True when the
 // whole file was read.
 bool ParseTransferBytes(std::string_view bytes, std::vector<TransferObject> &out);
+
+} // namespace geodesy

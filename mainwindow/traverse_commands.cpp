@@ -4,17 +4,15 @@
 #include "catalogue_source.h"
 #include "geo_commands.h"
 #include "geo_form.h"
-#include "survey_hooks.h"
 
 #include "platform/messages.h"
 
-#include <QLabel>
-#include <QLineEdit>
+namespace geodesy {
 
 void SBBrowserClick(TGeoForm &form)
 {
     if (TBrowser *table = SBBrowserClick(static_cast<QWidget *>(&form)))
-        form.BrowserForm = table;
+        form.SetBrowserForm(table);
 }
 
 void MNPoligonClick(TGeoForm &)
@@ -59,11 +57,10 @@ void MNAzimutClick(TGeoForm &)
 
 void MNChangeXYClick(TGeoForm &form)
 {
-    form.LBChangeX->setText(QStringLiteral("X"));
-    form.LBChangeY->setText(QStringLiteral("Y"));
-    if (!hooks::ShowPanelModal(form.PNChangeXY, &form, QStringLiteral("Изменить")))
+    QString dX, dY;
+    if (!form.AskCoordinateShift(dX, dY))
         return;
-    ShiftCoordinates(form.EDChangeX->text().toStdString(), form.EDChangeY->text().toStdString(),
+    ShiftCoordinates(dX.toStdString(), dY.toStdString(),
                      [&form] { return plat::AskYesNo(QStringLiteral("Изменить все объекты?"), &form); });
 }
 
@@ -71,3 +68,5 @@ void MNPrintClick(TGeoForm &form)
 {
     PrintSelected(form.WordApp, [&form] { ShowCataloguePreview(&form); });
 }
+
+} // namespace geodesy

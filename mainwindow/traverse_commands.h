@@ -1,4 +1,7 @@
 #pragma once
+
+namespace geodesy {
+
 // The main window's handlers of the point table button, the traverse items of
 // "&Расчитать как ...", "&Изменить значения" and "&Печать".
 class TGeoForm;
@@ -14,3 +17,5 @@ void MNOgzClick(TGeoForm &form);
 void MNAzimutClick(TGeoForm &form);
 void MNChangeXYClick(TGeoForm &form);
 void MNPrintClick(TGeoForm &form);
+
+} // namespace geodesy

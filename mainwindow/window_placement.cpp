@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <algorithm>
 
+namespace geodesy {
+
 namespace {
 
 constexpr int kMargin = 8;    // from the client area's corner
@@ -29,7 +31,7 @@ void PlaceInClientArea(QWidget *window, int minHeight)
     if (!form || !window)
         return;
     const QWidget *plan = form->Canvas();
-    const int bar = form->PNInfo ? form->PNInfo->height() : 0;
+    const int bar = form->InfoPanelHeight();
     const QRect area(plan->mapToGlobal(QPoint(0, bar)), QSize(plan->width(), std::max(0, plan->height() - bar)));
 
     QPoint corner = area.topLeft() + QPoint(kMargin, kMargin);
@@ -53,3 +55,5 @@ void PlaceInClientArea(QWidget *window, int minHeight)
     const bool framed = window->frameGeometry() != window->geometry();
     window->move(framed ? corner : corner + QPoint(0, title));
 }
+
+} // namespace geodesy

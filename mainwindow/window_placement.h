@@ -1,6 +1,10 @@
 #pragma once
-// Where the windows that the main window opens start.
+
 class QWidget;
+
+namespace geodesy {
+
+// Where the windows that the main window opens start.
 
 // Moves `window` (not shown yet, or shown for the first time) into the main
 // window's client area, under the tool bar and clear of the main menu: a
@@ -10,3 +14,5 @@ class QWidget;
 // smaller where it has not, never below `minHeight`. Nothing happens without
 // a main window.
 void PlaceInClientArea(QWidget *window, int minHeight = 0);
+
+} // namespace geodesy

@@ -5,9 +5,27 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
 #include <QtGlobal>
 
 namespace plat {
+
+QAction *AddMenuItem(QMenu &menu, const char *name, const char *caption)
+{
+    QAction *item = qstrcmp(caption, "-") == 0 ? menu.addSeparator() : menu.addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+void KeepTick(QAction *item)
+{
+    item->setChecked(!item->isChecked());
+}
+
+QObject *ChildNamed(const QObject &window, const char *name)
+{
+    return window.findChild<QObject *>(QString::fromLatin1(name));
+}
 
 void WireControl(QObject *control, const char *name, const char *caption, const char *hint, const char *shortcut,
                  std::function<void()> handler, QWidget *window)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <span>
 
+class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -22,6 +24,27 @@ struct ActionRow {
     int place = 0;                  // where the window shows the control, in its own terms
     unsigned flags = 0;             // how it shows it, in its own terms
 };
+
+// A row's handler that calls a method of the window:
+// {"BitBtn1", "OK", "", nullptr, plat::Call<&TForm::BitBtn1Click>}.
+template <auto Method, class Window>
+void Call(Window &window)
+{
+    (window.*Method)();
+}
+
+// Adds the item a menu row names to the end of `menu`: a separator for the
+// caption "-", otherwise an item with the caption; either carries the row's
+// name as its object name.
+QAction *AddMenuItem(QMenu &menu, const char *name, const char *caption);
+
+// A click on a checkable menu item ticks or unticks it before its handler
+// runs; a handler that sets the tick itself first undoes Qt's with this.
+void KeepTick(QAction *item);
+
+// The window's child of that object name (a button, or an item of a menu the
+// window owns); nullptr when there is none.
+QObject *ChildNamed(const QObject &window, const char *name);
 
 // Gives `control` (a QAction or a button) its caption, hint and shortcut,
 // enables it and makes its trigger or click run `handler` through RunCommand
@@ -50,6 +73,16 @@ void WireTable(Window &window, std::span<const ActionRow<Window>> rows,
             handler = run ? run(row) : std::function<void()>([&window, h = row.handler] { h(window); });
         WireControl(control, row.name, row.caption, row.hint, row.shortcut, std::move(handler), &window);
     }
+}
+
+// Wires every command row of `rows` to the window's child of the row's name.
+// Rows without a handler (separators, items that only hold a check mark) are
+// left as the window made them.
+template <class Window>
+void WireTable(Window &window, std::span<const ActionRow<Window>> rows)
+{
+    WireTable<Window>(window, rows,
+                      [&window](const ActionRow<Window> &row) { return row.handler ? ChildNamed(window, row.name) : nullptr; });
 }
 
 } // namespace plat

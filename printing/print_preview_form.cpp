@@ -96,10 +96,6 @@ PageFont ItemFont(const char *name, int size, bool bold)
     return f;
 }
 
-// A click on a checkable menu item ticks or unticks it before its handler
-// runs; the handlers of these items set the tick themselves.
-void KeepTick(QAction *action) { action->setChecked(!action->isChecked()); }
-
 using PreviewCommand = plat::ActionRow<TMainForm>;
 
 // Where a command's control stands (PreviewCommand::place).
@@ -129,13 +125,13 @@ std::span<const PreviewCommand> TMainForm::Commands()
         {"MNGraph", "Графика", "", nullptr, [](TMainForm &f) { f.MNGraphClick(); }, kPageMenu},
         {"MNGeoData", "Выноска геоданных", "", nullptr,
          [](TMainForm &f) {
-             KeepTick(f.MNGeoData);
+             plat::KeepTick(f.MNGeoData);
              f.MNGeoDataClick();
          },
          kPageMenu, kCheckable},
         {"MNNomer", "номера точек", "", nullptr,
          [](TMainForm &f) {
-             KeepTick(f.MNNomer);
+             plat::KeepTick(f.MNNomer);
              f.MNNomerClick();
          },
          kPageMenu, kCheckable},
@@ -244,12 +240,7 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
         QMenu *menu = row.place == kPageMenu ? PopupMenu1 : row.place == kGraphicMenu ? PopupMenu2 : nullptr;
         if (!menu)
             continue;
-        if (QLatin1String(row.caption) == QLatin1String("-")) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction *action = menu->addAction(QString::fromUtf8(row.caption));
-        action->setObjectName(QString::fromLatin1(row.name));
+        QAction *action = plat::AddMenuItem(*menu, row.name, row.caption);
         action->setCheckable(row.flags & kCheckable);
         action->setChecked(row.flags & kChecked);
     }
@@ -269,11 +260,7 @@ TMainForm::TMainForm(CatalogueSource &source, std::unique_ptr<PrinterDevice> dev
     MNWidth = action("MNWidth");
     MNLine = action("MNLine");
     MNPoint = action("MNPoint");
-    plat::WireTable<TMainForm>(*this, Commands(), [this](const PreviewCommand &row) -> QObject * {
-        if (!row.handler)
-            return nullptr; // a separator
-        return findChild<QObject *>(QString::fromLatin1(row.name));
-    });
+    plat::WireTable<TMainForm>(*this, Commands());
     connect(ZoomList, qOverload<int>(&QComboBox::activated), this, &TMainForm::ZoomListClick);
     connect(ZoomTimer, &QTimer::timeout, this, &TMainForm::ZoomTimerTimer);
     connect(preview_, &TPagePreview::MouseDown, this, &TMainForm::PrnMouseDown);

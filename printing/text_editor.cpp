@@ -1,5 +1,6 @@
 #include "text_editor.h"
 
+#include "platform/action_table.h"
 #include "platform/atomic_file.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
@@ -48,36 +49,43 @@ void WriteTextBlock(const QString &fileName, const QStringList &lines)
     plat::WriteFileAtomically(fileName.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
+// The window's buttons, in their row's order.
+std::span<const EditorCommand> TMEditor::Commands()
+{
+    using plat::Call;
+    static const EditorCommand rows[] = {
+        {"BitBtn1", "OK", "", nullptr, Call<&TMEditor::accept>},
+        {"BitBtn2", "Отмена", "", nullptr, Call<&TMEditor::reject>},
+        {"BitBtn3", "Шрифт", "", nullptr, Call<&TMEditor::BitBtn3Click>},
+        {"BitBtn4", "Чтение", "", nullptr, Call<&TMEditor::BitBtn4Click>},
+        {"BitBtn5", "Запись", "", nullptr, Call<&TMEditor::BitBtn5Click>},
+    };
+    return rows;
+}
+
 TMEditor::TMEditor(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Редактор"));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(false);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton(QStringLiteral("Шрифт"), this);
-    BitBtn3->setAutoDefault(false);
-    BitBtn4 = new QPushButton(QStringLiteral("Чтение"), this);
-    BitBtn4->setAutoDefault(false);
-    BitBtn5 = new QPushButton(QStringLiteral("Запись"), this);
-    BitBtn5->setAutoDefault(false);
-
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
+    for (const EditorCommand &command : Commands()) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(command.name));
+        b->setAutoDefault(false);
         buttons->addWidget(b);
+    }
+    const auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
+    BitBtn1 = button("BitBtn1");
+    BitBtn2 = button("BitBtn2");
+    BitBtn3 = button("BitBtn3");
+    BitBtn4 = button("BitBtn4");
+    BitBtn5 = button("BitBtn5");
+    plat::WireTable<TMEditor>(*this, Commands());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
     resize(520, 360);
-
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &TMEditor::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TMEditor::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TMEditor::BitBtn5Click);
 
     AskOpenFile = [this](const QString &pattern) -> std::optional<QString> {
         const QString name = QFileDialog::getOpenFileName(this, QString(), pattern, pattern);

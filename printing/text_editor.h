@@ -3,6 +3,7 @@
 // callout of the print page, with its font, reading from and writing to
 // plain text files (Windows-1251, lines ended by CR LF).
 #include "page_font.h"
+#include "platform/action_table.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -16,6 +17,9 @@ class QPushButton;
 
 namespace printing {
 
+class TMEditor;
+using EditorCommand = plat::ActionRow<TMEditor>;
+
 class TMEditor : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +31,9 @@ public:
     QPushButton *BitBtn3; // "Шрифт"
     QPushButton *BitBtn4; // "Чтение"
     QPushButton *BitBtn5; // "Запись"
+
+    // The window's buttons, one row each.
+    static std::span<const EditorCommand> Commands();
 
     // The memo's lines: none for an empty memo; a final line break adds no line.
     QStringList Lines() const;

@@ -3,7 +3,7 @@
 #include "construction/linear_intersection.h"
 #include "survey/ui/panel_modal.h"
 
-#include "platform/command.h"
+#include "platform/action_table.h"
 #include "platform/qt_text.h"
 
 #include <QHeaderView>
@@ -40,6 +40,19 @@ public:
 
 } // namespace
 
+// The grid's menu, in its order.
+std::span<const LZasCommand> TLZas::Commands()
+{
+    using plat::Call;
+    static const LZasCommand rows[] = {
+        {"MNCalcArrange", "Расчет", "", nullptr, Call<&TLZas::MNCalcArrangeClick>},
+        {"MNResultCalc", "Результаты расчета", "", nullptr, Call<&TLZas::MNResultCalcClick>},
+        {"MNGorizont", "Горизонт инструмента", "", nullptr, Call<&TLZas::MNGorizontClick>},
+        {"MNClose", "Выход с результатом", "", nullptr, Call<&TLZas::MNCloseClick>},
+    };
+    return rows;
+}
+
 TLZas::TLZas(QWidget *parent, construction::LZasForm form) : QDialog(parent), form_(form)
 {
     setObjectName("LZas");
@@ -63,23 +76,16 @@ TLZas::TLZas(QWidget *parent, construction::LZasForm form) : QDialog(parent), fo
 
     MNLZas = new QMenu(this);
     MNLZas->setObjectName("MNLZas");
-    MNCalcArrange = MNLZas->addAction(QStringLiteral("Расчет"));
-    MNResultCalc = MNLZas->addAction(QStringLiteral("Результаты расчета"));
-    MNGorizont = MNLZas->addAction(QStringLiteral("Горизонт инструмента"));
-    MNClose = MNLZas->addAction(QStringLiteral("Выход с результатом"));
-    MNCalcArrange->setObjectName("MNCalcArrange");
-    MNResultCalc->setObjectName("MNResultCalc");
-    MNGorizont->setObjectName("MNGorizont");
-    MNClose->setObjectName("MNClose");
+    for (const LZasCommand &command : Commands())
+        plat::AddMenuItem(*MNLZas, command.name, command.caption);
+    const auto item = [this](const char *name) { return MNLZas->findChild<QAction *>(QLatin1String(name)); };
+    MNCalcArrange = item("MNCalcArrange");
+    MNResultCalc = item("MNResultCalc");
+    MNGorizont = item("MNGorizont");
+    MNClose = item("MNClose");
+    plat::WireTable<TLZas>(*this, Commands());
     MNResultCalc->setEnabled(false);
 
-    auto run = [this](void (TLZas::*click)()) {
-        return [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); };
-    };
-    connect(MNCalcArrange, &QAction::triggered, this, run(&TLZas::MNCalcArrangeClick));
-    connect(MNResultCalc, &QAction::triggered, this, run(&TLZas::MNResultCalcClick));
-    connect(MNGorizont, &QAction::triggered, this, run(&TLZas::MNGorizontClick));
-    connect(MNClose, &QAction::triggered, this, run(&TLZas::MNCloseClick));
     connect(SGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { MNLZas->popup(SGrid->viewport()->mapToGlobal(pos)); });
     connect(SGrid, &QTableWidget::currentCellChanged, this, [this](int row, int col) { GridClick(row, col); });

@@ -4,6 +4,7 @@
 // the opener takes back after "Выход с результатом". The construction window
 // and the construction program open it modally with their nodes as stations.
 #include "construction/linear_intersection.h"
+#include "platform/action_table.h"
 
 #include <QDialog>
 
@@ -12,6 +13,9 @@ class QLineEdit;
 class QMenu;
 class QTableWidget;
 class QWidget;
+
+class TLZas;
+using LZasCommand = plat::ActionRow<TLZas>;
 
 class TLZas : public QDialog {
     Q_OBJECT
@@ -39,7 +43,8 @@ public:
     // The cell text of a data row (empty beyond the grid).
     QString Cell(int row, int col) const;
 
-    // The menu's commands.
+    // The menu's commands, one row each.
+    static std::span<const LZasCommand> Commands();
     void MNCalcArrangeClick();
     void MNResultCalcClick();
     void MNGorizontClick();

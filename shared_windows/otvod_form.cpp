@@ -2,6 +2,7 @@
 
 #include "survey/right_of_way.h"
 
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -198,6 +199,24 @@ QLineEdit *NumberEdit(QWidget *parent, const char *name, const char *hint)
 
 } // namespace
 
+// The window's buttons.
+std::span<const OtvodCommand> TOtvod::Commands()
+{
+    using plat::Call;
+    static const OtvodCommand rows[] = {
+        // The window closes with OK once the strip is built.
+        {"BitBtn1", "OK", "", nullptr,
+         [](TOtvod &w) {
+             w.BitBtn1Click();
+             w.accept();
+         }},
+        {"BitBtn2", "Cancel", "", nullptr, Call<&TOtvod::reject>},
+        {"SpeedButton4", "Запись", "", nullptr, Call<&TOtvod::SpeedButton4Click>},
+        {"SpeedButton3", "Чтение", "", nullptr, Call<&TOtvod::SpeedButton3Click>},
+    };
+    return rows;
+}
+
 TOtvod::TOtvod(int recordSize, QWidget *parent) : QDialog(parent), recordSize_(recordSize)
 {
     setObjectName(QStringLiteral("Otvod"));
@@ -242,17 +261,19 @@ TOtvod::TOtvod(int recordSize, QWidget *parent) : QDialog(parent), recordSize_(r
     CBSplane->setToolTip(QStringLiteral("Удаление точек, лежащих на одной прямой"));
     CBSplane->setChecked(true);
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    const auto button = [this](const char *name) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    BitBtn1 = button("BitBtn1");
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    SpeedButton4 = new QPushButton(QStringLiteral("Запись"), this);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton3 = new QPushButton(QStringLiteral("Чтение"), this);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    BitBtn2 = button("BitBtn2");
+    SpeedButton4 = button("SpeedButton4");
+    SpeedButton3 = button("SpeedButton3");
     for (QPushButton *b : {SpeedButton4, SpeedButton3})
         b->setAutoDefault(false);
+    plat::WireTable<TOtvod>(*this, Commands());
 
     auto *edits = new QGridLayout;
     edits->addWidget(new QLabel(QStringLiteral("на отрезке (м) от"), this), 0, 0);
@@ -285,16 +306,6 @@ TOtvod::TOtvod(int recordSize, QWidget *parent) : QDialog(parent), recordSize_(r
     root->addLayout(choice);
     root->addLayout(buttons);
     resize(440, 420);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (plat::RunCommand([this] { BitBtn1Click(); }, this))
-            accept();
-    });
-    connect(BitBtn2, &QPushButton::clicked, this, &TOtvod::reject);
-    connect(SpeedButton4, &QPushButton::clicked, this,
-            [this] { plat::RunCommand([this] { SpeedButton4Click(); }, this); });
-    connect(SpeedButton3, &QPushButton::clicked, this,
-            [this] { plat::RunCommand([this] { SpeedButton3Click(); }, this); });
 }
 
 QString TOtvod::Cell(int row, int col) const

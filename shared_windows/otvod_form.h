@@ -8,6 +8,7 @@
 // The main program and the construction library open it modally; they differ
 // only in the size of the table file's records.
 #include "survey/geo_file.h"
+#include "platform/action_table.h"
 
 #include <QDialog>
 #include <QString>
@@ -26,6 +27,9 @@ class QTableWidget;
 // point record, the construction library the record without its last byte.
 inline constexpr int OtvodRecordSizeMain = GeoRecordSize;
 inline constexpr int OtvodRecordSizeLibrary = GeoRecordSize - 1;
+
+class TOtvod;
+using OtvodCommand = plat::ActionRow<TOtvod>;
 
 class TOtvod : public QDialog {
     Q_OBJECT
@@ -46,6 +50,9 @@ public:
     QPushButton *BitBtn2 = nullptr;   // Cancel
     QPushButton *SpeedButton4 = nullptr; // "Запись": writes the table file
     QPushButton *SpeedButton3 = nullptr; // "Чтение": reads the table file
+
+    // The window's buttons, one row each.
+    static std::span<const OtvodCommand> Commands();
 
     int RecordSize() const { return recordSize_; }
 

@@ -4,6 +4,7 @@
 #include "whole_file.h"
 #include "survey/text_lines.h"
 #include "platform/atomic_file.h"
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
@@ -43,6 +44,20 @@ const char *const QuantityCaptions[9] = {
     "N точки",       "горизонтальный угол", "дирекционный угол", "линия",   "координата X",
     "координата Y",  "вертикальный угол",   "превышение",        "отметка",
 };
+
+// Where a command's control stands (ReadTxtCommand::place).
+enum ReadTxtPlace : int {
+    kButton,       // a button the layout makes
+    kSampleMenu,   // an item of the sample line's menu (PopupMenu1)
+    kTemplateMenu, // an item of the template grid's menu (PopupMenu2)
+};
+
+// The menu item of the quantity of grid column `Column`.
+template <int Column>
+void ChooseQuantity(TReadTxt &w)
+{
+    w.OnMenuClick(Column);
+}
 
 const QString OpenFilter = QStringLiteral("шаблоны (*.TPL);;GPS(*.LOG);;текст(*.TXT);;все файлы(*)");
 const QString SaveFilter = QStringLiteral("шаблоны (*.TPL);;все файлы(*)");
@@ -145,6 +160,35 @@ TReadTxt::TReadTxt(TextImportHost &host, QWidget *owner) : QDialog(owner), host_
     resize(640, 520);
 }
 
+// The window's commands: its buttons, the sample's menu (PopupMenu1) and the
+// template grid's menu (PopupMenu2), each menu in its order.
+std::span<const ReadTxtCommand> TReadTxt::Commands()
+{
+    using plat::Call;
+    static const ReadTxtCommand rows[] = {
+        {"BitBtn1", "Чтение", "", nullptr, Call<&TReadTxt::BitBtn1Click>, kButton},
+        {"BitBtn2", "Запись", "", nullptr, Call<&TReadTxt::BitBtn2Click>, kButton},
+        {"BitBtn6", "&Файл", "", nullptr, Call<&TReadTxt::BitBtn6Click>, kButton},
+        {"BitBtn4", "&Импорт", "", nullptr, Call<&TReadTxt::BitBtn4Click>, kButton},
+        {"BitBtn5", "OK", "", nullptr, Call<&TReadTxt::BitBtn5Click>, kButton},
+        {"N10", "новый шаблон", "", nullptr, Call<&TReadTxt::N10Click>, kSampleMenu},
+        {"N1", QuantityCaptions[0], "", nullptr, ChooseQuantity<1>, kSampleMenu},
+        {"N2", QuantityCaptions[1], "", nullptr, ChooseQuantity<2>, kSampleMenu},
+        {"N3", QuantityCaptions[2], "", nullptr, ChooseQuantity<3>, kSampleMenu},
+        {"N4", QuantityCaptions[3], "", nullptr, ChooseQuantity<4>, kSampleMenu},
+        {"N5", QuantityCaptions[4], "", nullptr, ChooseQuantity<5>, kSampleMenu},
+        {"N6", QuantityCaptions[5], "", nullptr, ChooseQuantity<6>, kSampleMenu},
+        {"N7", QuantityCaptions[6], "", nullptr, ChooseQuantity<7>, kSampleMenu},
+        {"N8", QuantityCaptions[7], "", nullptr, ChooseQuantity<8>, kSampleMenu},
+        {"N9", QuantityCaptions[8], "", nullptr, ChooseQuantity<9>, kSampleMenu},
+        {"N0", "маска строки", "", nullptr, Call<&TReadTxt::N0Click>, kSampleMenu},
+        {"N200", "формула", "", nullptr, Call<&TReadTxt::N200Click>, kSampleMenu},
+        {"N300", "Строка разделитель объектов", "", nullptr, Call<&TReadTxt::N300Click>, kSampleMenu},
+        {"N101", "Удалить шаблон", "", nullptr, Call<&TReadTxt::N101Click>, kTemplateMenu},
+    };
+    return rows;
+}
+
 void TReadTxt::BuildLayout()
 {
     auto *main = new QVBoxLayout(this);
@@ -174,10 +218,9 @@ void TReadTxt::BuildLayout()
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *g = new QHBoxLayout(GroupBox1);
     auto *buttons = new QVBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("Чтение"), GroupBox1);
+    BitBtn1 = new QPushButton(GroupBox1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Запись"), GroupBox1);
+    BitBtn2 = new QPushButton(GroupBox1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
@@ -205,9 +248,9 @@ void TReadTxt::BuildLayout()
     bottom->addWidget(GroupBox1, 1);
 
     auto *actions = new QVBoxLayout;
-    BitBtn6 = new QPushButton(QStringLiteral("&Файл"), this);
+    BitBtn6 = new QPushButton(this);
     BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
-    BitBtn4 = new QPushButton(QStringLiteral("&Импорт"), this);
+    BitBtn4 = new QPushButton(this);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     actions->addWidget(BitBtn6);
     actions->addWidget(BitBtn4);
@@ -228,7 +271,7 @@ void TReadTxt::BuildLayout()
     Edit1 = new QLineEdit(Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     f->addWidget(Edit1);
-    BitBtn5 = new QPushButton(QStringLiteral("OK"), Panel2);
+    BitBtn5 = new QPushButton(Panel2);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     f->addWidget(BitBtn5);
     f->addStretch();
@@ -243,21 +286,16 @@ void TReadTxt::BuildLayout()
     // Pop-up menus.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
-        QAction *a = menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { Run(handler); });
-    };
-    item(PopupMenu1, "N10", QStringLiteral("новый шаблон"), [this] { N10Click(); });
-    static const char *const quantityNames[9] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"};
-    for (int i = 0; i < 9; ++i)
-        item(PopupMenu1, quantityNames[i], QString::fromUtf8(QuantityCaptions[i]), [this, i] { OnMenuClick(i + 1); });
-    item(PopupMenu1, "N0", QStringLiteral("маска строки"), [this] { N0Click(); });
-    item(PopupMenu1, "N200", QStringLiteral("формула"), [this] { N200Click(); });
-    item(PopupMenu1, "N300", QStringLiteral("Строка разделитель объектов"), [this] { N300Click(); });
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    item(PopupMenu2, "N101", QStringLiteral("Удалить шаблон"), [this] { N101Click(); });
+    for (const ReadTxtCommand &command : Commands()) {
+        QMenu *menu = command.place == kSampleMenu ? PopupMenu1 : command.place == kTemplateMenu ? PopupMenu2 : nullptr;
+        if (menu)
+            plat::AddMenuItem(*menu, command.name, command.caption);
+    }
+    plat::WireTable<TReadTxt>(*this, Commands());
+    // A template is read only right after samples were loaded ("&Файл").
+    BitBtn1->setEnabled(false);
 
     ComboBox1->Edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ComboBox1->Edit, &QWidget::customContextMenuRequested, this,
@@ -267,11 +305,6 @@ void TReadTxt::BuildLayout()
         PopupMenu2->popup(SG->viewport()->mapToGlobal(pos));
     });
 
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { Run([this] { BitBtn6Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { Run([this] { BitBtn4Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Run([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Run([this] { BitBtn2Click(); }); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { Run([this] { BitBtn5Click(); }); });
     // Choosing a quantity or "OK" leaves the formula field first, as moving
     // the focus would; the field keeps the focus, so it is checked once.
     ListBox1->setFocusPolicy(Qt::NoFocus);

@@ -7,6 +7,7 @@
 // Samples are Windows-1251 bytes shown one character per byte, so the
 // selection positions in the sample are byte positions.
 #include "survey/text_template.h"
+#include "platform/action_table.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -49,6 +50,9 @@ public:
     void Select(int index); // the item into the edit line
 };
 
+class TReadTxt;
+using ReadTxtCommand = plat::ActionRow<TReadTxt>;
+
 class TReadTxt : public QDialog {
     Q_OBJECT
 public:
@@ -73,6 +77,8 @@ public:
     int FormulaIndex = 0;
 
     // ---- handlers (each runs as a command)
+    // The buttons' and menu items' commands, one row each.
+    static std::span<const ReadTxtCommand> Commands();
     void BitBtn6Click(); // "&Файл"
     void N10Click();     // "новый шаблон"
     void N0Click();      // "маска строки"

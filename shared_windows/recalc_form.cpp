@@ -4,6 +4,7 @@
 #include "survey/geo_object.h"
 #include "survey/params.h"
 
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -191,6 +192,22 @@ private:
 
 } // namespace
 
+// The window's buttons: the key panel's, then OK and Cancel.
+std::span<const RecalcCommand> TRecalc::Commands()
+{
+    using plat::Call;
+    static const RecalcCommand rows[] = {
+        {"ReadKey", "Чтение", "", nullptr, Call<&TRecalc::ReadKey>},
+        {"WriteKey", "Запись", "", nullptr, Call<&TRecalc::WriteKey>},
+        {"Button3", "Расчет", "", nullptr, Call<&TRecalc::ComputeKey>},
+        {"ShowKey", "Просмотр", "", nullptr, Call<&TRecalc::ShowKey>},
+        {"CloseKey", "Закрыть", "", nullptr, Call<&TRecalc::CloseKey>},
+        {"BitBtn1", "OK", "", nullptr, Call<&TRecalc::BitBtn1Click>},
+        {"BitBtn2", "Cancel", "", nullptr, Call<&TRecalc::reject>},
+    };
+    return rows;
+}
+
 TRecalc::TRecalc(QWidget *parent) : QDialog(parent)
 {
     setObjectName("Recalc");
@@ -302,19 +319,18 @@ TRecalc::TRecalc(QWidget *parent) : QDialog(parent)
     ul->addWidget(keyBox, 2, 0);
 
     auto *buttons = new QVBoxLayout;
-    auto button = [this, buttons](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, PNUslovno);
+    auto button = [this, buttons](const char *name) {
+        auto *b = new QPushButton(PNUslovno);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
     };
-    BTReadKey = button(QStringLiteral("Чтение"), "ReadKey");
-    BTWriteKey = button(QStringLiteral("Запись"), "WriteKey");
-    Button3 = button(QStringLiteral("Расчет"), "Button3");
-    BTShowKey = button(QStringLiteral("Просмотр"), "ShowKey");
-    BTCloseKey = button(QStringLiteral("Закрыть"), "CloseKey");
-    BTCloseKey->setEnabled(false);
+    BTReadKey = button("ReadKey");
+    BTWriteKey = button("WriteKey");
+    Button3 = button("Button3");
+    BTShowKey = button("ShowKey");
+    BTCloseKey = button("CloseKey");
     buttons->addStretch(1);
     ul->addLayout(buttons, 0, 1, 3, 1);
     stack->addWidget(PNUslovno, 0, 0);
@@ -322,27 +338,20 @@ TRecalc::TRecalc(QWidget *parent) : QDialog(parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn2 = new QPushButton(this);
     BitBtn2->setObjectName("BitBtn2");
     BitBtn2->setAutoDefault(false);
     bottom->addWidget(BitBtn1);
     bottom->addWidget(BitBtn2);
     root->addLayout(bottom);
 
-    auto run = [this](void (TRecalc::*click)()) {
-        return [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); };
-    };
-    connect(BTReadKey, &QPushButton::clicked, this, run(&TRecalc::ReadKey));
-    connect(BTWriteKey, &QPushButton::clicked, this, run(&TRecalc::WriteKey));
-    connect(Button3, &QPushButton::clicked, this, run(&TRecalc::ComputeKey));
-    connect(BTShowKey, &QPushButton::clicked, this, run(&TRecalc::ShowKey));
-    connect(BTCloseKey, &QPushButton::clicked, this, run(&TRecalc::CloseKey));
-    connect(BitBtn1, &QPushButton::clicked, this, run(&TRecalc::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SGUslovno, &QTableWidget::cellDoubleClicked, this, run(&TRecalc::SGUslovnoDblClick));
+    plat::WireTable<TRecalc>(*this, Commands());
+    BTCloseKey->setEnabled(false);
+    connect(SGUslovno, &QTableWidget::cellDoubleClicked, this,
+            [this] { plat::RunCommand([this] { SGUslovnoDblClick(); }, this); });
     connect(SGUslovno, &QTableWidget::currentCellChanged, this, [this] { CurrentRowNumber(); });
 
     SGUslovno->setCurrentCell(0, kcOldX);

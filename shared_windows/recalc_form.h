@@ -11,6 +11,7 @@
 // are written to hundredths of a second; the settings are restored when it
 // closes, however it closes.
 #include "construction/recalc_key.h"
+#include "platform/action_table.h"
 
 #include <QDialog>
 
@@ -22,6 +23,9 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
+
+class TRecalc;
+using RecalcCommand = plat::ActionRow<TRecalc>;
 
 class TRecalc : public QDialog {
     Q_OBJECT
@@ -67,6 +71,8 @@ public:
     void SetKeyRows(const std::vector<construction::KeyRow> &rows);
 
     // ---- commands of the window; each raises plat::GeoError to end itself
+    // The buttons' commands, one row each.
+    static std::span<const RecalcCommand> Commands();
     void CheckInput();
     void ComputeKey(); // "Расчет": cuts the grid to the rows in use, then computes
     void ReadKey();    // "Чтение": the open dialog, then ReadKeyFrom

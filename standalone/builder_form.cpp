@@ -2,6 +2,7 @@
 
 #include "survey/ui/radio_group.h"
 #include "standalone/object_area.h"
+#include "platform/action_table.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
@@ -36,6 +37,17 @@
 namespace zemlar_program {
 
 namespace {
+
+// Where a command's control stands (ProgramCommand::place).
+enum ProgramPlace : int {
+    kPanel,     // a button of a panel, made with the panel
+    kButtonRow, // a button of the row at the bottom
+    kMenu,      // an item of the menu (PopupMenu1)
+};
+
+enum ProgramFlag : unsigned {
+    kCheckable = 1,
+};
 
 constexpr int kSystemHeight = 47;
 constexpr int kGridHeight = 106;
@@ -168,6 +180,49 @@ private:
 
 // ---------------------------------------------------------------- window
 
+// The window's commands: the clone panel's button, the test batch button,
+// the button row, then the menu's items in their order ("-" a separator).
+// The menu's check marks belong to their handlers: Qt's own toggle is undone first.
+std::span<const ProgramCommand> TBuilder::Commands()
+{
+    using plat::Call;
+    static const ProgramCommand rows[] = {
+        // The panel's own button closes the dialog it is shown in, as its "Ok" does.
+        {"PNCloneOk", "PNCloneOk", "", nullptr,
+         [](TBuilder &w) {
+             if (auto *dialog = qobject_cast<QDialog *>(w.PNClone->window()))
+                 dialog->accept();
+         },
+         kPanel},
+        {"SpeedButton1", "", "", nullptr, Call<&TBuilder::SpeedButton1Click>, kPanel},
+        {"Button1", "&Экспорт", "Замена или добавление объектов в MapInfo", nullptr, Call<&TBuilder::Button1Click>,
+         kButtonRow},
+        {"Button4", "&Импорт", "Получить данные из MapInfo", nullptr, Call<&TBuilder::Button4Click>, kButtonRow},
+        {"Button2", "&Новый", "Начать новый объект", nullptr, Call<&TBuilder::Button2Click>, kButtonRow},
+        {"Button3", "&Закрыть", "Завершение работы программы", nullptr, Call<&TBuilder::Button3Click>, kButtonRow},
+        {"MNBuild", "Построение", "", nullptr,
+         [](TBuilder &w) {
+             plat::KeepTick(w.MNBuild);
+             w.MNBuildClick();
+         },
+         kMenu, kCheckable},
+        {"MNRevers", "Реверс координат", "", nullptr, Call<&TBuilder::MNReversClick>, kMenu},
+        {"MNReplaceXY", "Поменять местами X Y", "", nullptr, Call<&TBuilder::MNReplaceXYClick>, kMenu},
+        {"MNClone", "Построить параллельно", "", nullptr, Call<&TBuilder::MNCloneClick>, kMenu},
+        {"MNLZas", "Линейная засечка", "", nullptr, Call<&TBuilder::MNLZasClick>, kMenu},
+        {"MNTrap", "Трапеция", "", nullptr, Call<&TBuilder::MNTrapClick>, kMenu},
+        {"MNCoordSys", "Система координат", "", nullptr,
+         [](TBuilder &w) {
+             plat::KeepTick(w.MNCoordSys);
+             w.MNCoordSysClick();
+         },
+         kMenu, kCheckable},
+        {"N1", "-", "", nullptr, nullptr, kMenu},
+        {"MNChange", "Изменить координаты", "", nullptr, Call<&TBuilder::MNChangeClick>, kMenu},
+    };
+    return rows;
+}
+
 TBuilder::TBuilder(const QString &topic, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -187,6 +242,10 @@ TBuilder::TBuilder(const QString &topic, QWidget *parent)
     BuildInputPanel();
     BuildButtonPanel();
     BuildMenu();
+    plat::WireTable<TBuilder>(*this, Commands());
+    // The map sheet waits until the GIS's coordinate system enables it.
+    MNTrap->setEnabled(false);
+    PNClone->adjustSize();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { FocusChanged(old, now); });
 
     SBDest->setCurrentIndex(0);
@@ -305,15 +364,9 @@ void TBuilder::BuildClonePanel()
                                           0, PNClone),
                           "RGOrientation");
     layout->addWidget(RGOrientation);
-    PNCloneOk = Named(new QPushButton(QStringLiteral("PNCloneOk"), PNClone), "PNCloneOk");
+    PNCloneOk = Named(new QPushButton(PNClone), "PNCloneOk");
     PNCloneOk->setAutoDefault(false);
     layout->addWidget(PNCloneOk);
-    // The panel's own button closes the dialog it is shown in, as its "Ok" does.
-    connect(PNCloneOk, &QPushButton::clicked, this, [this] {
-        if (auto *dialog = qobject_cast<QDialog *>(PNClone->window()))
-            dialog->accept();
-    });
-    PNClone->adjustSize();
     PNClone->hide();
 }
 
@@ -362,7 +415,6 @@ void TBuilder::BuildInputPanel()
     line->setBuddy(EDLine);
     SpeedButton1 = Named(new QToolButton(PNInput), "SpeedButton1");
     SpeedButton1->setFixedSize(22, 22);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { plat::RunCommand([this] { SpeedButton1Click(); }, this); });
     layout->addWidget(ugol);
     layout->addWidget(EDUgol, 1);
     layout->addWidget(line);
@@ -379,28 +431,18 @@ void TBuilder::BuildButtonPanel()
     auto *layout = new QHBoxLayout(PNButton);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    struct ButtonDef {
-        QPushButton **button;
-        const char *name;
-        const char *caption;
-        const char *hint;
-        void (TBuilder::*handler)();
-    };
-    const ButtonDef defs[] = {
-        {&Button1, "Button1", "&Экспорт", "Замена или добавление объектов в MapInfo", &TBuilder::Button1Click},
-        {&Button4, "Button4", "&Импорт", "Получить данные из MapInfo", &TBuilder::Button4Click},
-        {&Button2, "Button2", "&Новый", "Начать новый объект", &TBuilder::Button2Click},
-        {&Button3, "Button3", "&Закрыть", "Завершение работы программы", &TBuilder::Button3Click},
-    };
-    for (const ButtonDef &d : defs) {
-        auto *button = Named(new QPushButton(QString::fromUtf8(d.caption), PNButton), d.name);
-        button->setToolTip(QString::fromUtf8(d.hint));
+    for (const ProgramCommand &command : Commands()) {
+        if (command.place != kButtonRow)
+            continue;
+        auto *button = Named(new QPushButton(PNButton), command.name);
         button->setAutoDefault(false);
         layout->addWidget(button);
-        const auto handler = d.handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { plat::RunCommand([this, handler] { (this->*handler)(); }, this); });
-        *d.button = button;
     }
+    const auto button = [this](const char *name) { return PNButton->findChild<QPushButton *>(QLatin1String(name)); };
+    Button1 = button("Button1");
+    Button4 = button("Button4");
+    Button2 = button("Button2");
+    Button3 = button("Button3");
     Button4->hide();
     PNButton->setFixedHeight(kButtonHeight);
 }
@@ -408,45 +450,18 @@ void TBuilder::BuildButtonPanel()
 void TBuilder::BuildMenu()
 {
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    struct ItemDef {
-        QAction **action;
-        const char *name;
-        const char *caption;
-        void (TBuilder::*handler)();
-    };
-    const ItemDef defs[] = {
-        {&MNBuild, "MNBuild", "Построение", &TBuilder::MNBuildClick},
-        {&MNRevers, "MNRevers", "Реверс координат", &TBuilder::MNReversClick},
-        {&MNReplaceXY, "MNReplaceXY", "Поменять местами X Y", &TBuilder::MNReplaceXYClick},
-        {&MNClone, "MNClone", "Построить параллельно", &TBuilder::MNCloneClick},
-        {&MNLZas, "MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
-        {&MNTrap, "MNTrap", "Трапеция", &TBuilder::MNTrapClick},
-        {&MNCoordSys, "MNCoordSys", "Система координат", &TBuilder::MNCoordSysClick},
-        {nullptr, "N1", "-", nullptr},
-        {&MNChange, "MNChange", "Изменить координаты", &TBuilder::MNChangeClick},
-    };
-    for (const ItemDef &d : defs) {
-        if (!d.action) {
-            Named(PopupMenu1->addSeparator(), d.name);
-            continue;
-        }
-        QAction *action = Named(PopupMenu1->addAction(QString::fromUtf8(d.caption)), d.name);
-        *d.action = action;
-        const auto handler = d.handler;
-        if (!handler) {
-            action->setEnabled(false);
-            continue;
-        }
-        connect(action, &QAction::triggered, this, [this, action, handler] {
-            // The handlers own the check marks: Qt's own toggle is undone first.
-            if (action->isCheckable())
-                action->setChecked(!action->isChecked());
-            plat::RunCommand([this, handler] { (this->*handler)(); }, this);
-        });
-    }
-    MNBuild->setCheckable(true);
-    MNCoordSys->setCheckable(true);
-    MNTrap->setEnabled(false);
+    for (const ProgramCommand &command : Commands())
+        if (command.place == kMenu)
+            plat::AddMenuItem(*PopupMenu1, command.name, command.caption)->setCheckable(command.flags & kCheckable);
+    const auto item = [this](const char *name) { return PopupMenu1->findChild<QAction *>(QLatin1String(name)); };
+    MNBuild = item("MNBuild");
+    MNRevers = item("MNRevers");
+    MNReplaceXY = item("MNReplaceXY");
+    MNClone = item("MNClone");
+    MNLZas = item("MNLZas");
+    MNTrap = item("MNTrap");
+    MNCoordSys = item("MNCoordSys");
+    MNChange = item("MNChange");
 }
 
 void TBuilder::ShowMenu(QWidget *from, const QPoint &pos)

@@ -7,6 +7,7 @@
 #include "survey/plane_points.h"
 #include "standalone/core/gis_texts.h"
 #include "survey/ui/string_grid.h"
+#include "platform/action_table.h"
 
 #include <memory>
 
@@ -60,6 +61,8 @@ private:
     StringGrid *view_ = nullptr;
 };
 
+using ProgramCommand = plat::ActionRow<TBuilder>;
+
 class TBuilder : public QWidget, public standalone::PokeTarget {
 public:
     // FormCreate. `topic`: the first command-line argument (the GIS's topic).
@@ -105,6 +108,9 @@ public:
             *MNTrap = nullptr, *MNCoordSys = nullptr, *MNChange = nullptr;
 
     // The checked item of a radio group, -1 none.
+
+    // The window's commands, one row each: its buttons and its menu's items.
+    static std::span<const ProgramCommand> Commands();
 
     // Handlers (each runs through the command wrapper when the user starts it).
     void FormActivate();

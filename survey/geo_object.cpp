@@ -78,8 +78,8 @@ double TGeoObj::CalcArea() const
     const double y0 = prm.AreaReduction ? std::trunc(p0->Y * 0.000001) * 1000000.0 + 500000.0 : p0->Y;
     const bool reduce = prm.AreaReduction && y0 >= 1500000.0;
     // Reduction of an easting offset onto the ellipsoid; the meridian-arc
-    // factor of the Krassovsky ellipsoid. The last term is u/24 as the
-    // system has always computed it.
+    // factor of the Krassovsky ellipsoid. The last term is u/24, as this
+    // program has always computed it.
     auto reduced = [reduce](double v) {
         if (!reduce)
             return v;

@@ -3,6 +3,7 @@
 #include "survey/ui/radio_group.h"
 #include "construction/coord_systems.h"
 #include "shared_windows/lzas_form.h"
+#include "platform/action_table.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/command.h"
@@ -72,6 +73,16 @@ public:
 private:
     BuilderModel &model_;
     TGeoObj *reading_ = nullptr;
+};
+
+// Where a command's control stands (BuilderCommand::place).
+enum BuilderPlace : int {
+    kToolRow, // a button of the tool row under the grid
+    kMenu,    // an item of the construction menu (PopupMenu1)
+};
+
+enum BuilderFlag : unsigned {
+    kCheckable = 1,
 };
 
 constexpr int kPanelSystemHeight = 50;
@@ -419,36 +430,67 @@ void TBuilder::BuildBissectrisaPanel()
     PNBissectrisa->hide();
 }
 
+// The window's commands: the tool row's buttons, then the menu's items in
+// their order ("-" a separator).
+std::span<const BuilderCommand> TBuilder::Commands()
+{
+    using plat::Call;
+    static const BuilderCommand rows[] = {
+        {"SpeedButton1", "→", "Переслать в MapInfo", nullptr, Call<&TBuilder::SpeedButton1Click>, kToolRow},
+        {"SpeedButton2", "←", "Взять из MapInfo", nullptr, Call<&TBuilder::SpeedButton2Click>, kToolRow},
+        {"SpeedButton3", "↶", "Откат", nullptr, Call<&TBuilder::SpeedButton3Click>, kToolRow},
+        {"SpeedButton4", "□", "Новый объект", nullptr, Call<&TBuilder::SpeedButton4Click>, kToolRow},
+        {"SpeedButton5", "✎", "Начать дигитализацию", nullptr, Call<&TBuilder::SpeedButton5Click>, kToolRow},
+        // Only its check mark, which a click inverts, makes map clicks build nodes.
+        {"MNBuild", "Построение", "", nullptr, nullptr, kMenu, kCheckable},
+        {"MNRevers", "Реверс координат", "", nullptr, Call<&TBuilder::MNReversClick>, kMenu},
+        {"MNReplaceXY", "Поменять местами X Y", "Сменить местами координаты", nullptr, Call<&TBuilder::MNReplaceXYClick>,
+         kMenu},
+        {"MNRectangle", "Прямоугольник", "", nullptr, Call<&TBuilder::MNRectangleClick>, kMenu},
+        {"MNClone", "Построить параллельно линии", "", nullptr, Call<&TBuilder::MNCloneClick>, kMenu},
+        {"MNCloneTo", "Построить вокруг оси", "", nullptr, Call<&TBuilder::MNCloneToClick>, kMenu},
+        {"MNOtvod", "Построить полосу отвода", "", nullptr, Call<&TBuilder::MNOtvodClick>, kMenu},
+        {"MNLZas", "Линейная засечка", "", nullptr, Call<&TBuilder::MNLZasClick>, kMenu},
+        {"MNProject", "Построить участки", "", nullptr, Call<&TBuilder::MNProjectClick>, kMenu},
+        {"MNCyrcle", "Построить окружность", "", nullptr, Call<&TBuilder::MNCyrcleClick>, kMenu},
+        {"MNSetka", "Построить сетку", "", nullptr, Call<&TBuilder::MNSetkaClick>, kMenu},
+        {"MNTransfo", "Трансформация объектов", "", nullptr, Call<&TBuilder::MNTransfoClick>, kMenu},
+        {"CheckBounds", "Корректировать Bounds", "", nullptr, Call<&TBuilder::CheckBoundsClick>, kMenu},
+        {"MNTrap", "Трапеция 42 г", "", nullptr, Call<&TBuilder::MNTrapClick>, kMenu},
+        {"MNText", "Импорт из текста по шаблону", "", nullptr, Call<&TBuilder::MNTextClick>, kMenu},
+        {"MNExport", "Экспорт в текст", "", nullptr, Call<&TBuilder::MNExportClick>, kMenu},
+        {"MNStep", "Смещение", "", nullptr, Call<&TBuilder::MNStepClick>, kMenu},
+        {"MNCoordSys", "Система кординат", "", nullptr, Call<&TBuilder::MNCoordSysClick>, kMenu, kCheckable},
+        {"MNGrad", "Градусы,минуты,секунды", "", nullptr, Call<&TBuilder::MNGradClick>, kMenu, kCheckable},
+        {"MNParam", "Параметры построения", "", nullptr, Call<&TBuilder::MNParamClick>, kMenu},
+        {"MNPapamRecalc", "Параметры перевычисления", "", nullptr, Call<&TBuilder::MNPapamRecalcClick>, kMenu},
+        {"N1", "-", "", nullptr, nullptr, kMenu},
+        {"MNChange", "Изменить координаты", "", nullptr, Call<&TBuilder::MNChangeClick>, kMenu},
+        {"MNRecalc", "Перевычисление по ключю", "", nullptr, Call<&TBuilder::MNRecalcClick>, kMenu},
+    };
+    return rows;
+}
+
 void TBuilder::BuildButtonPanel(QVBoxLayout *root)
 {
     PNButton = Named(new QWidget(this), "PNButton");
     auto *row = new QHBoxLayout(PNButton);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(1);
-    struct Button {
-        QToolButton *TBuilder::*member;
-        const char *name;
-        const char *glyph;
-        const char *hint;
-        void (TBuilder::*click)(); // nullptr: not built yet
-    };
-    const Button buttons[] = {
-        {&TBuilder::SpeedButton1, "SpeedButton1", "→", "Переслать в MapInfo", &TBuilder::SpeedButton1Click},
-        {&TBuilder::SpeedButton2, "SpeedButton2", "←", "Взять из MapInfo", &TBuilder::SpeedButton2Click},
-        {&TBuilder::SpeedButton3, "SpeedButton3", "↶", "Откат", &TBuilder::SpeedButton3Click},
-        {&TBuilder::SpeedButton4, "SpeedButton4", "□", "Новый объект", &TBuilder::SpeedButton4Click},
-        {&TBuilder::SpeedButton5, "SpeedButton5", "✎", "Начать дигитализацию", &TBuilder::SpeedButton5Click},
-    };
-    for (const Button &button : buttons) {
-        auto *b = Named(new QToolButton(PNButton), button.name);
-        b->setText(QString::fromUtf8(button.glyph));
-        b->setToolTip(QString::fromUtf8(button.hint));
+    // The tool buttons take their glyphs and hints from the command table.
+    for (const BuilderCommand &command : Commands()) {
+        if (command.place != kToolRow)
+            continue;
+        auto *b = Named(new QToolButton(PNButton), command.name);
         b->setAutoRaise(true);
         row->addWidget(b);
-        this->*button.member = b;
-        if (const auto click = button.click)
-            connect(b, &QToolButton::clicked, this, [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); });
     }
+    const auto button = [this](const char *name) { return PNButton->findChild<QToolButton *>(QLatin1String(name)); };
+    SpeedButton1 = button("SpeedButton1");
+    SpeedButton2 = button("SpeedButton2");
+    SpeedButton3 = button("SpeedButton3");
+    SpeedButton4 = button("SpeedButton4");
+    SpeedButton5 = button("SpeedButton5");
     EDUgol = Named(new QLineEdit(PNButton), "EDUgol");
     EDUgol->setToolTip(QStringLiteral("Угол для расчета ПГЗ"));
     EDLine = Named(new QLineEdit(PNButton), "EDLine");
@@ -486,48 +528,15 @@ void TBuilder::ConnectControls()
 void TBuilder::BuildMenu()
 {
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    struct Item {
-        const char *name;
-        const char *caption;
-        void (TBuilder::*click)(); // nullptr: not built yet
-    };
-    const Item items[] = {
-        {"MNBuild", "Построение", nullptr},
-        {"MNRevers", "Реверс координат", &TBuilder::MNReversClick},
-        {"MNReplaceXY", "Поменять местами X Y", &TBuilder::MNReplaceXYClick},
-        {"MNRectangle", "Прямоугольник", &TBuilder::MNRectangleClick},
-        {"MNClone", "Построить параллельно линии", &TBuilder::MNCloneClick},
-        {"MNCloneTo", "Построить вокруг оси", &TBuilder::MNCloneToClick},
-        {"MNOtvod", "Построить полосу отвода", &TBuilder::MNOtvodClick},
-        {"MNLZas", "Линейная засечка", &TBuilder::MNLZasClick},
-        {"MNProject", "Построить участки", &TBuilder::MNProjectClick},
-        {"MNCyrcle", "Построить окружность", &TBuilder::MNCyrcleClick},
-        {"MNSetka", "Построить сетку", &TBuilder::MNSetkaClick},
-        {"MNTransfo", "Трансформация объектов", &TBuilder::MNTransfoClick},
-        {"CheckBounds", "Корректировать Bounds", &TBuilder::CheckBoundsClick},
-        {"MNTrap", "Трапеция 42 г", &TBuilder::MNTrapClick},
-        {"MNText", "Импорт из текста по шаблону", &TBuilder::MNTextClick},
-        {"MNExport", "Экспорт в текст", &TBuilder::MNExportClick},
-        {"MNStep", "Смещение", &TBuilder::MNStepClick},
-        {"MNCoordSys", "Система кординат", &TBuilder::MNCoordSysClick},
-        {"MNGrad", "Градусы,минуты,секунды", &TBuilder::MNGradClick},
-        {"MNParam", "Параметры построения", &TBuilder::MNParamClick},
-        {"MNPapamRecalc", "Параметры перевычисления", &TBuilder::MNPapamRecalcClick},
-        {"N1", "-", nullptr},
-        {"MNChange", "Изменить координаты", &TBuilder::MNChangeClick},
-        {"MNRecalc", "Перевычисление по ключю", &TBuilder::MNRecalcClick},
-    };
-    for (const Item &it : items) {
-        QAction *a = std::string_view(it.name) == "N1" ? PopupMenu1->addSeparator()
-                                                       : PopupMenu1->addAction(QString::fromUtf8(it.caption));
-        a->setObjectName(QString::fromLatin1(it.name));
-        items_.emplace_back(it.name, a);
-        if (const auto click = it.click)
-            connect(a, &QAction::triggered, this, [this, click] { plat::RunCommand([this, click] { (this->*click)(); }, this); });
+    for (const BuilderCommand &command : Commands()) {
+        if (command.place != kMenu)
+            continue;
+        QAction *a = plat::AddMenuItem(*PopupMenu1, command.name, command.caption);
+        a->setCheckable(command.flags & kCheckable);
+        items_.emplace_back(command.name, a);
     }
-    MenuItem("MNReplaceXY")->setToolTip(QStringLiteral("Сменить местами координаты"));
-    for (const char *n : {"MNBuild", "MNCoordSys", "MNGrad"})
-        MenuItem(n)->setCheckable(true);
+    plat::WireTable<TBuilder>(*this, Commands());
+    // The map sheet waits until the GIS's coordinate system enables it.
     MenuItem("MNTrap")->setEnabled(false);
 
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });

@@ -5,6 +5,7 @@
 // BuilderModel; this window shows them and turns user actions into its calls.
 #include "construction/builder_model.h"
 #include "survey/ui/string_grid.h"
+#include "platform/action_table.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +32,7 @@ class DdeClient;
 namespace zemlar {
 
 class TBuilder;
+using BuilderCommand = plat::ActionRow<TBuilder>;
 
 // The grid DGxy over the model: the view's data row i is grid row i + 1;
 // the model's cursor is the grid's, and the view follows it.
@@ -115,6 +117,9 @@ public:
 
     // The checked item of a radio group (RGPlacement, RGOrientation), -1 none.
 
+    // The window's commands, one row each: the tool row's buttons and the
+    // construction menu's items.
+    static std::span<const BuilderCommand> Commands();
     // Menu items by name ("MNBuild", ...), in menu order.
     QAction *MenuItem(const char *name) const;
     // PopupMenu1Popup: enables the items for the current object.

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 class BaseFormTest : public ::testing::Test {

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+using namespace geodesy;
+
 namespace {
 
 class ExchangeTest : public FormTest {
@@ -136,14 +138,14 @@ TEST_F(ExchangeTest, ExportFilterByNumberAndNotices)
     };
     for (const auto &c : cases) {
         gis.log.clear();
-        form->RGExport->SetItemIndex(c.filter);
+        FormControl<TRadioGroup>(form, "RGExport")->SetItemIndex(c.filter);
         Trigger("MNToMapInfo");
         const QStringList headers = gis.log.filter("ApplayObj");
         EXPECT_EQ(headers, c.headers) << c.filter;
     }
     EXPECT_TRUE(messages.isEmpty());
 
-    form->RGExport->SetItemIndex(3); // "активный объект", nothing selected
+    FormControl<TRadioGroup>(form, "RGExport")->SetItemIndex(3); // "активный объект", nothing selected
     gis.log.clear();
     Trigger("MNToMapInfo");
     EXPECT_EQ(gis.log, QStringList{"SetLink"});
@@ -261,26 +263,26 @@ TEST_F(ExchangeTest, ExchangeDialogLayers)
     gis.replies.insert("GetInfoLayers", "Tдома Tдороги Fреки хвост");
     int shownIndex = -2;
     AnswerDialog(true, [&] {
-        shownIndex = form->CBLayers->currentIndex();
-        EXPECT_TRUE(form->PNExportImport->isVisible());
+        shownIndex = FormControl<QComboBox>(form, "CBLayers")->currentIndex();
+        EXPECT_TRUE(FormControl<QFrame>(form, "PNExportImport")->isVisible());
     });
     Trigger("MNChange");
     EXPECT_EQ(shownIndex, 1) << "the last flagged layer is preselected";
-    EXPECT_EQ(form->CBLayers->count(), 3);
+    EXPECT_EQ(FormControl<QComboBox>(form, "CBLayers")->count(), 3);
     EXPECT_EQ(form->MapInfoLayer, 0) << "preselection is not a change by the user";
     EXPECT_EQ(gis.log, (QStringList{"SetLink", "GetInfoLayers", "SetInfoLayers  0"}));
-    EXPECT_FALSE(form->PNExportImport->isVisible());
-    EXPECT_EQ(form->PNExportImport->parentWidget(), static_cast<QWidget *>(form->Canvas()));
+    EXPECT_FALSE(FormControl<QFrame>(form, "PNExportImport")->isVisible());
+    EXPECT_EQ(FormControl<QFrame>(form, "PNExportImport")->parentWidget(), static_cast<QWidget *>(form->Canvas()));
 
     gis.log.clear();
     AnswerDialog(true, [&] {
-        form->CBLayers->setCurrentIndex(2);
-        emit form->CBLayers->activated(2);
-        form->RGExport->SetItemIndex(2);
+        FormControl<QComboBox>(form, "CBLayers")->setCurrentIndex(2);
+        emit FormControl<QComboBox>(form, "CBLayers")->activated(2);
+        FormControl<TRadioGroup>(form, "RGExport")->SetItemIndex(2);
     });
     Trigger("MNChange");
     EXPECT_EQ(gis.log.last(), "SetInfoLayers  2");
-    EXPECT_EQ(form->RGExport->ItemIndex(), 2) << "the filter stays for the export";
+    EXPECT_EQ(FormControl<TRadioGroup>(form, "RGExport")->ItemIndex(), 2) << "the filter stays for the export";
 
     gis.log.clear();
     AnswerDialog(false);
@@ -295,8 +297,8 @@ TEST_F(ExchangeTest, ExchangeDialogShowsItsTextsWhole)
     int checked = 0;
     AnswerDialog(false, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
-        for (QWidget *w : form->PNExportImport->findChildren<QWidget *>()) {
-            if (!qobject_cast<QRadioButton *>(w) && !qobject_cast<QComboBox *>(w) && w != form->RGExport)
+        for (QWidget *w : FormControl<QFrame>(form, "PNExportImport")->findChildren<QWidget *>()) {
+            if (!qobject_cast<QRadioButton *>(w) && !qobject_cast<QComboBox *>(w) && w != FormControl<TRadioGroup>(form, "RGExport"))
                 continue;
             ++checked;
             EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();

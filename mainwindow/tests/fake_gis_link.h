@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+using namespace geodesy;
+
 class FakeGisLink : public GisLink {
 public:
     struct Shared {

@@ -2,6 +2,7 @@
 // A main window over a scripted GIS, with a recording message presenter.
 #include "platform/testing/recording_presenter.h"
 #include "fake_gis_link.h"
+#include "form_controls.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/geo_form.h"
 #include "survey/fields.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+using namespace geodesy;
 
 using Recorder = plat::RecordingPresenter;
 
@@ -83,7 +86,7 @@ protected:
     void TearDown() override
     {
         if (form)
-            delete form->BrowserForm.data();
+            delete form->BrowserForm();
         FormTest::TearDown();
         Drawing() = DrawingState{};
         Settle();

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 // A point table that only notes what the commands ask of it.

@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <QTemporaryDir>
 
+using namespace geodesy;
+
 namespace {
 
 class GeoFilesTest : public FormTest {

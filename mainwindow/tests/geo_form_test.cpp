@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 
 TEST_F(FormTest, StartsUnlinkedWithoutTopic)
 {
@@ -48,8 +50,8 @@ TEST_F(FormTest, StartsUnlinkedWithoutTopic)
     EXPECT_EQ(d.ViewTop, form->InfoPanelHeight() * 1.0) << "the empty view keeps the tool bar clear";
     EXPECT_FALSE(Params().ShowFractions);
     EXPECT_TRUE(Params().ShowSeconds);
-    EXPECT_EQ(form->CurToolButton, form->SBSelect);
-    EXPECT_TRUE(form->SBSelect->isChecked());
+    EXPECT_EQ(form->CurrentToolButton(), FormControl<QToolButton>(form, "SBSelect"));
+    EXPECT_TRUE(FormControl<QToolButton>(form, "SBSelect")->isChecked());
     EXPECT_EQ(form->CanvasFont.family(), "Arial");
     EXPECT_EQ(form->CanvasFont.pointSize(), 7);
 }
@@ -138,7 +140,7 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
         }
     }
     EXPECT_EQ(form->Action("MNReadGeo")->statusTip(), "чтение ранее сохраненных геоданных");
-    EXPECT_EQ(form->MNGeo->actions().size(), 3);
+    EXPECT_EQ(FormControl<QMenuBar>(form, "MNGeo")->actions().size(), 3);
     EXPECT_EQ(form->findChild<QMenu *>("MNFileMenu")->actions().size(), 14);
     EXPECT_EQ(form->findChild<QMenu *>("MNCalcMenu")->actions().size(), 16);
     EXPECT_EQ(form->findChild<QMenu *>("MNParamMenu")->actions().size(), 7);
@@ -146,11 +148,11 @@ TEST_F(FormTest, MenuItemsCaptionsAndVisibility)
     // Tool bar: hints, the pressed select tool; every tool and item is bound.
     EXPECT_EQ(form->Entry().Edit1->toolTip(), "геодезическа кордината X");
     EXPECT_EQ(form->Entry().Edit4->text(), "0");
-    EXPECT_EQ(form->SBLine->toolTip(), "линейка");
-    EXPECT_TRUE(form->SBLine->isEnabled());
-    EXPECT_TRUE(form->SBBrowser->isEnabled());
-    EXPECT_TRUE(form->SBView->isEnabled());
-    EXPECT_TRUE(form->CBInsert->isChecked());
+    EXPECT_EQ(FormControl<QToolButton>(form, "SBLine")->toolTip(), "линейка");
+    EXPECT_TRUE(FormControl<QToolButton>(form, "SBLine")->isEnabled());
+    EXPECT_TRUE(FormControl<QToolButton>(form, "SBBrowser")->isEnabled());
+    EXPECT_TRUE(FormControl<QToolButton>(form, "SBView")->isEnabled());
+    EXPECT_TRUE(FormControl<QCheckBox>(form, "CBInsert")->isChecked());
     for (QFrame *p : form->Panels(tagToolPanel))
         EXPECT_FALSE(p->isVisibleTo(form)) << p->objectName().toStdString();
     EXPECT_EQ(form->Panels(tagToolPanel).size(), 6);
@@ -182,7 +184,7 @@ TEST_F(FormTest, ToolPanelsDockUnderToolBarAtRightEdge)
     Settle();
     for (QFrame *p : form->Panels(tagToolPanel)) {
         EXPECT_EQ(p->x(), form->width() - p->width() - 8) << p->objectName().toStdString();
-        EXPECT_EQ(p->y(), form->PNInfo->height());
+        EXPECT_EQ(p->y(), FormControl<QFrame>(form, "PNInfo")->height());
     }
     form->resize(700, 500);
     Settle();
@@ -191,15 +193,19 @@ TEST_F(FormTest, ToolPanelsDockUnderToolBarAtRightEdge)
 
     // Once a panel was dragged, the common position is kept inside the plan.
     form->RBMoveAfterDrag(QRect(-50, 0, 40, 40));
-    EXPECT_EQ(form->PNClone->x(), form->width() - form->PNClone->width() - 8) << "no drag yet: nothing moves";
-    form->RBMoveControl = form->PNDigit;
-    const QSize s = form->PNDigit->size();
+    EXPECT_EQ(FormControl<QFrame>(form, "PNClone")->x(), form->width() - FormControl<QFrame>(form, "PNClone")->width() - 8) << "no drag yet: nothing moves";
+    // A click on PNDigit drags it by nothing; it is the panel dragged last.
+    QFrame *digit = FormControl<QFrame>(form, "PNDigit");
+    digit->show();
+    QTest::mousePress(digit, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(digit, Qt::LeftButton, {}, QPoint(5, 5));
+    const QSize s = FormControl<QFrame>(form, "PNDigit")->size();
     form->RBMoveAfterDrag(QRect(QPoint(-50, 0), s));
     for (QFrame *p : form->Panels(tagToolPanel))
-        EXPECT_EQ(p->pos(), QPoint(1, form->PNInfo->height())) << p->objectName().toStdString();
+        EXPECT_EQ(p->pos(), QPoint(1, FormControl<QFrame>(form, "PNInfo")->height())) << p->objectName().toStdString();
     const int w = form->ClientWidth(), h = form->ClientHeight();
     form->RBMoveAfterDrag(QRect(QPoint(w - 10, h - 10), s));
-    EXPECT_EQ(form->PNMove->pos(), QPoint(w - s.width() - 1, h - s.height() - 1));
+    EXPECT_EQ(FormControl<QFrame>(form, "PNMove")->pos(), QPoint(w - s.width() - 1, h - s.height() - 1));
 }
 
 TEST_F(FormTest, QuitWhileLinkedSendsCloseGeoOnceAndFreesEverything)
@@ -214,7 +220,7 @@ TEST_F(FormTest, QuitWhileLinkedSendsCloseGeoOnceAndFreesEverything)
     d.ActiveObj = d.ObjList[0].get();
     d.CopyObj = d.NewDetached();
     d.UndoObj = d.NewDetached();
-    QPointer<QFrame> panel = form->PNDigit;
+    QPointer<QFrame> panel = FormControl<QFrame>(form, "PNDigit");
     // Asked to save the changed drawing, the user cancels the save dialog.
     SetGeoFileChoosers(nullptr, [] { return QString(); });
 
@@ -305,19 +311,19 @@ TEST_F(FormTest, SelectToolHidesPanelsAndRestoresDefaultButton)
     form->show();
     DrawingState &d = Drawing();
     d.ToolMode = tmInput;
-    form->PNDigit->show();
-    form->PNClone->show();
-    form->SetDefaultButton(form->PNCloneOk);
+    FormControl<QFrame>(form, "PNDigit")->show();
+    FormControl<QFrame>(form, "PNClone")->show();
+    form->SetDefaultButton(FormControl<QPushButton>(form, "PNCloneOk"));
     TGeoObj *held = d.NewObject(true);
     d.HeldObj = held;
-    form->SBSelect->click();
+    FormControl<QToolButton>(form, "SBSelect")->click();
     EXPECT_EQ(d.ToolMode, tmSelect);
-    EXPECT_FALSE(form->PNDigit->isVisible());
-    EXPECT_FALSE(form->PNClone->isVisible());
-    EXPECT_EQ(form->DefaultButton, form->PNInfoOk);
-    EXPECT_FALSE(form->PNCloneOk->isDefault());
+    EXPECT_FALSE(FormControl<QFrame>(form, "PNDigit")->isVisible());
+    EXPECT_FALSE(FormControl<QFrame>(form, "PNClone")->isVisible());
+    EXPECT_EQ(form->EnterButton(), FormControl<QPushButton>(form, "PNInfoOk"));
+    EXPECT_FALSE(FormControl<QPushButton>(form, "PNCloneOk")->isDefault());
     EXPECT_EQ(d.HeldObj, nullptr);
-    EXPECT_EQ(form->CurToolButton, form->SBSelect);
+    EXPECT_EQ(form->CurrentToolButton(), FormControl<QToolButton>(form, "SBSelect"));
 }
 
 TEST_F(FormTest, RubberLineRepaintsLeaveThePlanImageAlone)

@@ -3,6 +3,7 @@
 #include "platform/testing/recording_presenter.h"
 #include "platform/testing/standin_process.h"
 #include "mainwindow/geo_form.h"
+#include "form_controls.h"
 #include "mainwindow/gis_exchange.h"
 #include "mainwindow/plan_canvas.h"
 #include "survey/ui/radio_group.h"
@@ -27,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using namespace geodesy;
 
 namespace {
 
@@ -306,14 +309,14 @@ TEST_F(EndToEnd, LayerListPreselectsTheLastFlaggedLayer)
             return;
         poll.stop();
         title = dialog->windowTitle();
-        shown = form->CBLayers->currentIndex();
+        shown = FormControl<QComboBox>(form, "CBLayers")->currentIndex();
         dialog->accept();
     });
     poll.start();
     Trigger("MNChange");
     EXPECT_EQ(title, "Обмен с MapInfo");
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(form->CBLayers->count(), 2);
+    EXPECT_EQ(FormControl<QComboBox>(form, "CBLayers")->count(), 2);
     EXPECT_EQ(Requests().mid(3), (QStringList{"SetLink", "GetInfoLayers", "SetInfoLayers  0"}));
 }
 

@@ -11,6 +11,8 @@
 #include <limits>
 #include <string_view>
 
+using namespace geodesy;
+
 namespace {
 
 QByteArray Reals(std::initializer_list<double> values)

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 using plat::dde::testing::ScriptedPeer;
 
 TEST(GisLinkBroken, ABrokenFrameKeepsTheWindowAndTheDrawingAndSaysSo)

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace geodesy;
+
 namespace {
 
 const QString Data = QStringLiteral(IMPORT_TEST_DATA);
@@ -89,7 +91,7 @@ TEST_F(ImportTest, FieldBooksBecomeTheActivePointSet)
         EXPECT_LE(obj->Number, 0);
         EXPECT_EQ(obj->Count(), c.records);
         EXPECT_EQ(Drawing().ToolMode, tmSelect);
-        EXPECT_TRUE(form->SBSelect->isChecked());
+        EXPECT_TRUE(FormControl<QToolButton>(form, "SBSelect")->isChecked());
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

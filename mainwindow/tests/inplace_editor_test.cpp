@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 // A grid of its own with the default chosen columns: "N точек", "измер. углы",

@@ -29,6 +29,8 @@
 #include <optional>
 #include <sstream>
 
+using namespace geodesy;
+
 namespace {
 
 void Idle()

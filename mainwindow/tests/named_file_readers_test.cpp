@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace geodesy;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <cstring>
 
+using namespace geodesy;
+
 namespace {
 
 class NetworkFormTest : public FormTest {

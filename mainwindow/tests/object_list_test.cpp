@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 class ObjectListTest : public ::testing::Test {

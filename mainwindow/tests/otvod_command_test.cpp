@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 class OtvodCommandTest : public DrawingFormTest {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 TGeoPoint *Add(TGeoObj *o, double x, double y, const char *name = "")

@@ -19,11 +19,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+
+using namespace geodesy;
 
 namespace {
 
@@ -128,7 +131,7 @@ protected:
 
 TEST_F(PlanTest, DrawsATriangleAndClosesItOnTheFirstPoint)
 {
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     DrawingState &d = Drawing();
     ASSERT_EQ(d.ToolMode, tmInput);
     ASSERT_NE(d.ActiveObj, nullptr);
@@ -144,15 +147,15 @@ TEST_F(PlanTest, DrawsATriangleAndClosesItOnTheFirstPoint)
     EXPECT_TRUE(tri->Closed);
     EXPECT_EQ(tri->State, stPassive);
     EXPECT_EQ(d.ToolMode, tmSelect);
-    EXPECT_TRUE(form->SBSelect->isChecked()) << "the select tool's button is shown pressed";
-    EXPECT_FALSE(form->SBDigit->isChecked());
+    EXPECT_TRUE(FormControl<QToolButton>(form, "SBSelect")->isChecked()) << "the select tool's button is shown pressed";
+    EXPECT_FALSE(FormControl<QToolButton>(form, "SBDigit")->isChecked());
     EXPECT_EQ(d.ActiveObj, nullptr);
     EXPECT_POINT(tri->Point(2), 300, 150, 0);
 }
 
 TEST_F(PlanTest, FirstPressAfterTypingOnlyBringsTheRubberLineBack)
 {
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     form->RubberLineOn = false;
     Click(At(400, 100));
     EXPECT_TRUE(form->RubberLineOn);
@@ -162,24 +165,24 @@ TEST_F(PlanTest, FirstPressAfterTypingOnlyBringsTheRubberLineBack)
 TEST_F(PlanTest, RulerShowsLastSideAndSum)
 {
     View(500, 0, 0.5);
-    Tool(form->SBLine);
-    EXPECT_EQ(form->LBChangeX->text(), "L");
-    EXPECT_EQ(form->LBChangeY->text(), "S");
+    Tool(FormControl<QToolButton>(form, "SBLine"));
+    EXPECT_EQ(FormControl<QLabel>(form, "LBChangeX")->text(), "L");
+    EXPECT_EQ(FormControl<QLabel>(form, "LBChangeY")->text(), "S");
     ASSERT_EQ(Drawing().ActiveObj->Kind, okRuler);
     Click(At(300, 50));
     Click(At(317.5, 50));
     Click(At(305, 50));
-    EXPECT_EQ(form->EDChangeX->text(), "12.500");
-    EXPECT_EQ(form->EDChangeY->text(), "30.000");
+    EXPECT_EQ(FormControl<QLineEdit>(form, "EDChangeX")->text(), "12.500");
+    EXPECT_EQ(FormControl<QLineEdit>(form, "EDChangeY")->text(), "30.000");
 
     // Esc starts the measurement anew; another tool deletes the ruler line.
     Key(Qt::Key_Escape);
     ASSERT_NE(Drawing().ActiveObj, nullptr);
     EXPECT_EQ(Drawing().ActiveObj->Count(), 0);
     EXPECT_EQ(Drawing().ActiveObj->Kind, okRuler);
-    EXPECT_TRUE(form->EDChangeX->text().isEmpty());
+    EXPECT_TRUE(FormControl<QLineEdit>(form, "EDChangeX")->text().isEmpty());
     EXPECT_EQ(Drawing().ObjList.size(), 1u);
-    Tool(form->SBSelect);
+    Tool(FormControl<QToolButton>(form, "SBSelect"));
     EXPECT_TRUE(Drawing().ObjList.empty());
 }
 
@@ -218,13 +221,51 @@ TEST_F(PlanTest, BandZoomsToTheBandWithItsFloor)
     }
 }
 
+// Each of the six boxes "Старые"/"Новые" x "Точечные"/"Линейные"/"Площадные"
+// leaves exactly its own kind of object out of a Shift band selection.
+TEST_F(PlanTest, EachKindBoxLeavesOnlyItsKindOutOfTheBandSelection)
+{
+    struct Kind {
+        const char *box;
+        bool isNew; // drawn here (a positive number), not read from a file
+        int points;
+        bool closed;
+    };
+    const Kind kinds[] = {
+        {"CBPoint", false, 1, false}, {"CBLine", false, 2, false}, {"CBArea", false, 3, true},
+        {"CBPoint_", true, 1, false}, {"CBLine_", true, 2, false}, {"CBArea_", true, 3, true},
+    };
+    for (const Kind &left : kinds) {
+        Drawing().Clear();
+        std::vector<TGeoObj *> objects;
+        for (const Kind &k : kinds) {
+            TGeoObj *o = Drawing().NewObject(true);
+            for (int p = 0; p < k.points; ++p) {
+                TGeoPoint *q = o->AddPoint();
+                q->X = 350 + 10 * p; // inside the band
+                q->Y = 150 + 10 * p;
+            }
+            o->Closed = k.closed;
+            const int number = int(objects.size()) + 1; // object 0 is never left out
+            o->Number = k.isNew ? number : -number;
+            objects.push_back(o);
+            FormControl<QCheckBox>(form, k.box)->setChecked(&k == &left);
+        }
+        Press({100, 100}, Qt::RightButton);
+        Move({300, 200}, Qt::RightButton);
+        Release({300, 200}, Qt::RightButton, Qt::ShiftModifier);
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(objects[i]->State == 12, &kinds[i] != &left) << left.box << " checked, object " << kinds[i].box;
+    }
+}
+
 TEST_F(PlanTest, ShiftBandSelectsObjectsWithAPointStrictlyInside)
 {
     TGeoObj *inside = Object({{350, 150}, {600, 600}});
     TGeoObj *onEdge = Object({{400, 150}, {600, 600}}); // X 400 is the band's top edge
     TGeoObj *outside = Object({{100, 900}});
     TGeoObj *hiddenNewPoint = Object({{350, 160}});
-    form->CBPoint_->setChecked(true); // new point objects are left out
+    FormControl<QCheckBox>(form, "CBPoint_")->setChecked(true); // new point objects are left out
     Press({100, 100}, Qt::RightButton);
     Move({300, 200}, Qt::RightButton);
     Release({300, 200}, Qt::RightButton, Qt::ShiftModifier);
@@ -297,9 +338,9 @@ TEST_F(PlanTest, EntryValuesLockedReproduceTheCursorPoint)
         SCOPED_TRACE(right ? "right angles" : "left angles");
         Drawing().Clear();
         Drawing().View = form.data();
-        Tool(form->SBSelect);
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
         Params().RightAngles = right;
-        Tool(form->SBDigit);
+        Tool(FormControl<QToolButton>(form, "SBDigit"));
         for (QLineEdit *e : {form->Entry().Edit1, form->Entry().Edit2, form->Entry().Edit3, form->Entry().Edit4})
             form->Entry().SetLocked(e, false);
         Click(At(400, 100));
@@ -319,7 +360,7 @@ TEST_F(PlanTest, EntryValuesLockedReproduceTheCursorPoint)
 
 TEST_F(PlanTest, LineAndAngleAfterTwoPointsDueNorth)
 {
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     Click(At(100, 200));
     Click(At(110, 200));
     form->Entry().Edit3->setText("90");
@@ -379,13 +420,13 @@ TEST_F(PlanTest, ParallelMoveShiftsTheSideTowardsTheClick)
     TGeoObj *o = Object({{300, 100}, {400, 100}, {400, 200}});
     Click(At(350, 100), Qt::LeftButton, Qt::ControlModifier); // the first side
     ASSERT_EQ(o->State, stSegments);
-    Tool(form->SBMove);
+    Tool(FormControl<QToolButton>(form, "SBMove"));
     ASSERT_EQ(d.ToolMode, tmMove);
-    form->RGMovePlace->SetItemIndex(1);
-    form->Edit6->setText("0");
+    FormControl<TRadioGroup>(form, "RGMovePlace")->SetItemIndex(1);
+    FormControl<QLineEdit>(form, "Edit6")->setText("0");
     Click(At(350, 150));
     EXPECT_POINT(o->Point(0), 300, 100, 0); // a distance of 0 moves nothing
-    form->Edit6->setText("5");
+    FormControl<QLineEdit>(form, "Edit6")->setText("5");
     Click(At(350, 150)); // east of the side
     EXPECT_POINT(o->Point(0), 300, 105, 1e-9);
     EXPECT_POINT(o->Point(1), 400, 105, 1e-9);
@@ -402,12 +443,12 @@ TEST_F(PlanTest, RotationOfSelectedPointsAboutTheHitPoint)
     Click(At(0, 0), Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(o->State, stPoints);
     ASSERT_EQ(d.HitIndex, 0);
-    Tool(form->SBMove);
-    form->RGMovePlace->SetItemIndex(4);
-    form->Edit6->setText("0");
+    Tool(FormControl<QToolButton>(form, "SBMove"));
+    FormControl<TRadioGroup>(form, "RGMovePlace")->SetItemIndex(4);
+    FormControl<QLineEdit>(form, "Edit6")->setText("0");
     Click(At(5, 5), Qt::MiddleButton); // angle 0 and nothing to measure from
     EXPECT_POINT(o->Point(1), 10, 0, 0);
-    form->Edit6->setText("90");
+    FormControl<QLineEdit>(form, "Edit6")->setText("90");
     Click(At(15, 15));
     EXPECT_POINT(o->Point(0), 0, 0, 0);
     EXPECT_POINT(o->Point(1), 0, 10, 1e-9);
@@ -416,14 +457,14 @@ TEST_F(PlanTest, RotationOfSelectedPointsAboutTheHitPoint)
 TEST_F(PlanTest, OffsetLineChecksInOrder)
 {
     DrawingState &d = Drawing();
-    Tool(form->SBClone);
+    Tool(FormControl<QToolButton>(form, "SBClone"));
     EXPECT_EQ(d.ToolMode, tmSelect) << "no active object: the offset tool does not start";
-    EXPECT_TRUE(form->SBSelect->isChecked());
+    EXPECT_TRUE(FormControl<QToolButton>(form, "SBSelect")->isChecked());
 
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     Click(At(400, 100));
     TGeoObj *drawn = d.ActiveObj;
-    Tool(form->SBClone);
+    Tool(FormControl<QToolButton>(form, "SBClone"));
     ASSERT_EQ(d.ToolMode, tmOffset);
     EXPECT_EQ(d.HeldObj, drawn);
     TGeoObj *a = Object({{300, 100}, {400, 100}});
@@ -431,10 +472,10 @@ TEST_F(PlanTest, OffsetLineChecksInOrder)
     Click(At(300, 100), Qt::LeftButton, Qt::ShiftModifier);
     Click(At(300, 300), Qt::LeftButton, Qt::ShiftModifier);
     a->State = stObject; // both chosen
-    form->EDPosition->setText("0");
-    form->PNCloneOk->click();
-    form->EDPosition->setText("5");
-    form->PNCloneOk->click();
+    FormControl<QLineEdit>(form, "EDPosition")->setText("0");
+    FormControl<QPushButton>(form, "PNCloneOk")->click();
+    FormControl<QLineEdit>(form, "EDPosition")->setText("5");
+    FormControl<QPushButton>(form, "PNCloneOk")->click();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], "E:Нулевое расстояние переноса.");
     EXPECT_EQ(messages[1], "E:Для огибания должен быть выбран один объект.");
@@ -444,11 +485,56 @@ TEST_F(PlanTest, OffsetLineChecksInOrder)
     b->SelectAll(1);
     b->State = stObject;
     d.ActiveObj = b;
-    form->PNCloneOk->click();
+    FormControl<QPushButton>(form, "PNCloneOk")->click();
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(d.ToolMode, tmInput);
     EXPECT_EQ(d.ActiveObj, drawn);
     EXPECT_EQ(drawn->Count(), 3) << "the offset of the one side is appended to the object being drawn";
+}
+
+// The offset of a side running north, 5 m away: "Справа" lies east of it,
+// "Слева" west; "назад" offsets the side from its end to its start.
+TEST_F(PlanTest, OffsetLineFollowsPlacementAndDirection)
+{
+    struct Case {
+        const char *placement, *direction;
+        double startX, endX, dY; // the offset side appended, Y from the side's
+    };
+    const Case cases[] = {
+        {"Справа", "вперед", 300, 400, 5},
+        {"Слева", "вперед", 300, 400, -5},
+        {"Справа", "назад", 400, 300, -5},
+        {"Слева", "назад", 400, 300, 5},
+    };
+    auto choose = [this](const char *group, const char *item) {
+        for (QRadioButton *b : FormControl<TRadioGroup>(form, group)->findChildren<QRadioButton *>())
+            if (b->text() == QString::fromUtf8(item))
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    };
+    DrawingState &d = Drawing();
+    double y = 100; // each case in a strip of its own
+    for (const Case &c : cases) {
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
+        Tool(FormControl<QToolButton>(form, "SBDigit"));
+        Click(At(450, y));
+        TGeoObj *drawn = d.ActiveObj;
+        Tool(FormControl<QToolButton>(form, "SBClone"));
+        ASSERT_EQ(d.ToolMode, tmOffset);
+        TGeoObj *side = Object({{300, y}, {400, y}});
+        side->SelectAll(1);
+        side->State = stObject;
+        d.ActiveObj = side;
+        FormControl<QLineEdit>(form, "EDPosition")->setText("5");
+        choose("RGPlacement", c.placement);
+        choose("RGOrientation", c.direction);
+        FormControl<QPushButton>(form, "PNCloneOk")->click();
+        ASSERT_EQ(drawn->Count(), 3) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(1)->X, c.startX, 1e-9) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(1)->Y, y + c.dY, 1e-9) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(2)->X, c.endX, 1e-9) << c.placement << " " << c.direction;
+        EXPECT_NEAR(drawn->Point(2)->Y, y + c.dY, 1e-9) << c.placement << " " << c.direction;
+        y += 150;
+    }
 }
 
 TEST_F(PlanTest, PolarMoveWithCoincidentNeighboursFailsBeforeAnyPointMoves)
@@ -462,7 +548,7 @@ TEST_F(PlanTest, PolarMoveWithCoincidentNeighboursFailsBeforeAnyPointMoves)
     QApplication::processEvents();
     form->Entry().Edit3->setText("30");
     form->Entry().Edit4->setText("10");
-    form->PNInfoOk->click();
+    FormControl<QPushButton>(form, "PNInfoOk")->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_POINT(o->Point(1), 400, 150, 0);
     for (int i = 0; i < o->Count(); ++i) {
@@ -474,7 +560,7 @@ TEST_F(PlanTest, PolarMoveWithCoincidentNeighboursFailsBeforeAnyPointMoves)
 TEST_F(PlanTest, SnapWithLockedLineAndNoLastPointGoesToTheClick)
 {
     Object({{400, 100}});
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     form->Entry().Edit4->setText("7");
     form->Entry().SetLocked(form->Entry().Edit4, true);
     Click(At(400, 102), Qt::RightButton); // within the hit tolerance of the point
@@ -535,7 +621,7 @@ TEST_F(PlanTest, MouseMovesAndBandsRepaintOnlyOverlays)
     }
     form->InvalidatePoint(nullptr, nullptr);
     Settle();
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     Click(At(300, 300));
     Settle();
     const int builds = form->PlanBuilds();
@@ -543,7 +629,7 @@ TEST_F(PlanTest, MouseMovesAndBandsRepaintOnlyOverlays)
         Move({300 + i * 5, 300 + i * 3});
         QApplication::processEvents();
     }
-    Tool(form->SBSelect);
+    Tool(FormControl<QToolButton>(form, "SBSelect"));
     Settle();
     const int afterTool = form->PlanBuilds();
     Press({100, 100}, Qt::RightButton);
@@ -560,8 +646,8 @@ TEST_F(PlanTest, MouseMovesAndBandsRepaintOnlyOverlays)
 
 TEST_F(PlanTest, ToolPanelsAreDraggedAndDockedTogether)
 {
-    Tool(form->SBDigit);
-    QFrame *panel = form->PNDigit;
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
+    QFrame *panel = FormControl<QFrame>(form, "PNDigit");
     ASSERT_TRUE(panel->isVisible());
     panel->move(100, 100);
     auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
@@ -590,12 +676,12 @@ TEST_F(PlanTest, EmptyRowsGiveMovesNothingToWorkWith)
     o->State = stPoints;
     o->SelectAll(1);
     d.ActiveObj = o;
-    Tool(form->SBMove);
-    form->Edit6->setText("5");
+    Tool(FormControl<QToolButton>(form, "SBMove"));
+    FormControl<QLineEdit>(form, "Edit6")->setText("5");
     // The hit row empty (every way of moving), or the neighbour a side needs.
     const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 0}, {2, 0}};
     for (const auto &[place, row] : cases) {
-        form->RGMovePlace->SetItemIndex(place);
+        FormControl<TRadioGroup>(form, "RGMovePlace")->SetItemIndex(place);
         o->State = place == 1 ? stSegments : stPoints;
         d.HitIndex = row;
         Click(At(350, 150));
@@ -608,13 +694,13 @@ TEST_F(PlanTest, EmptyRowsGiveMovesNothingToWorkWith)
 TEST_F(PlanTest, CirclesFollowTheMouseAndTheRadiusField)
 {
     DrawingState &d = Drawing();
-    Tool(form->SBCircle);
+    Tool(FormControl<QToolButton>(form, "SBCircle"));
     ASSERT_EQ(d.ToolMode, tmCircles);
     TGeoObj *circle = d.ActiveObj;
     ASSERT_EQ(circle->Kind, okCircle);
     Press(At(300, 300));
     Move(At(300, 312), Qt::LeftButton);
-    EXPECT_EQ(form->EDCircle->text(), "12.000");
+    EXPECT_EQ(FormControl<QLineEdit>(form, "EDCircle")->text(), "12.000");
     Release(At(300, 312));
     EXPECT_EQ(circle->State, stPassive);
     EXPECT_DOUBLE_EQ(circle->Fy, 312);
@@ -622,16 +708,16 @@ TEST_F(PlanTest, CirclesFollowTheMouseAndTheRadiusField)
     EXPECT_EQ(d.ActiveObj->Kind, okCircle);
 
     // Chosen in the select tool, its radius shows and can be typed.
-    Tool(form->SBSelect);
+    Tool(FormControl<QToolButton>(form, "SBSelect"));
     Click(At(300, 300), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_EQ(d.ActiveObj, circle);
-    EXPECT_TRUE(form->PNCircle->isVisible());
-    EXPECT_EQ(form->EDCircle->text(), "12.000");
+    EXPECT_TRUE(FormControl<QFrame>(form, "PNCircle")->isVisible());
+    EXPECT_EQ(FormControl<QLineEdit>(form, "EDCircle")->text(), "12.000");
     form->activateWindow();
-    form->EDCircle->setFocus();
+    FormControl<QLineEdit>(form, "EDCircle")->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(form->EDCircle->hasFocus());
-    form->EDCircle->setText("7");
+    ASSERT_TRUE(FormControl<QLineEdit>(form, "EDCircle")->hasFocus());
+    FormControl<QLineEdit>(form, "EDCircle")->setText("7");
     EXPECT_DOUBLE_EQ(circle->Fx, 307) << "the radius point lies due north";
     EXPECT_DOUBLE_EQ(circle->Fy, 300);
 }
@@ -642,29 +728,29 @@ TEST_F(PlanTest, CirclesFollowTheMouseAndTheRadiusField)
 TEST_F(PlanTest, EditingFollowsTheWindowsOptions)
 {
     DrawingState &d = Drawing();
-    Tool(form->SBCircle);
+    Tool(FormControl<QToolButton>(form, "SBCircle"));
     TGeoObj *circle = d.ActiveObj;
     Press(At(300, 300));
     Move(At(300, 312), Qt::LeftButton);
     Release(At(300, 312));
-    Tool(form->SBSelect);
+    Tool(FormControl<QToolButton>(form, "SBSelect"));
     Click(At(300, 300), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_EQ(d.ActiveObj, circle);
-    ASSERT_TRUE(form->PNCircle->isVisible());
+    ASSERT_TRUE(FormControl<QFrame>(form, "PNCircle")->isVisible());
     circle->SelectAll(1);
     form->activateWindow();
     plan->setFocus();
     QApplication::processEvents();
     Key(Qt::Key_Delete);
     EXPECT_FALSE(d.Contains(circle));
-    EXPECT_FALSE(form->PNCircle->isVisible());
+    EXPECT_FALSE(FormControl<QFrame>(form, "PNCircle")->isVisible());
 
-    Tool(form->SBDigit);
-    ASSERT_TRUE(form->CBFindAll->isVisible());
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
+    ASSERT_TRUE(FormControl<QCheckBox>(form, "CBFindAll")->isVisible());
     EXPECT_FALSE(d.IntersectOffSegment);
-    QTest::mouseClick(form->CBFindAll, Qt::LeftButton, {}, QPoint(6, form->CBFindAll->height() / 2));
+    QTest::mouseClick(FormControl<QCheckBox>(form, "CBFindAll"), Qt::LeftButton, {}, QPoint(6, FormControl<QCheckBox>(form, "CBFindAll")->height() / 2));
     EXPECT_TRUE(d.IntersectOffSegment);
-    QTest::mouseClick(form->CBFindAll, Qt::LeftButton, {}, QPoint(6, form->CBFindAll->height() / 2));
+    QTest::mouseClick(FormControl<QCheckBox>(form, "CBFindAll"), Qt::LeftButton, {}, QPoint(6, FormControl<QCheckBox>(form, "CBFindAll")->height() / 2));
     EXPECT_FALSE(d.IntersectOffSegment);
 }
 
@@ -688,9 +774,9 @@ TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)
     } sides[] = {{4, 10, 4, 3}, {4, -9, 4, -3}};
     for (const auto &c : sides) {
         Drawing().Clear();
-        Tool(form->SBSelect);
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
         View(10, -10, 1.0 / 32);
-        Tool(form->SBCircle);
+        Tool(FormControl<QToolButton>(form, "SBCircle"));
         circle(At(0, 0), At(5, 0));
         ASSERT_EQ(circleCount(), 1);
         Click(At(c.clickX, c.clickY), Qt::LeftButton, Qt::ShiftModifier);
@@ -724,15 +810,56 @@ TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)
     EXPECT_POINT(d.ObjList[1]->Point(0), 4, 3, 1e-9);
 }
 
+// A Ctrl click on a side of another object cuts that side with a line from
+// the last point: towards the click, along the last side ("Продолжить"), or
+// square to the side ("Перпендикуляр"); "Вставка в смежник" puts the point
+// into the side too.
+TEST_F(PlanTest, CutIntoASideFollowsTheIntersectionBoxes)
+{
+    struct Case {
+        bool continueSide, perpendicular, insert;
+        double X, dY; // the point cut, Y from the case's own base
+    };
+    const Case cases[] = {
+        {false, false, false, 270, 140}, // the click itself, on the side
+        {true, false, true, 300, 125},   // the last side continued
+        {false, true, false, 330, 110},  // the foot of the perpendicular
+    };
+    DrawingState &d = Drawing();
+    double base = 50; // each case in a strip of its own
+    for (const Case &c : cases) {
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
+        TGeoObj *side = Object({{350, base + 100}, {250, base + 150}});
+        Tool(FormControl<QToolButton>(form, "SBDigit"));
+        for (auto [name, on] : {std::pair{"CB180", c.continueSide}, {"CBPerpend", c.perpendicular},
+                                {"CBInsert", c.insert}}) {
+            QCheckBox *box = FormControl<QCheckBox>(form, name);
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            ASSERT_EQ(box->isChecked(), on) << name;
+        }
+        Click(At(300, base));
+        Click(At(300, base + 50));
+        Click(At(270, base + 140), Qt::LeftButton, Qt::ControlModifier); // on the side
+        const TGeoObj *a = d.ActiveObj;
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->Count(), 3) << c.X;
+        EXPECT_NEAR(a->Point(2)->X, c.X, 1e-9);
+        EXPECT_NEAR(a->Point(2)->Y, base + c.dY, 1e-9);
+        EXPECT_EQ(side->Count(), c.insert ? 3 : 2) << c.X;
+        base += 250;
+    }
+}
+
 TEST_F(PlanTest, InsertToolPutsPointsIntoSides)
 {
     DrawingState &d = Drawing();
-    Tool(form->SBDigit);
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
     Click(At(300, 100));
     Click(At(400, 100));
     Click(At(400, 200));
     TGeoObj *a = d.ActiveObj;
-    Tool(form->SBInsert);
+    Tool(FormControl<QToolButton>(form, "SBInsert"));
     ASSERT_EQ(d.ToolMode, tmInsert);
     d.HitIndex = 0;
     Click(At(350, 100));
@@ -810,7 +937,7 @@ TEST_F(PlanTest, SearchSelectsThePointAndOpensThePointTableAtItsRow)
     b->AddPoint()->Nomer.setUtf8("8");
     form->SBSelectButtonClick();
     WhenModal([this](QWidget *w) {
-        form->EDFind->setText("7");
+        FormControl<QLineEdit>(form, "EDFind")->setText("7");
         qobject_cast<QDialog *>(w)->accept();
     });
     form->Action("MNFind")->trigger();

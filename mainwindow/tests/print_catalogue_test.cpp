@@ -26,6 +26,8 @@
 #include <functional>
 #include <numbers>
 
+using namespace geodesy;
+
 namespace {
 
 struct Station {

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+using namespace geodesy;
+
 namespace {
 
 using construction::KeyRow;

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 struct Window {

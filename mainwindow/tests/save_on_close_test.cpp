@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+using namespace geodesy;
+
 namespace {
 
 const QString kQuestion = QStringLiteral("Сохранить изменения?");
@@ -81,9 +83,9 @@ protected:
     // The input tool: a new object with one point where the user clicked.
     void AddPoint()
     {
-        form->SBDigit->click();
+        FormControl<QToolButton>(form, "SBDigit")->click();
         Click(At(6000020.0, 7400150.0));
-        form->SBSelect->click();
+        FormControl<QToolButton>(form, "SBSelect")->click();
     }
     // The user closes the main window, one way or the other.
     void CloseByUser(bool closeBox)
@@ -116,7 +118,7 @@ TEST_F(SaveOnCloseTest, ClosingAsksOnlyAfterTheDrawingChanged)
         {"nothing done since \"Чтение\"", [] {}, false},
         {"an object selected", [&] { SelectOutline(); }, false},
         {"a ruler measurement", [&] {
-             form->SBLine->click();
+             FormControl<QToolButton>(form, "SBLine")->click();
              Click(At(6000000.0, 7400000.0));
              Click(At(6000100.0, 7400000.0));
          }, false},

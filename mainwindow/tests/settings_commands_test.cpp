@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 struct CountingTable : PointTableView {
@@ -51,7 +53,7 @@ TEST_F(SettingsCommandsTest, FieldsFormIsCreatedHiddenWithTheDefaultColumns)
 {
     Columns().MoveToChosen({2, 4});
     Open(QString());
-    const QPointer<TFieldsForm> fields = form->FieldsForm;
+    const QPointer<TFieldsForm> fields = form->FieldsForm();
     ASSERT_NE(fields, nullptr);
     EXPECT_EQ(fields->parentWidget(), form.data());
     EXPECT_FALSE(fields->isVisible());

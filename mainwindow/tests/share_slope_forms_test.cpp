@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
+using namespace geodesy;
+
 namespace {
 
 class ShareSlopeFormsTest : public FormTest {

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+using namespace geodesy;
+
 namespace {
 
 using TraverseFormTest = DrawingFormTest;
@@ -82,17 +84,17 @@ TEST_F(TraverseFormTest, TableButtonOpensTheActiveObjectsTable)
 {
     Open(QString());
     form->Button("SBBrowser")->click();
-    ASSERT_TRUE(form->BrowserForm);
+    ASSERT_TRUE(form->BrowserForm());
     TGeoObj *o = Drawing().ActiveObj;
     ASSERT_NE(o, nullptr); // the input tool made a new object
-    EXPECT_EQ(o->Browser, form->BrowserForm.data());
+    EXPECT_EQ(o->Browser, form->BrowserForm());
     EXPECT_EQ(o->Count(), 1);
     EXPECT_FALSE(Columns().Chosen.empty());
 
     // A second click brings up the same table.
-    TBrowser *first = form->BrowserForm;
+    TBrowser *first = form->BrowserForm();
     form->Button("SBBrowser")->click();
-    EXPECT_EQ(form->BrowserForm.data(), first);
+    EXPECT_EQ(form->BrowserForm(), first);
     EXPECT_EQ(o->Browser, first);
 }
 
@@ -111,11 +113,11 @@ TEST_F(TraverseFormTest, ThePointTableIsAsWideAsItsClosureCaption)
     o->State = stObject;
     Drawing().ActiveObj = o;
     form->Button("SBBrowser")->click();
-    ASSERT_TRUE(form->BrowserForm);
+    ASSERT_TRUE(form->BrowserForm());
     form->Action("MNPoligon")->trigger();
-    const QString caption = form->BrowserForm->windowTitle();
+    const QString caption = form->BrowserForm()->windowTitle();
     ASSERT_TRUE(caption.contains("Oтн=")) << caption.toStdString();
-    EXPECT_GT(form->BrowserForm->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+    EXPECT_GT(form->BrowserForm()->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+using namespace geodesy;
+
 namespace {
 
 class WindowOrderTest : public DrawingFormTest {
@@ -48,7 +50,7 @@ protected:
     QRect ClientArea() const
     {
         const QWidget *plan = form->Canvas();
-        const int bar = form->PNInfo->height();
+        const int bar = FormControl<QFrame>(form, "PNInfo")->height();
         return QRect(plan->mapToGlobal(QPoint(0, bar)), QSize(plan->width(), plan->height() - bar));
     }
     static bool OnTop(const QWidget *w)
@@ -80,8 +82,8 @@ void SeeAndEscape(SeenDialog &seen)
 TEST_F(WindowOrderTest, DialogsOpenAboveTheWindowsKeptOnTop)
 {
     OpenWithObject();
-    form->SBBrowser->click();
-    QPointer<TBrowser> table = form->BrowserForm;
+    FormControl<QToolButton>(form, "SBBrowser")->click();
+    QPointer<TBrowser> table = form->BrowserForm();
     ASSERT_TRUE(table);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
     ASSERT_TRUE(OnTop(table)) << "the point table stays on top";
@@ -125,8 +127,8 @@ TEST_F(WindowOrderTest, NewWindowsOpenInsideTheClientAreaShowingFiveRows)
     OpenWithObject();
     const QRect area = ClientArea();
 
-    form->SBBrowser->click();
-    QPointer<TBrowser> table = form->BrowserForm;
+    FormControl<QToolButton>(form, "SBBrowser")->click();
+    QPointer<TBrowser> table = form->BrowserForm();
     ASSERT_TRUE(table);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
     EXPECT_TRUE(area.contains(table->frameGeometry()))

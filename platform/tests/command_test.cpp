@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
@@ -113,6 +114,59 @@ TEST_F(CommandTest, TableWiresItemsAndButtonsToCommands)
     QTest::mouseClick(w.button, Qt::LeftButton);
     EXPECT_EQ(w.ran, (QStringList{"item", "button"}));
     EXPECT_EQ(log, QStringList{"E:Zurazudu:Нет данных."}); // the button ran as a command
+}
+
+namespace {
+// A window whose menu is made from its table and wired to its children by name.
+struct MenuWindow : QWidget {
+    QMenu *menu = new QMenu(this);
+    QStringList ran;
+    void Go()
+    {
+        ran << "go";
+        throw GeoError("Нет точек");
+    }
+    void Mark() { ran << QString("mark:%1").arg(menu->actions().at(3)->isChecked()); }
+};
+
+const ActionRow<MenuWindow> kMenuRows[] = {
+    {"MNGo", "Пуск", "", nullptr, Call<&MenuWindow::Go>},
+    {"N1", "-", "", nullptr, nullptr},
+    {"MNHold", "Держать", "", nullptr, nullptr}, // only holds its check mark
+    {"MNMark", "Отметка", "", nullptr,
+     [](MenuWindow &w) {
+         KeepTick(w.menu->actions().at(3));
+         w.Mark();
+     }},
+};
+} // namespace
+
+TEST_F(CommandTest, MenuMadeFromTableRunsItsItemsByName)
+{
+    MenuWindow w;
+    for (const ActionRow<MenuWindow> &row : kMenuRows)
+        AddMenuItem(*w.menu, row.name, row.caption);
+    const QList<QAction *> items = w.menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    items[2]->setCheckable(true);
+    items[2]->setEnabled(false);
+    items[3]->setCheckable(true);
+    WireTable<MenuWindow>(w, kMenuRows);
+
+    EXPECT_EQ(items[0]->objectName(), "MNGo");
+    EXPECT_EQ(items[0]->text(), "Пуск");
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[1]->objectName(), "N1");
+    EXPECT_FALSE(items[2]->isEnabled()); // no handler: left as the window made it
+    items[2]->setEnabled(true);
+    items[2]->trigger(); // Qt's own toggle is the whole command
+    EXPECT_TRUE(items[2]->isChecked());
+    items[3]->trigger(); // the handler undoes Qt's toggle and sees the mark as it was
+    EXPECT_FALSE(items[3]->isChecked());
+    items[0]->trigger();
+    EXPECT_EQ(w.ran, (QStringList{"mark:0", "go"}));
+    EXPECT_EQ(log, QStringList{"E:Zurazudu:Нет точек."}); // the method ran as a command
 }
 
 TEST(CommandTableDeathTest, MissingHandlerOrControlStopsStartUp)

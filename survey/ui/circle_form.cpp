@@ -1,6 +1,6 @@
 #include "circle_form.h"
 
-#include "platform/command.h"
+#include "platform/action_table.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
 #include "survey/geo_object.h"
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,6 +45,24 @@ QString Trimmed(const std::string &s)
 
 } // namespace
 
+// The window's buttons.
+std::span<const CircleCommand> TCyrcle::Commands()
+{
+    static const CircleCommand rows[] = {
+        // OK closes the window when it allows it, also after an error it showed.
+        {"BitBtn1", "OK", "", nullptr,
+         [](TCyrcle &w) {
+             const auto close = qScopeGuard([&w] {
+                 if (w.mayClose_)
+                     w.accept();
+             });
+             w.BitBtn1Click();
+         }},
+        {"BitBtn2", "Cancel", "", nullptr, plat::Call<&TCyrcle::reject>},
+    };
+    return rows;
+}
+
 TCyrcle::TCyrcle(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Построение окружности"));
@@ -68,9 +87,12 @@ TCyrcle::TCyrcle(QWidget *parent) : QDialog(parent)
     Label3->setFont(bold);
     Edit3 = new QLineEdit(this);
     ActivCircle = new QCheckBox(QStringLiteral("Активизировать построение"), this);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    plat::WireTable<TCyrcle>(*this, Commands());
 
     Panel1 = new QWidget(this);
     RadioGroup1 = new QGroupBox(QStringLiteral("Преобразование"), Panel1);
@@ -120,12 +142,6 @@ TCyrcle::TCyrcle(QWidget *parent) : QDialog(parent)
         if (id == 1)
             Edit2->setText(QStringLiteral("4"));
     });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        plat::RunCommand([this] { BitBtn1Click(); }, this);
-        if (mayClose_)
-            accept();
-    });
-    connect(BitBtn2, &QPushButton::clicked, this, &TCyrcle::reject);
 }
 
 void TCyrcle::SetRasterMode()

@@ -2,6 +2,8 @@
 // The dialog "Построение окружности": the circle tool's parameters. The
 // construction library also shows it as "Работа с растрами" for its raster
 // conversion, with the conversion choice visible.
+#include "platform/action_table.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -12,6 +14,9 @@ class QLineEdit;
 class QPushButton;
 
 inline constexpr const char *RasterCaption = "Работа с растрами";
+
+class TCyrcle;
+using CircleCommand = plat::ActionRow<TCyrcle>;
 
 class TCyrcle : public QDialog {
     Q_OBJECT
@@ -32,6 +37,9 @@ public:
     QWidget *Panel1;      // the raster mode's conversion choice, hidden otherwise
     QGroupBox *RadioGroup1; // "Преобразование"
     QButtonGroup *RadioGroup1Items;
+
+    // The window's buttons, one row each.
+    static std::span<const CircleCommand> Commands();
 
     // Switches to the raster mode: caption "Работа с растрами", Panel1 shown.
     void SetRasterMode();

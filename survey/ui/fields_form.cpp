@@ -1,6 +1,7 @@
 #include "fields_form.h"
 
 #include "panel_modal.h"
+#include "platform/action_table.h"
 #include "platform/numbers.h"
 #include "survey/fields.h"
 
@@ -15,9 +16,46 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kIndexRole = Qt::UserRole;
+}
+
+// The window's buttons: each changes the model and shows the lists again.
+std::span<const FieldsCommand> TFieldsForm::Commands()
+{
+    static const FieldsCommand rows[] = {
+        {"SBFields1", ">", "", nullptr,
+         [](TFieldsForm &w) {
+             w.model_->MoveToChosen(w.SelectedIndexes(w.LBFields1));
+             w.RefreshLists();
+         }},
+        {"SBFields2", "<", "", nullptr,
+         [](TFieldsForm &w) {
+             w.model_->MoveToAvailable(w.SelectedIndexes(w.LBFields2));
+             w.RefreshLists();
+         }},
+        {"Button1", "Упорядочить", "", nullptr,
+         [](TFieldsForm &w) {
+             w.model_->SortChosen();
+             w.RefreshLists();
+         }},
+        {"BitBtn1", "&OK", "", nullptr,
+         [](TFieldsForm &w) {
+             w.model_->Ok();
+             w.RefreshLists();
+             w.accept();
+         }},
+        {"BitBtn2", "&All", "", nullptr,
+         [](TFieldsForm &w) {
+             w.model_->ChooseAll();
+             w.RefreshLists();
+             w.accept();
+         }},
+        {"BitBtn3", "&Cancel", "", nullptr, plat::Call<&TFieldsForm::reject>},
+    };
+    return rows;
 }
 
 TFieldsForm::TFieldsForm(QWidget *parent, CatalogueColumns *model)
@@ -33,13 +71,17 @@ TFieldsForm::TFieldsForm(QWidget *parent, CatalogueColumns *model)
         connect(lb, &QListWidget::itemDoubleClicked, this, [this, lb] { EditWidth(lb); });
     }
     SBFields1 = new QToolButton(this);
-    SBFields1->setText(QStringLiteral(">"));
     SBFields2 = new QToolButton(this);
-    SBFields2->setText(QStringLiteral("<"));
-    Button1 = new QPushButton(QStringLiteral("Упорядочить"), this);
-    BitBtn1 = new QPushButton(QStringLiteral("&OK"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("&All"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button1 = new QPushButton(this);
+    BitBtn1 = new QPushButton(this);
+    BitBtn2 = new QPushButton(this);
+    BitBtn3 = new QPushButton(this);
+    const std::pair<QAbstractButton *, const char *> names[] = {
+        {SBFields1, "SBFields1"}, {SBFields2, "SBFields2"}, {Button1, "Button1"},
+        {BitBtn1, "BitBtn1"},     {BitBtn2, "BitBtn2"},     {BitBtn3, "BitBtn3"}};
+    for (const auto &[button, name] : names)
+        button->setObjectName(QLatin1String(name));
+    plat::WireTable<TFieldsForm>(*this, Commands());
 
     PNWidth = new QWidget(this);
     PNWidth->setObjectName(QStringLiteral("PNWidth"));
@@ -73,29 +115,6 @@ TFieldsForm::TFieldsForm(QWidget *parent, CatalogueColumns *model)
     top->addLayout(lists);
     top->addLayout(buttons);
 
-    connect(SBFields1, &QToolButton::clicked, this, [this] {
-        model_->MoveToChosen(SelectedIndexes(LBFields1));
-        RefreshLists();
-    });
-    connect(SBFields2, &QToolButton::clicked, this, [this] {
-        model_->MoveToAvailable(SelectedIndexes(LBFields2));
-        RefreshLists();
-    });
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        model_->SortChosen();
-        RefreshLists();
-    });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        model_->Ok();
-        RefreshLists();
-        accept();
-    });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        model_->ChooseAll();
-        RefreshLists();
-        accept();
-    });
-    connect(BitBtn3, &QPushButton::clicked, this, &TFieldsForm::reject);
     RefreshLists();
 }
 

@@ -3,6 +3,8 @@
 // catalogues show, in which order and with what width. A thin view over the
 // program's CatalogueColumns (Columns()); the lists are rebuilt from it after
 // every change.
+#include "platform/action_table.h"
+
 #include <QDialog>
 #include <vector>
 
@@ -12,6 +14,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+
+class TFieldsForm;
+using FieldsCommand = plat::ActionRow<TFieldsForm>;
 
 class TFieldsForm : public QDialog {
     Q_OBJECT
@@ -29,6 +34,9 @@ public:
     QWidget *PNWidth;       // hidden panel of the dialog "Ширина поля"
     QLabel *LBWidht;
     QLineEdit *MEWidth;     // one or two digits
+
+    // The window's buttons, one row each.
+    static std::span<const FieldsCommand> Commands();
 
     CatalogueColumns &model() const { return *model_; }
     // Rebuilds both lists from the model (keeps nothing selected).

@@ -1,5 +1,7 @@
 #include "panel_modal.h"
 
+#include "platform/action_table.h"
+
 #include <algorithm>
 
 #include <QAbstractSpinBox>
@@ -15,6 +17,12 @@ namespace {
 
 constexpr int kGlyphStrip = 25; // height added below the panel for the glyph buttons
 constexpr int kPlainStrip = 32; // height of the plain buttons' row
+
+// The dialog's two buttons; their captions or glyphs follow the kind of buttons.
+const plat::ActionRow<QDialog> kPanelButtons[] = {
+    {"OkButton", "", "", nullptr, plat::Call<&QDialog::accept>},
+    {"CancelButton", "", "", nullptr, plat::Call<&QDialog::reject>},
+};
 
 bool IsEditField(QWidget *w)
 {
@@ -60,8 +68,7 @@ bool ShowPanelModal(QWidget *panel, QWidget *owner, const QString &caption, Pane
     cancel->setObjectName(QStringLiteral("CancelButton"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    plat::WireTable<QDialog>(dialog, kPanelButtons);
     if (buttons == PanelButtons::Plain) {
         ok->setText(QStringLiteral("Ok"));
         cancel->setText(QStringLiteral("Cancel"));

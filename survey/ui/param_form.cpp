@@ -1,5 +1,6 @@
 #include "param_form.h"
 
+#include "platform/action_table.h"
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/numbers.h"
@@ -64,6 +65,16 @@ QGroupBox *RadioGroup(const QString &title, const QStringList &items, QButtonGro
 
 } // namespace
 
+// The window's buttons; its opener applies the settings after "Применить".
+std::span<const ParamCommand> TParamForm::Commands()
+{
+    static const ParamCommand rows[] = {
+        {"BitBtn1", "Применить", "", nullptr, plat::Call<&TParamForm::accept>},
+        {"BitBtn2", "Отменить", "", nullptr, plat::Call<&TParamForm::reject>},
+    };
+    return rows;
+}
+
 TParamForm::TParamForm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры расчета"));
@@ -116,11 +127,12 @@ TParamForm::TParamForm(QWidget *parent) : QDialog(parent)
     g2->addWidget(Label3, 1, 0);
     g2->addWidget(UpDown1, 1, 1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Применить"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("Отменить"), this);
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    plat::WireTable<TParamForm>(*this, Commands());
 
     auto *numbering = new QGridLayout;
     numbering->addWidget(CheckBox1, 0, 0);

@@ -1,5 +1,7 @@
 #pragma once
 // The dialog "Параметры расчета": the calculation and display settings.
+#include "platform/action_table.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -11,6 +13,9 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+
+class TParamForm;
+using ParamCommand = plat::ActionRow<TParamForm>;
 
 class TParamForm : public QDialog {
     Q_OBJECT
@@ -46,6 +51,9 @@ public:
     QSpinBox *UpDown1;    // TheodoliteAccuracy 1..60
     QPushButton *BitBtn1; // "Применить"
     QPushButton *BitBtn2; // "Отменить"
+
+    // The window's buttons, one row each.
+    static std::span<const ParamCommand> Commands();
 
     // Item index of a two-item radio group.
     static int ItemIndex(const QButtonGroup *group);

@@ -5,6 +5,7 @@
 #include "survey/geo_object.h"
 #include "survey/map_sheet.h"
 
+#include "platform/action_table.h"
 #include "platform/atomic_file.h"
 #include "platform/command.h"
 #include "platform/geo_error.h"
@@ -38,6 +39,12 @@ using plat::S;
 namespace {
 
 QPointer<TTrap> g_trap;
+
+// Where a command's control stands (TrapCommand::place).
+enum TrapPlace : int {
+    kSearchPanel, // a button of the hidden search
+    kMenu,        // the window's menu (PopupMenu1)
+};
 
 const char *const kSystems[survey::kTrapSystems] = {
     "Гаусса - Крюгера (6 градусная)",
@@ -126,6 +133,18 @@ TTrap::TTrap(TrapRequest request) : QWidget(nullptr, Qt::Window | Qt::WindowStay
 
 TTrap::~TTrap() = default;
 
+// The window's commands: the search panel's buttons and the menu's item.
+std::span<const TrapCommand> TTrap::Commands()
+{
+    using plat::Call;
+    static const TrapCommand rows[] = {
+        {"Button1", "искать", "", nullptr, Call<&TTrap::SearchClick>, kSearchPanel},
+        {"Button2", "прервать", "", nullptr, Call<&TTrap::StopClick>, kSearchPanel},
+        {"MNGroupe", "Создать группой", "", nullptr, Call<&TTrap::MNGroupeClick>, kMenu},
+    };
+    return rows;
+}
+
 void TTrap::Build()
 {
     auto *root = new QVBoxLayout(this);
@@ -211,8 +230,8 @@ void TTrap::Build()
     p3->addWidget(Edit8, 0, 1);
     p3->addWidget(Edit7, 1, 0);
     p3->addWidget(Edit9, 1, 1);
-    Button1 = Named(new QPushButton(QStringLiteral("искать"), Panel3), "Button1");
-    Button2 = Named(new QPushButton(QStringLiteral("прервать"), Panel3), "Button2");
+    Button1 = Named(new QPushButton(Panel3), "Button1");
+    Button2 = Named(new QPushButton(Panel3), "Button2");
     p3->addWidget(Button1, 0, 2);
     p3->addWidget(Button2, 1, 2);
     Edit10 = Named(new QLineEdit(QStringLiteral("-038-Г-а-1"), Panel3), "Edit10");
@@ -221,12 +240,13 @@ void TTrap::Build()
     Panel3->hide();
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    QAction *groupe = PopupMenu1->addAction(QStringLiteral("Создать группой"));
-    groupe->setObjectName("MNGroupe");
+    for (const TrapCommand &command : Commands())
+        if (command.place == kMenu)
+            plat::AddMenuItem(*PopupMenu1, command.name, command.caption);
+    plat::WireTable<TTrap>(*this, Commands());
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
-    connect(groupe, &QAction::triggered, this, [this] { Run([this] { MNGroupeClick(); }); });
 
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { Run([this] { Recalculate(); }); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { Run([this] { Recalculate(); }); });
@@ -235,8 +255,6 @@ void TTrap::Build()
         if (checked)
             Run([this] { RadioGroup1Click(); });
     });
-    connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { SearchClick(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { StopClick(); });
 }
 
 void TTrap::Run(const std::function<void()> &command)

@@ -8,6 +8,7 @@
 // itself when closed. It reaches the GIS through the request function its
 // opener gives it (the main window's conversation).
 #include "survey/trap_sheet.h"
+#include "platform/action_table.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,9 @@ class QRadioButton;
 // Sends a request item over the conversation with the GIS and returns its
 // reply (empty on failure).
 using TrapRequest = std::function<QString(const QString &item)>;
+
+class TTrap;
+using TrapCommand = plat::ActionRow<TTrap>;
 
 class TTrap : public QWidget {
     Q_OBJECT
@@ -57,6 +61,9 @@ public:
 
     int LayerField = 0;      // ComboBox3's index + 1 at its last change; 0 never chosen
     bool SearchRunning = false;
+
+    // The window's commands, one row each.
+    static std::span<const TrapCommand> Commands();
 
     // Recomputes the sheet from the controls, shows it and copies the corners
     // to the clipboard; nothing until a system and a scale are chosen.
