@@ -13,6 +13,15 @@
 
 namespace geodesy {
 
+std::span<const BaseFormCommand> TBaseForm::Commands()
+{
+    static const BaseFormCommand rows[] = {
+        {"BitBtn1", "OK", "", nullptr, plat::Call<&TBaseForm::accept>},
+        {"BitBtn2", "Cancel", "", nullptr, plat::Call<&TBaseForm::reject>},
+    };
+    return rows;
+}
+
 TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Базовые значения"));
@@ -25,9 +34,12 @@ TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
     EDAlfak = new QLineEdit(this);
     LBStativ = new QLabel(QStringLiteral("Кол-во штативов"), this);
     EDStativ = new QLineEdit(this);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    plat::WireTable<TBaseForm>(*this, Commands());
 
     auto *grid = new QGridLayout;
     grid->addWidget(LBAlfan, 0, 0);
@@ -45,10 +57,9 @@ TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Leaving an angle field tidies its text; the values are read on OK.
     connect(EDAlfan, &QLineEdit::editingFinished, this, &TBaseForm::EDAlfanExit);
     connect(EDAlfak, &QLineEdit::editingFinished, this, &TBaseForm::EDAlfakExit);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 namespace {

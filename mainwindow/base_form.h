@@ -1,7 +1,10 @@
 #pragma once
 // The dialog "Базовые значения": initial and final directional angles and the
 // number of set-ups of an object, edited from its point table.
+#include "platform/action_table.h"
+
 #include <QDialog>
+#include <span>
 
 class QLabel;
 class QLineEdit;
@@ -9,6 +12,10 @@ class QPushButton;
 class TGeoObj;
 
 namespace geodesy {
+
+class TBaseForm;
+
+using BaseFormCommand = plat::ActionRow<TBaseForm>;
 
 class TBaseForm : public QDialog {
     Q_OBJECT
@@ -27,6 +34,9 @@ public:
     // Leaving an angle field turns every "," of its text into ".".
     void EDAlfanExit();
     void EDAlfakExit();
+
+private:
+    static std::span<const BaseFormCommand> Commands();
 };
 
 // Fills the dialog from the object: the angles with AngleToStr, the set-ups in decimal.

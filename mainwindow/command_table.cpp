@@ -101,9 +101,13 @@ const FormCommand kCommands[] = {
     {"SBClone", "огибающая", "огибающая", nullptr, [](TGeoForm &f) { f.SBCloneClick(); }, kToolBar, kTool},
     {"SBLine", "линейка", "линейка", nullptr, [](TGeoForm &f) { f.SBLineClick(); }, kToolBar, kTool},
     {"SBBrowser", "браузер", "браузер", nullptr, SBBrowserClick, kToolBar},
-    // Buttons of the entry bar and the envelope panel.
+    // Buttons of the entry bar and the envelope panel, check boxes of the
+    // input panel (their captions and hints are the panel's).
     {"PNInfoOk", "", "", nullptr, [](TGeoForm &f) { f.Entry().PNInfoOkClick(); }, kPanel},
     {"PNCloneOk", "", "", nullptr, [](TGeoForm &f) { f.PNCloneOkClick(); }, kPanel},
+    {"CB180", "", "", nullptr, [](TGeoForm &f) { f.CB180Click(); }, kPanel},
+    {"CBPerpend", "", "", nullptr, [](TGeoForm &f) { f.CBPerpendClick(); }, kPanel},
+    {"CBFindAll", "", "", nullptr, [](TGeoForm &f) { f.CBFindAllClick(); }, kPanel},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The one table of the main window's commands (command_table.cpp): a row per
-// menu, menu item and command button with its object name, caption, hint,
+// menu, menu item, command button and check box with its object name, caption, hint,
 // shortcut and handler. The window builds its menu and tool bar from it and
 // wires every command row; a command without a handler, or a row whose
 // control the window lacks, stops the program at start-up.
@@ -29,7 +29,7 @@ enum CommandPlace : int {
     kMenu = 1,    // an item (or a submenu) of such a menu
     kSubmenu = 2, // an item of a submenu
     kToolBar = 3, // a speed button of the tool bar
-    kPanel = 4,   // a button the window places in a panel of its own
+    kPanel = 4,   // a button or check box the window places in a panel of its own
 };
 
 // How it is shown (FormCommand::flags).

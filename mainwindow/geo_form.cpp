@@ -100,7 +100,6 @@ TGeoForm::TGeoForm(const QString &topic, std::unique_ptr<GisLink> link, QWidget 
     connect(link_.get(), &GisLink::Broken, this, [this] { linked_ = false; });
     // Only a choice by the user changes the layer sent with "SetInfoLayers".
     connect(CBLayers, &QComboBox::activated, this, [this](int index) { MapInfoLayer = index; });
-    connect(CBFindAll, &QCheckBox::toggled, this, [](bool on) { Drawing().IntersectOffSegment = on; });
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     FormCreate();

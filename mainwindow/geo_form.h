@@ -168,6 +168,12 @@ public:
     void SBMoveClick();    // move
     void SBCloneClick();   // offset
     void PNCloneOkClick(); // builds the offset polyline
+    // The check boxes of the input panel: "Продолжить" and "Перпендикуляр"
+    // exclude each other; "Искать везде" lets an intersection lie off the
+    // picked segment.
+    void CB180Click();
+    void CBPerpendClick();
+    void CBFindAllClick();
     void KeepPanelInside(QWidget *panel);
     void CopyActiveObj();
     void PasteObj();

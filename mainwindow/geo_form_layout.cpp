@@ -177,6 +177,8 @@ void TGeoForm::BuildPanels()
         CBFindAll = Check(group, "CBFindAll", QStringLiteral("Искать везде"), perpHint);
         for (QCheckBox *c : {CBInsert, CB180, CBPerpend, CBFindAll})
             v->addWidget(c);
+        for (QCheckBox *c : {CB180, CBPerpend, CBFindAll})
+            RegisterControl(c);
         outer->addWidget(group);
     }
     PNClone = Panel(canvas_, "PNClone", tagToolPanel);

@@ -48,6 +48,19 @@ void FillRecord(TGeoPoint &p, const katalog::Row &cells)
 
 } // namespace
 
+// The buttons under the grid.
+std::span<const KatalogCommand> TKatalog::Commands()
+{
+    using plat::Call;
+    static const KatalogCommand rows[] = {
+        {"Button2", "Запись", "", nullptr, Call<&TKatalog::Button2Click>},
+        {"Button3", "Из проекта", "", nullptr, Call<&TKatalog::Button3Click>},
+        {"Button4", "В проект", "", nullptr, Call<&TKatalog::Button4Click>},
+        {"Button5", "Удалить", "", nullptr, Call<&TKatalog::Button5Click>},
+    };
+    return rows;
+}
+
 TKatalog::TKatalog(TBrowser *owner, QWidget *parent) : QDialog(parent), owner_(owner)
 {
     setObjectName(QStringLiteral("Katalog"));
@@ -79,23 +92,24 @@ TKatalog::TKatalog(TBrowser *owner, QWidget *parent) : QDialog(parent), owner_(o
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(4, 4, 4, 4);
-    const auto button = [this, buttons](const char *name, const char *caption, void (TKatalog::*action)()) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), Panel1);
-        b->setObjectName(QString::fromUtf8(name));
+    const auto button = [this, buttons](const char *name) {
+        auto *b = new QPushButton(Panel1);
+        b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, action] { Run(action); });
         buttons->addWidget(b);
         return b;
     };
-    Button2 = button("Button2", "Запись", &TKatalog::Button2Click);
-    Button3 = button("Button3", "Из проекта", &TKatalog::Button3Click);
-    Button4 = button("Button4", "В проект", &TKatalog::Button4Click);
-    Button5 = button("Button5", "Удалить", &TKatalog::Button5Click);
+    Button2 = button("Button2");
+    Button3 = button("Button3");
+    Button4 = button("Button4");
+    Button5 = button("Button5");
+    plat::WireTable<TKatalog>(*this, Commands());
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(60);
     buttons->addWidget(Edit1);
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Run(&TKatalog::Edit1Change); });
+    // The search follows every change of the text.
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { plat::RunCommand([this] { Edit1Change(); }, this); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,11 +122,6 @@ TKatalog::TKatalog(TBrowser *owner, QWidget *parent) : QDialog(parent), owner_(o
         width += w;
     resize(std::max(width, Panel1->sizeHint().width()), 320);
     Kat->setCurrentCell(0, 0);
-}
-
-void TKatalog::Run(void (TKatalog::*action)())
-{
-    plat::RunCommand([this, action] { (this->*action)(); }, this);
 }
 
 QString TKatalog::Cell(int row, int col) const

@@ -5,10 +5,12 @@
 // there, new single-point objects. With a point table as owner it works on
 // that table's object: the points marked in it (the plan selection the table
 // parks), new records before the table's current row.
+#include "platform/action_table.h"
 #include "survey/base_catalogue.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <span>
 
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,9 @@ namespace geodesy {
 
 class TBrowser;
 class TGeoForm;
+class TKatalog;
+
+using KatalogCommand = plat::ActionRow<TKatalog>;
 
 class TKatalog : public QDialog {
     Q_OBJECT
@@ -50,10 +55,10 @@ public:
     void SetRowCells(int row, const katalog::Row &cells);
 
 private:
+    static std::span<const KatalogCommand> Commands();
     QString Cell(int row, int col) const;
     std::vector<int> SelectedRows() const;
     void KatSelectCell(int row, int col, int previousRow, int previousCol);
-    void Run(void (TKatalog::*action)());
 
     QPointer<TBrowser> owner_;
 };

@@ -108,6 +108,20 @@ void ObjectListApply(const std::vector<bool> &selected)
 
 // ---------------------------------------------------------------- window
 
+// The window's buttons; each closes the list with a result of its own.
+std::span<const ListObjCommand> TFListObj::Commands()
+{
+    static const ListObjCommand rows[] = {
+        {"BitBtn1", "&Выделить все", "", nullptr, [](TFListObj &w) { w.Run(&TFListObj::BitBtn1Click, 8); }},
+        {"BitBtn2", "&Снять выделение", "", nullptr, [](TFListObj &w) { w.Run(&TFListObj::BitBtn2Click, 7); }},
+        {"BitBtn3", "&Активизировать", "", nullptr, [](TFListObj &w) { w.Run(&TFListObj::BitBtn3Click, 5); }},
+        {"BitBtn4", "&Удалить", "", nullptr, [](TFListObj &w) { w.Run(&TFListObj::BitBtn4Click, 3); }},
+        {"BitBtn5", "&Применить", "", nullptr, [](TFListObj &w) { w.Run(&TFListObj::BitBtn5Click, 1); }},
+        {"BitBtn6", "&Закрыть", "", nullptr, [](TFListObj &w) { w.done(2); }},
+    };
+    return rows;
+}
+
 TFListObj::TFListObj(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Управление объектами"));
@@ -120,28 +134,27 @@ TFListObj::TFListObj(QWidget *parent) : QDialog(parent)
     LBListObj->setFont(QFont(QStringLiteral("Courier New"), 9)); // keeps the numbers aligned
     LBListObj->setMinimumWidth(320);
 
-    BitBtn1 = new QPushButton(QStringLiteral("&Выделить все"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("&Снять выделение"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("&Активизировать"), this);
-    BitBtn4 = new QPushButton(QStringLiteral("&Удалить"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("&Применить"), this);
-    BitBtn6 = new QPushButton(QStringLiteral("&Закрыть"), this);
+    const auto button = [this](const char *name) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    BitBtn1 = button("BitBtn1");
+    BitBtn2 = button("BitBtn2");
+    BitBtn3 = button("BitBtn3");
+    BitBtn4 = button("BitBtn4");
+    BitBtn5 = button("BitBtn5");
+    BitBtn6 = button("BitBtn6");
     BitBtn5->setDefault(true);
+    plat::WireTable<TFListObj>(*this, Commands());
 
-    auto *buttons = new QVBoxLayout;
+    auto *column = new QVBoxLayout;
     for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
-        buttons->addWidget(b);
-    buttons->addStretch();
+        column->addWidget(b);
+    column->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(LBListObj, 1);
-    layout->addLayout(buttons);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Run(&TFListObj::BitBtn1Click, 8); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Run(&TFListObj::BitBtn2Click, 7); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { Run(&TFListObj::BitBtn3Click, 5); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { Run(&TFListObj::BitBtn4Click, 3); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { Run(&TFListObj::BitBtn5Click, 1); });
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { done(2); });
+    layout->addLayout(column);
 }
 
 void TFListObj::Run(void (TFListObj::*action)(), int result)

@@ -4,7 +4,10 @@
 // selected objects, makes one object the current one, or deletes objects.
 // The object being edited (State 255) is never selected, deselected or deleted
 // through the list.
+#include "platform/action_table.h"
+
 #include <QDialog>
+#include <span>
 #include <QString>
 #include <vector>
 
@@ -15,6 +18,9 @@ class TGeoObj;
 namespace geodesy {
 
 class TGeoForm;
+class TFListObj;
+
+using ListObjCommand = plat::ActionRow<TFListObj>;
 
 // The line of an object: "%5d <kind>, точек %d" with |Number| and the number
 // of DimGeo entries (empty rows of a point table included).
@@ -54,7 +60,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    static std::span<const ListObjCommand> Commands();
     std::vector<bool> Selection() const;
+    // Runs the button's action (an error it raises shows its box) and closes
+    // the list with the button's result.
     void Run(void (TFListObj::*action)(), int result);
 };
 

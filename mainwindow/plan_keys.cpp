@@ -188,14 +188,7 @@ void TGeoForm::SetUpEditingTools()
     // The plan holds the focus when no control does, so keys reach the window
     // and the entry fields are not entered at start.
     Canvas()->setFocusPolicy(Qt::StrongFocus);
-    connect(CB180, &QCheckBox::clicked, this, [this] {
-        if (CB180->isChecked() && CBPerpend->isChecked())
-            CBPerpend->setChecked(false);
-    });
-    connect(CBPerpend, &QCheckBox::clicked, this, [this] {
-        if (CB180->isChecked() && CBPerpend->isChecked())
-            CB180->setChecked(false);
-    });
+    // The circle follows the radius as it is typed.
     connect(EDCircle, &QLineEdit::textChanged, this,
             [this] { plat::RunCommand([this] { EDCircleChange(); }, this); });
 }

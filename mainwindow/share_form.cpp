@@ -3,7 +3,6 @@
 #include "entry_bar.h"
 #include "geo_form.h"
 
-#include "platform/command.h"
 #include "platform/messages.h"
 #include "survey/share_division.h"
 
@@ -18,6 +17,16 @@
 
 namespace geodesy {
 
+// The window's buttons: OK runs the division, Abort stops it or closes.
+std::span<const DoliCommand> TDoli::Commands()
+{
+    static const DoliCommand rows[] = {
+        {"BitBtn1", "OK", "", nullptr, plat::Call<&TDoli::BitBtn1Click>},
+        {"BitBtn2", "Abort", "", nullptr, plat::Call<&TDoli::BitBtn2Click>},
+    };
+    return rows;
+}
+
 TDoli::TDoli(TGeoForm &host, QWidget *parent) : QDialog(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Разбивка"));
@@ -29,10 +38,13 @@ TDoli::TDoli(TGeoForm &host, QWidget *parent) : QDialog(parent), host_(host)
     Edit2 = new QLineEdit(this);
     Label3 = new QLabel(QStringLiteral("Отрезать часть"), this);
     Edit3 = new QLineEdit(this);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setAutoDefault(false);
+    plat::WireTable<TDoli>(*this, Commands());
 
     auto *grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
@@ -49,9 +61,6 @@ TDoli::TDoli(TGeoForm &host, QWidget *parent) : QDialog(parent), host_(host)
     top->addLayout(grid);
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { plat::RunCommand([this] { BitBtn1Click(); }, this); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
 void TDoli::BitBtn1Click()

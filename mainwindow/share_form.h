@@ -2,7 +2,10 @@
 // The dialog "Разбивка" (TDoli): cuts the active closed parcel into parts of
 // a given area along its selected side, and the main window's command
 // "Разбить на участки" that shows it.
+#include "platform/action_table.h"
+
 #include <QDialog>
+#include <span>
 
 class QLabel;
 class QLineEdit;
@@ -11,6 +14,9 @@ class QPushButton;
 namespace geodesy {
 
 class TGeoForm;
+class TDoli;
+
+using DoliCommand = plat::ActionRow<TDoli>;
 
 class TDoli : public QDialog {
     Q_OBJECT
@@ -42,6 +48,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static std::span<const DoliCommand> Commands();
+
     TGeoForm &host_;
     bool running_ = false;
 };

@@ -4,7 +4,6 @@
 #include "geo_form.h"
 #include "survey/ui/radio_group.h"
 
-#include "platform/command.h"
 #include "survey/slope_hatching.h"
 
 #include <QGridLayout>
@@ -15,6 +14,21 @@
 #include <QVBoxLayout>
 
 namespace geodesy {
+
+// The window's buttons: OK closes the dialog once the hatching is built (an
+// error it showed keeps it open), Cancel closes it.
+std::span<const OtkosCommand> TOtkos::Commands()
+{
+    static const OtkosCommand rows[] = {
+        {"BitBtn1", "OK", "", nullptr,
+         [](TOtkos &w) {
+             w.BitBtn1Click();
+             w.accept();
+         }},
+        {"BitBtn2", "Cancel", "", nullptr, plat::Call<&TOtkos::reject>},
+    };
+    return rows;
+}
 
 TOtkos::TOtkos(QWidget *parent) : QDialog(parent)
 {
@@ -29,10 +43,13 @@ TOtkos::TOtkos(QWidget *parent) : QDialog(parent)
     Edit3 = new QLineEdit(this);
     Label4 = new QLabel(QStringLiteral("Короткая"), this);
     Edit4 = new QLineEdit(this);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setAutoDefault(false);
+    plat::WireTable<TOtkos>(*this, Commands());
 
     auto *grid = new QGridLayout;
     grid->addWidget(Label2, 0, 0);
@@ -52,12 +69,6 @@ TOtkos::TOtkos(QWidget *parent) : QDialog(parent)
     top->addLayout(middle);
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (plat::RunCommand([this] { BitBtn1Click(); }, this))
-            accept();
-    });
-    connect(BitBtn2, &QPushButton::clicked, this, &TOtkos::reject);
 }
 
 void TOtkos::BitBtn1Click()

@@ -1,7 +1,10 @@
 #pragma once
 // The dialog "Построение откосов" (TOtkos): hatching of a slope along the
 // active object, and the main window's command "Построить откосы".
+#include "platform/action_table.h"
+
 #include <QDialog>
+#include <span>
 
 class QLabel;
 class QLineEdit;
@@ -11,6 +14,9 @@ class TRadioGroup;
 namespace geodesy {
 
 class TGeoForm;
+class TOtkos;
+
+using OtkosCommand = plat::ActionRow<TOtkos>;
 
 class TOtkos : public QDialog {
     Q_OBJECT
@@ -30,6 +36,9 @@ public:
     // OK: builds the hatching and closes the dialog; a refusal raises
     // GeoError and keeps it open.
     void BitBtn1Click();
+
+private:
+    static std::span<const OtkosCommand> Commands();
 };
 
 // "Построить откосы": the dialog, modally, without an owner; then the plan

@@ -53,6 +53,23 @@ PlanToolOptions TGeoForm::ToolOptions() const
     return o;
 }
 
+void TGeoForm::CB180Click()
+{
+    if (CB180->isChecked() && CBPerpend->isChecked())
+        CBPerpend->setChecked(false);
+}
+
+void TGeoForm::CBPerpendClick()
+{
+    if (CB180->isChecked() && CBPerpend->isChecked())
+        CB180->setChecked(false);
+}
+
+void TGeoForm::CBFindAllClick()
+{
+    Drawing().IntersectOffSegment = CBFindAll->isChecked();
+}
+
 void TGeoForm::ShowCirclePanel(double radius)
 {
     KeepPanelInside(PNCircle);

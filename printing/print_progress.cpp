@@ -9,8 +9,16 @@
 
 namespace printing {
 
-TPPPrnPrgDlg::TPPPrnPrgDlg(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+std::span<const ProgressCommand> TPPPrnPrgDlg::Commands()
+{
+    static const ProgressCommand rows[] = {
+        {"btnCancel", "&Cancel", "", nullptr, plat::Call<&TPPPrnPrgDlg::btnCancelClick>},
+    };
+    return rows;
+}
+
+TPPPrnPrgDlg::TPPPrnPrgDlg(QWidget *parent, std::function<void()> cancelJob)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), cancelJob_(std::move(cancelJob))
 {
     setWindowTitle(QStringLiteral("Print Progress"));
     auto *layout = new QVBoxLayout(this);
@@ -29,14 +37,22 @@ TPPPrnPrgDlg::TPPPrnPrgDlg(QWidget *parent)
     ProgBar->setRange(0, 1);
     ProgBar->setValue(0);
     layout->addWidget(ProgBar);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel = new QPushButton(this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setDefault(true);
+    plat::WireTable<TPPPrnPrgDlg>(*this, Commands());
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(btnCancel);
     row->addStretch();
     layout->addLayout(row);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPPPrnPrgDlg::btnCancelClick()
+{
+    reject();
+    if (cancelJob_)
+        cancelJob_();
 }
 
 DialogProgress::~DialogProgress() { Finish(); }
@@ -45,9 +61,8 @@ void DialogProgress::Update(const QString &caption, const QString &status, const
                             bool showCancel)
 {
     if (!dialog_) {
-        dialog_ = new TPPPrnPrgDlg(nullptr);
+        dialog_ = new TPPPrnPrgDlg(nullptr, [this] { prn_.CancelPrinting(); });
         dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
-        QObject::connect(dialog_->btnCancel, &QPushButton::clicked, dialog_, [this] { prn_.CancelPrinting(); });
         if (!showCancel) {
             dialog_->btnCancel->setEnabled(false);
             dialog_->btnCancel->hide();

@@ -754,6 +754,30 @@ TEST_F(PlanTest, EditingFollowsTheWindowsOptions)
     EXPECT_FALSE(d.IntersectOffSegment);
 }
 
+// "Продолжить" and "Перпендикуляр" of the input panel exclude each other:
+// ticking one unticks the other; unticking leaves the other as it is.
+TEST_F(PlanTest, ContinueAndPerpendicularExcludeEachOther)
+{
+    Tool(FormControl<QToolButton>(form, "SBDigit"));
+    QCheckBox *continueBox = FormControl<QCheckBox>(form, "CB180");
+    QCheckBox *perpendicular = FormControl<QCheckBox>(form, "CBPerpend");
+    ASSERT_TRUE(continueBox->isVisible());
+    const auto tick = [](QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+    struct Step {
+        QCheckBox *clicked;
+        bool continueOn, perpendicularOn;
+    };
+    const Step steps[] = {
+        {continueBox, true, false},   {perpendicular, false, true}, {continueBox, true, false},
+        {continueBox, false, false},  {perpendicular, false, true}, {perpendicular, false, false},
+    };
+    for (const Step &s : steps) {
+        tick(s.clicked);
+        EXPECT_EQ(continueBox->isChecked(), s.continueOn) << s.clicked->objectName().toStdString();
+        EXPECT_EQ(perpendicular->isChecked(), s.perpendicularOn) << s.clicked->objectName().toStdString();
+    }
+}
+
 // A click with a modifier in the circles tool puts the common point of the
 // circles on the click's side into an object of its own; the circles go.
 TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)

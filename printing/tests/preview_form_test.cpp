@@ -369,6 +369,26 @@ TEST_F(PreviewForm, PrintingMessages)
     EXPECT_EQ(log, QStringList{"E:" + QString::fromUtf8(NoPrinterText) + "."});
 }
 
+// One click on the progress dialog's Cancel dismisses the dialog and then
+// cancels the job; a dialog without a job only closes.
+TEST(PrintProgressDialog, CancelClosesTheDialogThenCancelsTheJob)
+{
+    QStringList seen;
+    QWidget *shown = nullptr;
+    TPPPrnPrgDlg dialog(nullptr, [&] { seen << (shown->isVisible() ? "job cancelled, dialog shown" : "job cancelled"); });
+    shown = &dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList{"job cancelled"});
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.btnCancel->text(), "&Cancel");
+
+    TPPPrnPrgDlg alone;
+    alone.show();
+    QTest::mouseClick(alone.btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(alone.isVisible());
+}
+
 TEST_F(PreviewForm, RightPressOnThePageOpensThePageMenu)
 {
     auto form = Shown();

@@ -66,11 +66,15 @@ QGroupBox *RadioGroup(const QString &title, const QStringList &items, QButtonGro
 } // namespace
 
 // The window's buttons; its opener applies the settings after "Применить".
+// The two angle boxes keep one of them ticked and name their units; their
+// captions follow the ticks.
 std::span<const ParamCommand> TParamForm::Commands()
 {
     static const ParamCommand rows[] = {
         {"BitBtn1", "Применить", "", nullptr, plat::Call<&TParamForm::accept>},
         {"BitBtn2", "Отменить", "", nullptr, plat::Call<&TParamForm::reject>},
+        {"CheckBox6", "", "", nullptr, plat::Call<&TParamForm::CheckBox6Click>},
+        {"CheckBox7", "", "", nullptr, plat::Call<&TParamForm::CheckBox7Click>},
     };
     return rows;
 }
@@ -118,7 +122,9 @@ TParamForm::TParamForm(QWidget *parent) : QDialog(parent)
 
     GroupBox2 = new QGroupBox(QStringLiteral("Представление углов"), this);
     CheckBox6 = new QCheckBox(GroupBox2);
+    CheckBox6->setObjectName(QStringLiteral("CheckBox6"));
     CheckBox7 = new QCheckBox(GroupBox2);
+    CheckBox7->setObjectName(QStringLiteral("CheckBox7"));
     Label3 = new QLabel(QStringLiteral("Точность теодолита (сек)"), GroupBox2);
     UpDown1 = new BoundedSpinBox(1, 60, 3, GroupBox2);
     auto *g2 = new QGridLayout(GroupBox2);
@@ -176,8 +182,6 @@ TParamForm::TParamForm(QWidget *parent) : QDialog(parent)
 
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { SetTrackLabels(); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this] { SetTrackLabels(); });
-    connect(CheckBox6, &QCheckBox::clicked, this, [this] { CheckBox6Click(); });
-    connect(CheckBox7, &QCheckBox::clicked, this, [this] { CheckBox7Click(); });
     SetAngleCaptions();
     SetTrackLabels();
 }
