@@ -1,7 +1,8 @@
 // One digitised click on a large object: the node is laid off by the typed
 // angle and line, stored, the sections numbered from it, and the whole object
 // goes back to the GIS (the map command and one ApplayMap per node). The
-// work is linear in the number of nodes.
+// undo levels of the clicks pile up as they do for a user. The work is
+// linear in the number of nodes.
 #include "construction/builder_model.h"
 #include "construction/coord_systems.h"
 #include "survey/geo_object.h"
@@ -59,12 +60,18 @@ void BM_DigitisedClick(benchmark::State &state)
         double x = n * 10.0, y = 20.0;
         m.ApplayGeo(2, x, y, 0, 0);
         benchmark::DoNotOptimize(x);
-        // Back to n nodes: the stored node and the new input row go, and so
-        // does the undo snapshot.
+        // Back to n nodes: the stored node and the new input row go. The undo
+        // levels stay, as a user's clicks leave them: each click pushes one.
         o.DimGeo.resize(size_t(n));
-        Drawing().UndoObj.reset();
     }
     benchmark::DoNotOptimize(host.sum);
+    // What the levels hold after the run: the first click's n records, then
+    // what each later click changed (a record or two, whatever n is).
+    const DrawingState &d = Drawing();
+    const double levels = double(d.UndoStarts.size());
+    const double held = d.UndoObj ? double(d.UndoObj->Count()) : 0.0;
+    state.counters["undoLevels"] = levels;
+    state.counters["undoRecordsPerClick"] = levels > 1 ? (held - n) / (levels - 1) : 0.0;
     state.SetComplexityN(n);
     m.FreeState();
 }

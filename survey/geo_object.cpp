@@ -163,6 +163,8 @@ DrawingState &DrawingState::operator=(DrawingState &&other) noexcept
         HeldObj = other.HeldObj;
         UndoObj = std::move(other.UndoObj);
         UndoStarts = std::move(other.UndoStarts);
+        UndoShared = std::move(other.UndoShared);
+        UndoTop = std::move(other.UndoTop);
         CopyObj = std::move(other.CopyObj);
         KeyObj = std::move(other.KeyObj);
         ToolMode = other.ToolMode;
@@ -231,6 +233,8 @@ void DrawingState::Clear()
     HeldObj = nullptr;
     UndoObj.reset();
     UndoStarts.clear();
+    UndoShared.clear();
+    UndoTop = {};
     CopyObj.reset();
     KeyObj.reset();
     for (auto &obj : ObjList)

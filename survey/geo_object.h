@@ -190,10 +190,25 @@ struct DrawingState {
     TGeoObj *ActiveObj = nullptr;
     TGeoObj *HeldObj = nullptr;
     std::unique_ptr<TGeoObj> UndoObj; // detached
-    // Index in UndoObj->DimGeo of the first record of each undo snapshot, oldest
+    // Index in UndoObj->DimGeo of the first record of each undo level, oldest
     // first. Kept apart from the records so that no flag of a point can split a
-    // snapshot. Valid only for the UndoObj that SaveUndo created.
+    // level. Valid only for the UndoObj that SaveUndo created.
     std::vector<int> UndoStarts;
+    // Per level: how many leading records of the level below's full snapshot
+    // this level shares. A level's snapshot is those records followed by its
+    // own (UndoObj from its start to the next level's start); the first
+    // level shares none.
+    std::vector<int> UndoShared;
+    // The top level's full snapshot as pointers into UndoObj's records, and the
+    // UndoObj state the levels were left in (undo.cpp keeps it; a different
+    // UndoObj or record count means the levels were changed elsewhere).
+    struct UndoTopView {
+        const TGeoObj *of = nullptr;
+        int count = 0;
+        const TGeoPoint *last = nullptr;
+        size_t levels = 0;
+        std::vector<const TGeoPoint *> records;
+    } UndoTop;
     std::unique_ptr<TGeoObj> CopyObj; // detached
     std::unique_ptr<TGeoObj> KeyObj;  // detached
     uint8_t ToolMode = tmInput;

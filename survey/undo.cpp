@@ -3,6 +3,98 @@
 #include "geo_object.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Whether the levels and the view are still those SaveUndo or RestoreUndo left
+// for this very UndoObj.
+bool LevelsIntact(const DrawingState &d)
+{
+    const TGeoObj &undo = *d.UndoObj;
+    const DrawingState::UndoTopView &top = d.UndoTop;
+    return top.of == &undo && top.count == undo.Count() && top.levels == d.UndoStarts.size() &&
+           d.UndoShared.size() == d.UndoStarts.size() &&
+           top.last == (undo.DimGeo.empty() ? nullptr : undo.DimGeo.back().get());
+}
+
+void Remember(DrawingState &d)
+{
+    const TGeoObj &undo = *d.UndoObj;
+    DrawingState::UndoTopView &top = d.UndoTop;
+    top.of = &undo;
+    top.count = undo.Count();
+    top.last = undo.DimGeo.empty() ? nullptr : undo.DimGeo.back().get();
+    top.levels = d.UndoStarts.size();
+}
+
+// Completes the view of the top level's full snapshot, keeping its first
+// `keep` entries (already those of the top level). Walks down the levels
+// taking each level's own records that fall below what is still missing:
+// O(records filled + levels walked).
+void FillTop(DrawingState &d, size_t keep)
+{
+    const TGeoObj &undo = *d.UndoObj;
+    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    if (d.UndoStarts.empty()) {
+        view.clear();
+        return;
+    }
+    size_t k = d.UndoStarts.size() - 1;
+    size_t hi = size_t(d.UndoShared[k]) + size_t(undo.Count() - d.UndoStarts[k]);
+    keep = std::min(keep, hi);
+    view.resize(hi);
+    for (;;) {
+        const size_t shared = size_t(d.UndoShared[k]);
+        const size_t start = size_t(d.UndoStarts[k]);
+        // Level k's own records sit at shared.. of its full snapshot.
+        for (size_t pos = std::max(shared, keep); pos < hi; ++pos)
+            view[pos] = undo.DimGeo[start + pos - shared].get();
+        hi = std::min(hi, shared);
+        if (hi <= keep || k == 0)
+            break;
+        --k;
+    }
+}
+
+// Puts the levels right for the UndoObj as it is now, when it was changed
+// elsewhere. Records added at the end join the top level; after any other
+// change (reset, replaced, records removed) every level that still starts
+// inside it is taken as a full snapshot of its own (its empty rows dropped),
+// and the view is built anew.
+void CheckLevels(DrawingState &d)
+{
+    if (LevelsIntact(d))
+        return;
+    TGeoObj &undo = *d.UndoObj;
+    const DrawingState::UndoTopView &top = d.UndoTop;
+    if (top.of == &undo && top.levels == d.UndoStarts.size() && d.UndoShared.size() == d.UndoStarts.size() &&
+        !d.UndoStarts.empty() && top.count < undo.Count() && top.count > 0 &&
+        top.last == undo.DimGeo[size_t(top.count) - 1].get()) {
+        // Records added after the levels: they join the top level.
+        auto added = undo.DimGeo.begin() + top.count;
+        undo.DimGeo.erase(std::remove(added, undo.DimGeo.end(), nullptr), undo.DimGeo.end());
+        for (auto it = undo.DimGeo.begin() + top.count; it != undo.DimGeo.end(); ++it)
+            d.UndoTop.records.push_back(it->get());
+        Remember(d);
+        return;
+    }
+    while (!d.UndoStarts.empty() && d.UndoStarts.back() >= undo.Count())
+        d.UndoStarts.pop_back();
+    size_t level = 0, kept = 0;
+    for (size_t i = 0; i < undo.DimGeo.size(); ++i) {
+        for (; level < d.UndoStarts.size() && size_t(d.UndoStarts[level]) <= i; ++level)
+            d.UndoStarts[level] = int(kept);
+        if (undo.DimGeo[i])
+            undo.DimGeo[kept++] = std::move(undo.DimGeo[i]);
+    }
+    undo.DimGeo.resize(kept);
+    d.UndoShared.assign(d.UndoStarts.size(), 0);
+    FillTop(d, 0);
+    Remember(d);
+}
+
+} // namespace
 
 void SaveUndo()
 {
@@ -17,17 +109,39 @@ void SaveUndo()
     if (!d.UndoObj) {
         d.UndoObj = d.NewDetached(true);
         d.UndoStarts.clear();
+        d.UndoShared.clear();
+        d.UndoTop = {};
+        Remember(d);
     }
+    CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
+    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+
+    // The leading records that equal the top level's snapshot byte for byte
+    // are shared with it; only the rest is copied.
+    auto it = obj->DimGeo.begin();
+    size_t shared = 0;
+    for (; it != obj->DimGeo.end(); ++it) {
+        if (!*it)
+            continue;
+        if (shared == view.size() || std::memcmp(it->get(), view[shared], sizeof(TGeoPoint)) != 0)
+            break;
+        ++shared;
+    }
     d.UndoStarts.push_back(undo.Count());
-    // At most one growth of the list for the whole snapshot (and geometric,
-    // as snapshots pile up), each record copied once.
-    const size_t needed = undo.DimGeo.size() + records;
+    d.UndoShared.push_back(int(shared));
+    view.resize(shared);
+    // At most one growth of the list for the level (and geometric, as levels
+    // pile up), each record copied once.
+    const size_t needed = undo.DimGeo.size() + (records - shared);
     if (needed > undo.DimGeo.capacity())
         undo.DimGeo.reserve(std::max(needed, 2 * undo.DimGeo.capacity()));
-    for (const auto &p : obj->DimGeo)
-        if (p)
-            undo.DimGeo.push_back(std::make_unique<TGeoPoint>(*p));
+    for (; it != obj->DimGeo.end(); ++it)
+        if (*it) {
+            undo.DimGeo.push_back(std::make_unique<TGeoPoint>(**it));
+            view.push_back(undo.DimGeo.back().get());
+        }
+    Remember(d);
 }
 
 void RestoreUndo()
@@ -35,33 +149,36 @@ void RestoreUndo()
     DrawingState &d = Drawing();
     if (!d.UndoObj || d.UndoObj->Count() == 0)
         return;
+    CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-
-    // The snapshot starts at the last recorded start still inside UndoObj; a
-    // start list that does not fit (UndoObj changed behind our back) falls back
-    // to the whole of UndoObj as one snapshot.
-    while (!d.UndoStarts.empty() && d.UndoStarts.back() >= undo.Count())
-        d.UndoStarts.pop_back();
-    const int from = d.UndoStarts.empty() ? 0 : d.UndoStarts.back();
-    if (!d.UndoStarts.empty())
-        d.UndoStarts.pop_back();
+    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
 
     if (!d.ActiveObj)
         d.ActiveObj = d.NewObject(true);
     TGeoObj &obj = *d.ActiveObj;
     obj.BrowserEditorOff();
     obj.DimGeo.clear();
-    for (int i = from; i < undo.Count(); ++i) {
-        if (const TGeoPoint *p = undo.Point(i)) {
-            TGeoPoint *copy = obj.AddPoint();
-            *copy = *p;
-            copy->Mark = 0;
-        }
+    obj.DimGeo.reserve(view.size());
+    for (const TGeoPoint *p : view) {
+        TGeoPoint *copy = obj.AddPoint();
+        *copy = *p;
+        copy->Mark = 0;
+    }
+
+    // Only the top level's own records go; the level below it shares the
+    // view's first records and gets the rest from the levels under it.
+    const int from = d.UndoStarts.empty() ? 0 : d.UndoStarts.back();
+    const size_t keep = d.UndoShared.empty() ? 0 : size_t(d.UndoShared.back());
+    if (!d.UndoStarts.empty()) {
+        d.UndoStarts.pop_back();
+        d.UndoShared.pop_back();
     }
     undo.DimGeo.erase(undo.DimGeo.begin() + from, undo.DimGeo.end());
+    FillTop(d, keep);
+    Remember(d);
 
-    GeoView &view = d.view();
-    view.InvalidatePoint(nullptr);
+    GeoView &view_ = d.view();
+    view_.InvalidatePoint(nullptr);
     obj.BrowserRefresh();
-    view.UpdateCaption();
+    view_.UpdateCaption();
 }

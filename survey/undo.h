@@ -1,7 +1,10 @@
 #pragma once
-// Undo snapshots of the edited object. Each editing operation pushes a copy of
-// ActiveObj's records onto UndoObj; RestoreUndo pops the last one back. Levels
-// are unbounded; freeing UndoObj drops them all.
+// Undo snapshots of the edited object. Each editing operation pushes a level
+// holding the snapshot of ActiveObj's records; RestoreUndo pops the last one
+// back. A level keeps only the records from its first difference with the
+// level below on (the leading records equal byte for byte are shared), so a
+// click on a large object stores what the click changed. Levels are unbounded;
+// freeing UndoObj drops them all.
 
 // Pushes a snapshot of ActiveObj (empty rows are passed over). Nothing when
 // there is no ActiveObj or it has no records. Creates UndoObj on first use,

@@ -3,6 +3,9 @@
 #include "survey/undo.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,218 @@ TEST_F(UndoTest, FreedUndoObjectStartsAfresh)
     obj->AddPoint()->X = 8;
     RestoreUndo();
     EXPECT_EQ(Xs(*obj), (std::vector<double>{7}));
+    EXPECT_EQ(d.UndoObj->Count(), 0);
+}
+
+// The records of an object byte for byte, empty rows passed over.
+using Bytes = std::vector<TGeoPoint>;
+
+Bytes Copy(const TGeoObj &o)
+{
+    Bytes out;
+    for (const TGeoPoint *p : o.Records())
+        out.push_back(*p);
+    return out;
+}
+
+bool Same(const Bytes &a, const Bytes &b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TGeoPoint)) == 0);
+}
+
+Bytes Unmarked(Bytes b)
+{
+    for (TGeoPoint &p : b)
+        p.Mark = 0;
+    return b;
+}
+
+void Fill(TGeoObj &o, int n)
+{
+    o.DimGeo.clear();
+    for (int i = 0; i < n; ++i) {
+        TGeoPoint *p = o.AddPoint();
+        p->X = 1000.0 + i;
+        p->Y = 2000.0 - 0.5 * i;
+        p->Otmetka = float(i % 7);
+        p->Nomer.setBytes(std::string(1, char('A' + i % 26)));
+    }
+}
+
+// A large object edited many times, one change per edit: the levels hold what
+// each edit changed, and going back level by level gives every earlier state
+// exactly (the restored records have Mark 0).
+TEST_F(UndoTest, LevelsHoldOnlyTheChangeAndGoBackExactly)
+{
+    constexpr int n = 8000;
+    struct Edit {
+        const char *what;
+        std::function<void(TGeoObj &)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"node appended", [](TGeoObj &o) { o.AddPoint()->X = 7; }},
+        {"middle node moved", [](TGeoObj &o) { o.DimGeo[n / 2]->Y += 0.001; }},
+        {"node removed near the end", [](TGeoObj &o) { o.DimGeo.erase(o.DimGeo.end() - 3); }},
+        {"node inserted near the end", [](TGeoObj &o) { o.InsertPoint(o.Count() - 2)->X = 5; }},
+        {"empty rows put in", [](TGeoObj &o) {
+             o.DimGeo.emplace_back();
+             o.DimGeo.insert(o.DimGeo.begin() + o.Count() - 4, nullptr);
+         }},
+        {"mark set on the last node", [](TGeoObj &o) { o.DimGeo[size_t(o.Count()) - 2]->Mark = 1; }},
+        {"nothing changed", [](TGeoObj &) {}},
+        {"last node removed", [](TGeoObj &o) { o.DimGeo.pop_back(); o.DimGeo.pop_back(); }},
+        {"first node renamed", [](TGeoObj &o) { o.DimGeo[0]->Nomer.setBytes("Az"); }},
+        {"empty rows taken out", [](TGeoObj &o) {
+             std::erase_if(o.DimGeo, [](const auto &p) { return !p; });
+         }},
+    };
+
+    DrawingState &d = Drawing();
+    TGeoObj *obj = d.NewObject(true);
+    d.ActiveObj = obj;
+    Fill(*obj, n);
+    std::vector<Bytes> states;
+    constexpr int rounds = 10; // 100 levels over 8,000 records
+    for (int round = 0; round < rounds; ++round)
+        for (const Edit &e : edits) {
+            states.push_back(Copy(*obj));
+            SaveUndo();
+            e.apply(*obj);
+        }
+    ASSERT_TRUE(d.UndoObj);
+    // A level holds the records from its first difference with the level
+    // below on (the first level all of them): in all about 56,000 records,
+    // where a full copy per level would be 800,000.
+    size_t changed = 0;
+    for (size_t level = 0; level < states.size(); ++level) {
+        size_t same = 0;
+        if (level > 0)
+            while (same < states[level].size() && same < states[level - 1].size() &&
+                   std::memcmp(&states[level][same], &states[level - 1][same], sizeof(TGeoPoint)) == 0)
+                ++same;
+        changed += states[level].size() - same;
+    }
+    EXPECT_EQ(d.UndoObj->Count(), int(changed)) << "levels hold copies of records that did not change";
+
+    for (size_t level = states.size(); level-- > 0;) {
+        RestoreUndo();
+        const Bytes restored = Copy(*obj);
+        EXPECT_TRUE(Same(restored, Unmarked(states[level])))
+            << "level " << level << " (after '" << edits[level % edits.size()].what << "' was undone)";
+        EXPECT_EQ(obj->Count(), int(restored.size())) << "no empty rows come back";
+    }
+    EXPECT_EQ(d.UndoObj->Count(), 0);
+    const Bytes first = Copy(*obj);
+    RestoreUndo(); // nothing left
+    EXPECT_TRUE(Same(Copy(*obj), first));
+}
+
+// Digitising: every click adds a node or moves the last one. The levels
+// grow by the nodes the clicks touched, not by the object's size per click.
+TEST_F(UndoTest, DigitisingClicksKeepOnlyTheNodesTheyTouch)
+{
+    constexpr int n = 5000, clicks = 200;
+    DrawingState &d = Drawing();
+    TGeoObj *obj = d.NewObject(true);
+    d.ActiveObj = obj;
+    Fill(*obj, n);
+    obj->DimGeo.emplace_back(); // the input row
+    const Bytes before = Copy(*obj);
+    std::vector<size_t> sizes;
+    for (int click = 0; click < clicks; ++click) {
+        sizes.push_back(obj->DimGeo.size() - 1); // the input row is empty
+        SaveUndo();
+        if (click % 3 == 2) {
+            obj->DimGeo[obj->DimGeo.size() - 2]->X += 1;
+        } else {
+            obj->DimGeo.back() = std::make_unique<TGeoPoint>(*obj->DimGeo[obj->DimGeo.size() - 2]);
+            obj->DimGeo.back()->Y += 1;
+            obj->DimGeo.emplace_back();
+        }
+    }
+    EXPECT_LE(d.UndoObj->Count(), n + 2 * clicks) << "a click copies the whole object";
+    for (int click = clicks; click-- > 0;) {
+        RestoreUndo();
+        ASSERT_EQ(size_t(obj->Count()), sizes[size_t(click)]) << "click " << click;
+    }
+    EXPECT_TRUE(Same(Copy(*obj), before));
+    EXPECT_EQ(d.UndoObj->Count(), 0);
+}
+
+// Saves and restores interleaved, as a user who undoes and edits again, and
+// the levels freed or replaced from outside between saves.
+TEST_F(UndoTest, UndoThenEditAgainAndLevelsChangedElsewhere)
+{
+    constexpr int n = 5000;
+    DrawingState &d = Drawing();
+    TGeoObj *obj = d.NewObject(true);
+    d.ActiveObj = obj;
+    Fill(*obj, n);
+    std::vector<Bytes> states; // what each level must give back
+    auto save = [&] {
+        states.push_back(Copy(*obj));
+        SaveUndo();
+    };
+    auto restore = [&](const char *where) {
+        ASSERT_FALSE(states.empty()) << where;
+        RestoreUndo();
+        EXPECT_TRUE(Same(Copy(*obj), Unmarked(states.back()))) << where << ", level " << states.size() - 1;
+        states.pop_back();
+    };
+
+    for (int i = 0; i < 5; ++i) {
+        save();
+        obj->AddPoint()->X = i;
+    }
+    restore("after five appends");
+    restore("after five appends");
+    save(); // an edit after undoing: shares with the level now on top
+    obj->DimGeo[size_t(n) - 10]->X = -1;
+    save();
+    obj->DimGeo.pop_back();
+    EXPECT_LT(d.UndoObj->Count(), n + 30);
+    restore("after the edits over the undone levels");
+    restore("after the edits over the undone levels");
+    restore("after the edits over the undone levels");
+
+    // Finishing the object frees every level; the next save starts afresh.
+    d.UndoObj.reset();
+    states.clear();
+    const int size = obj->Count();
+    save();
+    obj->DimGeo[3]->Y = 1;
+    save();
+    obj->DimGeo[4]->Y = 1;
+    EXPECT_EQ(d.UndoObj->Count(), size + (size - 3)) << "the second level shares the first three records";
+    restore("after a reset");
+
+    // UndoObj replaced by another object without the start list being told:
+    // everything it holds is one level.
+    d.UndoObj = d.NewDetached();
+    states.clear();
+    save();
+    obj->AddPoint()->X = 1;
+    save();
+    obj->DimGeo[0]->X = 2;
+    restore("after a replacement");
+    restore("after a replacement");
+    EXPECT_EQ(d.UndoObj->Count(), 0);
+
+    // Records put into UndoObj elsewhere join the last level, which is then
+    // taken whole; the level below is still given back exactly.
+    Fill(*obj, 10);
+    states.clear();
+    save();
+    obj->DimGeo[9]->X = 3;
+    save();
+    d.UndoObj->AddPoint()->X = 42;
+    d.UndoObj->DimGeo.emplace_back(); // and an empty row
+    RestoreUndo();
+    ASSERT_EQ(obj->Count(), 11);
+    EXPECT_EQ(obj->Point(9)->X, 3);
+    EXPECT_EQ(obj->Point(10)->X, 42);
+    states.pop_back();
+    restore("after records were added elsewhere");
     EXPECT_EQ(d.UndoObj->Count(), 0);
 }
 
