@@ -126,6 +126,49 @@ void FormatGeneral(double value, std::string &out)
     out.assign(buf, res.ptr);
 }
 
+double FormatGeneralRead(double value, std::string &out)
+{
+    FormatGeneral(value, out);
+    if (!std::isfinite(value))
+        return ReadNumber(out).value;
+    // The text is [-]digits[.digits][E(+|-)digits] with at most 15 significant
+    // digits, so its digits taken as a whole number are exact in a double
+    // (below 2^53). Powers of ten up to 1e22 are exact too, and then one
+    // multiplication or division rounds the text's exact value correctly:
+    // the number from_chars (and so ReadNumber) gives for it.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *c = out.data();
+    const char *const end = c + out.size();
+    const bool negative = c != end && *c == '-';
+    if (negative)
+        ++c;
+    int64_t mantissa = 0;
+    int scale = 0;
+    bool fraction = false;
+    for (; c != end && *c != 'E'; ++c) {
+        if (*c == '.') {
+            fraction = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + (*c - '0');
+        if (fraction)
+            --scale;
+    }
+    if (c != end) {
+        int e = 0;
+        const bool down = c + 1 != end && c[1] == '-';
+        for (c += 2; c < end; ++c)
+            e = e * 10 + (*c - '0');
+        scale += down ? -e : e;
+    }
+    if (mantissa >= (int64_t(1) << 53) || scale < -22 || scale > 22)
+        return ReadNumber(out).value;
+    const double m = double(mantissa);
+    const double v = scale < 0 ? m / Powers[-scale] : m * Powers[scale];
+    return negative ? -v : v;
+}
+
 std::string FormatGeneral(double value)
 {
     std::string s;

@@ -95,10 +95,20 @@ std::string NumText(double v)
     return plat::FormatGeneral(plat::CheckedFinite(v));
 }
 
-// The number's text written over the cell's own (its room used again).
+// How NetworkGrid::Value read a cell outside the angle columns.
+constexpr uint8_t ReadAsNumber = 255;
+
+// The number's text written over the cell's own (its room used again), with
+// the number that text reads as kept beside it.
 void SetNumber(NetworkGrid &g, int row, int col, double v)
 {
-    plat::FormatGeneral(plat::CheckedFinite(v), g.At(row, col));
+    NetworkCell &c = g.Cells[size_t(row)][size_t(col)];
+    c.Read = 0;
+    const double read = plat::FormatGeneralRead(plat::CheckedFinite(v), c.Text);
+    if (col < g.AngleColumns) {
+        c.Value = read;
+        c.Read = ReadAsNumber;
+    }
 }
 
 double Num(const std::string &text)
@@ -225,7 +235,7 @@ double NetworkGrid::Value(int row, int col) const
 {
     const NetworkCell &c = Cells[size_t(row)][size_t(col)];
     const bool angle = col >= AngleColumns;
-    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : uint8_t(255);
+    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
     if (c.Read != how) {
         c.Value = angle ? StrToAngle(c.Text) : Num(c.Text);
         c.Read = how;

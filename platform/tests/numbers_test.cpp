@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace plat;
 
@@ -92,6 +95,41 @@ TEST(FormatGeneral, FifteenSignificantDigits)
         EXPECT_EQ(FormatGeneral(c.value), c.text) << c.text;
         const double back = ReadNumber(FormatGeneral(c.value)).value;
         EXPECT_LE(std::abs(back - c.value), 5e-15 * std::abs(c.value)) << c.text;
+    }
+}
+
+// The number kept beside a written text is the number that text reads as, to
+// the bit: the fast path and the cases it leaves to the reader.
+TEST(FormatGeneral, KeptNumberIsTheTextRead)
+{
+    auto check = [](double v) {
+        std::string kept, text = "stale text of some length";
+        const double k = FormatGeneralRead(v, kept);
+        FormatGeneral(v, text);
+        ASSERT_EQ(kept, text) << text;
+        const double read = ReadNumber(text).value;
+        ASSERT_EQ(std::memcmp(&k, &read, sizeof k), 0) << text << " kept " << k << " read " << read;
+    };
+    const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.1 + 0.2, 1.0 / 3, 1.0 / 6, 12345.678901234567, -6123456.78912345678,
+                            7499999.9999999995, 1e-5, 1.2345e-5, 9.87654321e-6, 1e-7, 1e-22, 1e-23, 123456789012345678.0,
+                            1e15, 1e16, 999999999999999.9, 1e22, 1e23, 4.35e22, 5e-324, 2.2250738585072014e-308,
+                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity(), 0.000278, 1000.0 / 1062.5};
+    for (double v : cases)
+        check(v);
+    // Coordinates, lengths, weights and whatever else, across the exponents.
+    std::mt19937_64 gen(34);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 200000; ++i)
+        check(unit(gen) * std::pow(10.0, exponent(gen)));
+    std::uniform_int_distribution<uint64_t> bits;
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t b = bits(gen);
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v))
+            check(v);
     }
 }
 
