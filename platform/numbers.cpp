@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace plat {
@@ -116,9 +118,98 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
+namespace {
+
+// The 15 significant digits of `value` written in the fixed form the general
+// format uses for it (no exponent), worked out in exact integer arithmetic:
+// the value is m * 2^e, so value * 10^j is the integer m * 10^j shifted right
+// by -e bits, and the shifted-out bits give the rounding exactly. Returns the
+// end of the text, or nullptr when the value is outside 1e-4 <= |v| < 1e15,
+// rounds up to a 16th digit or lies exactly halfway: to_chars writes those.
+char *FixedDigits15(double value, char *buf)
+{
+    const double a = std::fabs(value);
+    if (!(a >= 1e-4 && a < 1e15))
+        return nullptr;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = int(bits >> 52);
+    if (biased == 0)
+        return nullptr;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = 1075 - biased; // a = m * 2^-shift
+    if (shift <= 0 || shift >= 127)
+        return nullptr;
+    using U = unsigned __int128;
+    constexpr uint64_t Lo = 100000000000000, Hi = 1000000000000000; // 10^14, 10^15
+    // 10^14 <= a * 10^j < 10^15 for j = 14 - floor(log10 a); the estimate is
+    // corrected against the exact product.
+    int j = 14 - int(std::floor(std::log10(a)));
+    U q = 0, rest = 0;
+    for (int tries = 0;; ++tries) {
+        if (j < 0 || j > 18 || tries > 2)
+            return nullptr;
+        U p = 1;
+        for (int k = 0; k < j; ++k)
+            p *= 10;
+        const U n = U(m) * p;
+        q = n >> shift;
+        rest = n - (q << shift);
+        if (q < Lo)
+            ++j;
+        else if (q >= Hi)
+            --j;
+        else
+            break;
+    }
+    const U half = U(1) << (shift - 1);
+    if (rest == half)
+        return nullptr;
+    if (rest > half)
+        ++q;
+    if (q >= Hi)
+        return nullptr;
+    char digits[15];
+    uint64_t d = uint64_t(q);
+    for (int k = 14; k >= 0; --k) {
+        digits[k] = char('0' + d % 10);
+        d /= 10;
+    }
+    int significant = 15;
+    while (significant > 1 && digits[significant - 1] == '0')
+        --significant;
+    const int point = 15 - j; // digits before the decimal point; <= 0 for a < 1
+    char *c = buf;
+    if (value < 0)
+        *c++ = '-';
+    if (point <= 0) {
+        *c++ = '0';
+        *c++ = '.';
+        for (int k = point; k < 0; ++k)
+            *c++ = '0';
+        for (int k = 0; k < significant; ++k)
+            *c++ = digits[k];
+    } else {
+        for (int k = 0; k < point; ++k)
+            *c++ = digits[k];
+        if (significant > point) {
+            *c++ = '.';
+            for (int k = point; k < significant; ++k)
+                *c++ = digits[k];
+        }
+    }
+    return c;
+}
+
+} // namespace
+
 void FormatGeneral(double value, std::string &out)
 {
     char buf[64];
+    if (char *end = FixedDigits15(value, buf)) {
+        out.assign(buf, end);
+        return;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     for (char *c = buf; c != res.ptr; ++c)
         if (*c == 'e')

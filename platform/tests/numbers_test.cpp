@@ -2,6 +2,7 @@
 #include "platform/numbers.h"
 
 #include <gtest/gtest.h>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -95,6 +96,39 @@ TEST(FormatGeneral, FifteenSignificantDigits)
         EXPECT_EQ(FormatGeneral(c.value), c.text) << c.text;
         const double back = ReadNumber(FormatGeneral(c.value)).value;
         EXPECT_LE(std::abs(back - c.value), 5e-15 * std::abs(c.value)) << c.text;
+    }
+}
+
+// The digits worked out in integers are those of the library's general form
+// of 15 digits, ties and carries included, in every range.
+TEST(FormatGeneral, SameTextAsTheLibrary)
+{
+    auto check = [](double v) {
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        std::string expected(buf, res.ptr);
+        for (char &c : expected)
+            if (c == 'e')
+                c = 'E';
+        ASSERT_EQ(FormatGeneral(v), expected);
+    };
+    const double cases[] = {100000000000000.5, -123456789012345.5, 999999999999999.5, 999999999999999.4,
+                            99999999999999.99, 9.999999999999995e-5, 1e-4, 0.0001, 0.00010000000000000001,
+                            0.000999999999999999, 0.5, 2.5, 1e15, 1e14, 1e14 + 1, 12345678901234.5, 0.1, 0.3,
+                            7500000.000000001, 5432109.87654321, 1234.56789012345678, -0.000123456789012345678};
+    for (double v : cases)
+        check(v);
+    std::mt19937_64 gen(15);
+    std::uniform_real_distribution<double> unit(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-7, 16);
+    for (int i = 0; i < 300000; ++i)
+        check(unit(gen) * std::pow(10.0, exponent(gen)));
+    // Halves of whole numbers, and numbers with few binary digits: exact ties and carries.
+    std::uniform_int_distribution<int64_t> whole(0, int64_t(1) << 52);
+    std::uniform_int_distribution<int> bits(0, 60);
+    for (int i = 0; i < 100000; ++i) {
+        check(double(whole(gen)) + 0.5);
+        check(std::ldexp(double(whole(gen) >> 30), -bits(gen)));
     }
 }
 
