@@ -142,17 +142,35 @@ char *FixedDigits15(double value, char *buf)
         return nullptr;
     using U = unsigned __int128;
     constexpr uint64_t Lo = 100000000000000, Hi = 1000000000000000; // 10^14, 10^15
-    // 10^14 <= a * 10^j < 10^15 for j = 14 - floor(log10 a); the estimate is
+    static constexpr uint64_t Powers[19] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000};
+    // 10^14 <= a * 10^j < 10^15 for j = 14 - floor(log10 a); floor(log10 a)
+    // is floor(e2 log10 2) or one more (a = 1.f * 2^e2), and the estimate is
     // corrected against the exact product.
-    int j = 14 - int(std::floor(std::log10(a)));
+    const int e2 = biased - 1023;
+    int j = 14 - ((e2 * 78913) >> 18);
     U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
             return nullptr;
-        U p = 1;
-        for (int k = 0; k < j; ++k)
-            p *= 10;
-        const U n = U(m) * p;
+        const U n = U(m) * Powers[j];
         q = n >> shift;
         rest = n - (q << shift);
         if (q < Lo)
