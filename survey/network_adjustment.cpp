@@ -243,29 +243,61 @@ double NetworkGrid::Value(int row, int col) const
     return c.Value;
 }
 
+void NetworkGrid::LimitSpare()
+{
+    size_t cells = 0;
+    for (const auto &r : Cells)
+        cells += r.size();
+    spareLimit = std::max(spareLimit, cells);
+}
+
+void NetworkGrid::Keep(std::vector<NetworkCell> &row, size_t from)
+{
+    for (size_t c = from; c < row.size() && spare.size() < spareLimit; ++c)
+        if (row[c].Text.capacity() > std::string().capacity())
+            spare.push_back(std::move(row[c].Text));
+    row.resize(from);
+}
+
+NetworkCell NetworkGrid::Fresh()
+{
+    NetworkCell c;
+    if (!spare.empty()) {
+        c.Text = std::move(spare.back());
+        c.Text.clear();
+        spare.pop_back();
+    }
+    return c;
+}
+
 void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows, int columns)
 {
     Headers = headers;
+    LimitSpare();
+    for (size_t r = size_t(std::max(rows, 0)); r < Cells.size(); ++r)
+        Keep(Cells[r], 0);
     Cells.resize(size_t(rows));
     for (auto &r : Cells) {
-        r.clear();
+        Keep(r, 0);
         r.reserve(size_t(std::max(columns, int(headers.size()))));
-        r.resize(headers.size());
+        for (size_t c = 0; c < headers.size(); ++c)
+            r.push_back(Fresh());
     }
 }
 
 void NetworkGrid::Truncate()
 {
     Headers.resize(NetworkBaseColumns);
+    LimitSpare();
     for (auto &r : Cells)
-        r.resize(NetworkBaseColumns);
+        Keep(r, NetworkBaseColumns);
 }
 
 void NetworkGrid::AddColumn(const std::string &header)
 {
     Headers.push_back(header);
     for (auto &r : Cells)
-        r.emplace_back();
+        r.push_back(Fresh());
 }
 
 namespace {

@@ -82,6 +82,18 @@ struct NetworkGrid {
     void Truncate();
     // A new last column, empty.
     void AddColumn(const std::string &header);
+
+private:
+    // The room of texts dropped, for the cells made next: the approximations
+    // drop and make the same columns again on every run. No more are kept
+    // than the grid has had cells at once.
+    std::vector<std::string> spare;
+    size_t spareLimit = 0;
+    void LimitSpare();
+    // Drops the cells of `row` from `from` on, their room kept.
+    void Keep(std::vector<NetworkCell> &row, size_t from);
+    // An empty cell, in kept room when there is some.
+    NetworkCell Fresh();
 };
 
 // A row's traverse and junctions.
