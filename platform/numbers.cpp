@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace plat {
@@ -116,14 +118,164 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
+namespace {
+
+// The 15 significant digits of `value` written in the fixed form the general
+// format uses for it (no exponent), worked out in exact integer arithmetic:
+// the value is m * 2^e, so value * 10^j is the integer m * 10^j shifted right
+// by -e bits, and the shifted-out bits give the rounding exactly. Returns the
+// end of the text, or nullptr when the value is outside 1e-4 <= |v| < 1e15,
+// rounds up to a 16th digit or lies exactly halfway: to_chars writes those.
+char *FixedDigits15(double value, char *buf)
+{
+    const double a = std::fabs(value);
+    if (!(a >= 1e-4 && a < 1e15))
+        return nullptr;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = int(bits >> 52);
+    if (biased == 0)
+        return nullptr;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = 1075 - biased; // a = m * 2^-shift
+    if (shift <= 0 || shift >= 127)
+        return nullptr;
+    using U = unsigned __int128;
+    constexpr uint64_t Lo = 100000000000000, Hi = 1000000000000000; // 10^14, 10^15
+    static constexpr uint64_t Powers[19] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000};
+    // 10^14 <= a * 10^j < 10^15 for j = 14 - floor(log10 a); floor(log10 a)
+    // is floor(e2 log10 2) or one more (a = 1.f * 2^e2), and the estimate is
+    // corrected against the exact product.
+    const int e2 = biased - 1023;
+    int j = 14 - ((e2 * 78913) >> 18);
+    U q = 0, rest = 0;
+    for (int tries = 0;; ++tries) {
+        if (j < 0 || j > 18 || tries > 2)
+            return nullptr;
+        const U n = U(m) * Powers[j];
+        q = n >> shift;
+        rest = n - (q << shift);
+        if (q < Lo)
+            ++j;
+        else if (q >= Hi)
+            --j;
+        else
+            break;
+    }
+    const U half = U(1) << (shift - 1);
+    if (rest == half)
+        return nullptr;
+    if (rest > half)
+        ++q;
+    if (q >= Hi)
+        return nullptr;
+    char digits[15];
+    uint64_t d = uint64_t(q);
+    for (int k = 14; k >= 0; --k) {
+        digits[k] = char('0' + d % 10);
+        d /= 10;
+    }
+    int significant = 15;
+    while (significant > 1 && digits[significant - 1] == '0')
+        --significant;
+    const int point = 15 - j; // digits before the decimal point; <= 0 for a < 1
+    char *c = buf;
+    if (value < 0)
+        *c++ = '-';
+    if (point <= 0) {
+        *c++ = '0';
+        *c++ = '.';
+        for (int k = point; k < 0; ++k)
+            *c++ = '0';
+        for (int k = 0; k < significant; ++k)
+            *c++ = digits[k];
+    } else {
+        for (int k = 0; k < point; ++k)
+            *c++ = digits[k];
+        if (significant > point) {
+            *c++ = '.';
+            for (int k = point; k < significant; ++k)
+                *c++ = digits[k];
+        }
+    }
+    return c;
+}
+
+} // namespace
+
 void FormatGeneral(double value, std::string &out)
 {
     char buf[64];
+    if (char *end = FixedDigits15(value, buf)) {
+        out.assign(buf, end);
+        return;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     for (char *c = buf; c != res.ptr; ++c)
         if (*c == 'e')
             *c = 'E';
     out.assign(buf, res.ptr);
+}
+
+double FormatGeneralRead(double value, std::string &out)
+{
+    FormatGeneral(value, out);
+    if (!std::isfinite(value))
+        return ReadNumber(out).value;
+    // The text is [-]digits[.digits][E(+|-)digits] with at most 15 significant
+    // digits, so its digits taken as a whole number are exact in a double
+    // (below 2^53). Powers of ten up to 1e22 are exact too, and then one
+    // multiplication or division rounds the text's exact value correctly:
+    // the number from_chars (and so ReadNumber) gives for it.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *c = out.data();
+    const char *const end = c + out.size();
+    const bool negative = c != end && *c == '-';
+    if (negative)
+        ++c;
+    int64_t mantissa = 0;
+    int scale = 0;
+    bool fraction = false;
+    for (; c != end && *c != 'E'; ++c) {
+        if (*c == '.') {
+            fraction = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + (*c - '0');
+        if (fraction)
+            --scale;
+    }
+    if (c != end) {
+        int e = 0;
+        const bool down = c + 1 != end && c[1] == '-';
+        for (c += 2; c < end; ++c)
+            e = e * 10 + (*c - '0');
+        scale += down ? -e : e;
+    }
+    if (mantissa >= (int64_t(1) << 53) || scale < -22 || scale > 22)
+        return ReadNumber(out).value;
+    const double m = double(mantissa);
+    const double v = scale < 0 ? m / Powers[-scale] : m * Powers[scale];
+    return negative ? -v : v;
 }
 
 std::string FormatGeneral(double value)

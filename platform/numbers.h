@@ -36,6 +36,9 @@ std::string FormatShortest(double value);
 std::string FormatGeneral(double value);
 // The same written over `out` (its room used again).
 void FormatGeneral(double value, std::string &out);
+// FormatGeneral written over `out`, and the number ReadNumber reads that text
+// as, worked out from the digits just written instead of reading them again.
+double FormatGeneralRead(double value, std::string &out);
 
 // Nearest integer, a half going to the even neighbour.
 double RoundHalfEven(double value);

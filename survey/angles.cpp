@@ -4,6 +4,7 @@
 #include "params.h"
 #include "platform/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -35,20 +36,29 @@ double ReadInt(std::string_view s, size_t &pos, size_t maxChars = std::string_vi
     return v;
 }
 
-std::string Pad(long long v, int width)
+// v's digits appended with zeros in front up to `width` characters.
+void AppendPadded(std::string &out, long long v, int width)
 {
-    std::string s = std::to_string(v);
-    if (int(s.size()) < width)
-        s.insert(0, size_t(width) - s.size(), '0');
-    return s;
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    const int n = int(res.ptr - buf);
+    if (n < width)
+        out.append(size_t(width - n), '0');
+    out.append(buf, res.ptr);
 }
 
-std::string PadDegrees(double d)
+// Whole degrees, at least three digits.
+void AppendDegrees(std::string &out, double d)
 {
+    if (d >= 0.0 && d < 1e15) {
+        // A whole number below 2^53: its integer has the fixed form's digits.
+        AppendPadded(out, (long long)d, 3);
+        return;
+    }
     std::string s = plat::FormatFixed(d, 0);
     if (s.size() < 3)
         s.insert(0, 3 - s.size(), '0');
-    return s;
+    out += s;
 }
 
 } // namespace
@@ -218,7 +228,11 @@ std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
             q -= 600000;
             d += 1;
         }
-        out += PadDegrees(d) + "." + Pad(q / 10000, 2) + "." + Pad(q % 10000, 4);
+        AppendDegrees(out, d);
+        out += '.';
+        AppendPadded(out, q / 10000, 2);
+        out += '.';
+        AppendPadded(out, q % 10000, 4);
         return out;
     }
     long long mm = (long long)std::floor(m);
@@ -233,11 +247,17 @@ std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
         mm -= 60;
         d += 1;
     }
-    out += PadDegrees(d) + "." + Pad(mm, 2) + ".";
-    if (form == AngleForm::DmsFraction)
-        out += Pad(s / 100, 2) + "." + Pad(s % 100, 2);
-    else
-        out += Pad(s, 2);
+    AppendDegrees(out, d);
+    out += '.';
+    AppendPadded(out, mm, 2);
+    out += '.';
+    if (form == AngleForm::DmsFraction) {
+        AppendPadded(out, s / 100, 2);
+        out += '.';
+        AppendPadded(out, s % 100, 2);
+    } else {
+        AppendPadded(out, s, 2);
+    }
     return out;
 }
 

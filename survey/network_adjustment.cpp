@@ -95,10 +95,20 @@ std::string NumText(double v)
     return plat::FormatGeneral(plat::CheckedFinite(v));
 }
 
-// The number's text written over the cell's own (its room used again).
+// How NetworkGrid::Value read a cell outside the angle columns.
+constexpr uint8_t ReadAsNumber = 255;
+
+// The number's text written over the cell's own (its room used again), with
+// the number that text reads as kept beside it.
 void SetNumber(NetworkGrid &g, int row, int col, double v)
 {
-    plat::FormatGeneral(plat::CheckedFinite(v), g.At(row, col));
+    NetworkCell &c = g.Cells[size_t(row)][size_t(col)];
+    c.Read = 0;
+    const double read = plat::FormatGeneralRead(plat::CheckedFinite(v), c.Text);
+    if (col < g.AngleColumns) {
+        c.Value = read;
+        c.Read = ReadAsNumber;
+    }
 }
 
 double Num(const std::string &text)
@@ -225,7 +235,7 @@ double NetworkGrid::Value(int row, int col) const
 {
     const NetworkCell &c = Cells[size_t(row)][size_t(col)];
     const bool angle = col >= AngleColumns;
-    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : uint8_t(255);
+    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
     if (c.Read != how) {
         c.Value = angle ? StrToAngle(c.Text) : Num(c.Text);
         c.Read = how;
@@ -233,29 +243,61 @@ double NetworkGrid::Value(int row, int col) const
     return c.Value;
 }
 
+void NetworkGrid::LimitSpare()
+{
+    size_t cells = 0;
+    for (const auto &r : Cells)
+        cells += r.size();
+    spareLimit = std::max(spareLimit, cells);
+}
+
+void NetworkGrid::Keep(std::vector<NetworkCell> &row, size_t from)
+{
+    for (size_t c = from; c < row.size() && spare.size() < spareLimit; ++c)
+        if (row[c].Text.capacity() > std::string().capacity())
+            spare.push_back(std::move(row[c].Text));
+    row.resize(from);
+}
+
+NetworkCell NetworkGrid::Fresh()
+{
+    NetworkCell c;
+    if (!spare.empty()) {
+        c.Text = std::move(spare.back());
+        c.Text.clear();
+        spare.pop_back();
+    }
+    return c;
+}
+
 void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows, int columns)
 {
     Headers = headers;
+    LimitSpare();
+    for (size_t r = size_t(std::max(rows, 0)); r < Cells.size(); ++r)
+        Keep(Cells[r], 0);
     Cells.resize(size_t(rows));
     for (auto &r : Cells) {
-        r.clear();
+        Keep(r, 0);
         r.reserve(size_t(std::max(columns, int(headers.size()))));
-        r.resize(headers.size());
+        for (size_t c = 0; c < headers.size(); ++c)
+            r.push_back(Fresh());
     }
 }
 
 void NetworkGrid::Truncate()
 {
     Headers.resize(NetworkBaseColumns);
+    LimitSpare();
     for (auto &r : Cells)
-        r.resize(NetworkBaseColumns);
+        Keep(r, NetworkBaseColumns);
 }
 
 void NetworkGrid::AddColumn(const std::string &header)
 {
     Headers.push_back(header);
     for (auto &r : Cells)
-        r.emplace_back();
+        r.push_back(Fresh());
 }
 
 namespace {
@@ -810,26 +852,32 @@ double NetworkTable::Mean(const NetworkGrid &g, int row) const
     return g.Value(row, ncMean);
 }
 
+bool NetworkTable::JunctionStart(const NetworkRow &row, double &x, double &y, double &h) const
+{
+    const int from = Leader[size_t(row.Start)];
+    if (row.Tie || from < 0)
+        return false;
+    const bool means = !X.Empty(from, ncMean);
+    x = means ? X.Value(from, ncMean) : X.NewestValue(from);
+    y = means ? Y.Value(from, ncMean) : Y.NewestValue(from);
+    h = double(float(means ? H.Value(from, ncMean) : H.NewestValue(from)));
+    return true;
+}
+
 void NetworkTable::LoadNodeDirections(TGeoObj &obj, int q)
 {
     const NetworkRow &row = Rows[size_t(q)];
     // Several tie rows may end at one junction: the mean stands on the first.
     obj.Alfak = Mean(Alfa, Leader[size_t(row.End)]);
-    if (row.Tie)
+    double x, y, h;
+    if (!JunctionStart(row, x, y, h))
         return;
     int r = Leader[size_t(row.Start)];
     int s = Leader[size_t(row.End)];
-    if (r < 0)
-        return;
-    const int from = r;
     if (row.Reverse)
         std::swap(r, s);
     obj.Alfan = Mean(Alfa, r);
     obj.Alfak = Mean(Alfa, s);
-    const bool means = !X.Empty(from, ncMean);
-    const double x = means ? X.Value(from, ncMean) : X.NewestValue(from);
-    const double y = means ? Y.Value(from, ncMean) : Y.NewestValue(from);
-    const double h = means ? H.Value(from, ncMean) : H.NewestValue(from);
     if (EndHasAngle(*Rows[size_t(r)].Obj))
         obj.Alfan += 180.0;
     if (EndHasAngle(*Rows[size_t(s)].Obj))
@@ -855,21 +903,42 @@ void NetworkTable::LoadNodeCoordinates(TGeoObj &obj, int q)
 void NetworkTable::SolveTraversesXYH()
 {
     const int last = X.ColCount() - 1;
+    const bool reuse = reuseLaidOut && laidOut.size() == Rows.size();
+    if (!reuse)
+        laidOut.clear();
     for (int p = 0; p < int(Rows.size()); ++p) {
         const NetworkRow &row = Rows[size_t(p)];
-        TGeoObj &o = *row.Obj;
-        SavedEnds saved(o);
-        LoadNodeDirections(o, p);
-        LayOutBetweenJunctions(o);
-        const TGeoPoint *f = FirstRec(o), *l = LastRec(o);
-        if (row.Reverse) {
-            SetNumber(X, p, last, l->X - o.Fx);
-            SetNumber(Y, p, last, l->Y - o.Fy);
-            SetNumber(H, p, last, double(l->Otmetka) - o.Fh);
+        double x, y, h;
+        Sums sums;
+        if (reuse) {
+            // The traverse stands as its last layout left it (the same for
+            // every approximation); only the start junction's mean moved.
+            sums = laidOut[size_t(p)].Sum;
+            if (!JunctionStart(row, x, y, h)) {
+                x = laidOut[size_t(p)].X;
+                y = laidOut[size_t(p)].Y;
+                h = laidOut[size_t(p)].H;
+            }
         } else {
-            SetNumber(X, p, last, f->X + o.Fx);
-            SetNumber(Y, p, last, f->Y + o.Fy);
-            SetNumber(H, p, last, double(f->Otmetka) + o.Fh);
+            TGeoObj &o = *row.Obj;
+            SavedEnds saved(o);
+            LoadNodeDirections(o, p);
+            LayOutBetweenJunctions(o);
+            const TGeoPoint *start = row.Reverse ? LastRec(o) : FirstRec(o);
+            x = start->X;
+            y = start->Y;
+            h = double(start->Otmetka);
+            sums = {o.Fx, o.Fy, o.Fh};
+            laidOut.push_back({sums, x, y, h});
+        }
+        if (row.Reverse) {
+            SetNumber(X, p, last, x - sums.Fx);
+            SetNumber(Y, p, last, y - sums.Fy);
+            SetNumber(H, p, last, h - sums.Fh);
+        } else {
+            SetNumber(X, p, last, x + sums.Fx);
+            SetNumber(Y, p, last, y + sums.Fy);
+            SetNumber(H, p, last, h + sums.Fh);
         }
     }
 }
@@ -970,6 +1039,15 @@ void NetworkTable::Approximate()
             break;
     }
     WeightsXYH();
+    // The directions stand from here on: the traverses keep the layouts
+    // the first approximation of the coordinates gave them.
+    struct Reuse {
+        bool &on;
+        explicit Reuse(bool &flag) : on(flag) { on = true; }
+        ~Reuse() { on = false; }
+        Reuse(const Reuse &) = delete;
+        Reuse &operator=(const Reuse &) = delete;
+    } reuse(reuseLaidOut);
     while (X.ColCount() < Alfa.ColCount()) {
         for (NetworkGrid *g : {&X, &Y, &H})
             addColumn(*g);

@@ -82,6 +82,18 @@ struct NetworkGrid {
     void Truncate();
     // A new last column, empty.
     void AddColumn(const std::string &header);
+
+private:
+    // The room of texts dropped, for the cells made next: the approximations
+    // drop and make the same columns again on every run. No more are kept
+    // than the grid has had cells at once.
+    std::vector<std::string> spare;
+    size_t spareLimit = 0;
+    void LimitSpare();
+    // Drops the cells of `row` from `from` on, their room kept.
+    void Keep(std::vector<NetworkCell> &row, size_t from);
+    // An empty cell, in kept room when there is some.
+    NetworkCell Fresh();
 };
 
 // A row's traverse and junctions.
@@ -208,6 +220,20 @@ private:
     std::vector<int> Leader;
     // Per junction, the rows ending there and the rows starting there, in table order.
     std::vector<std::vector<int>> ByEnd, ByStart;
+    // Per row, the sums of the increments (X, Y, H) its traverse gave when
+    // laid out between the junction directions, and the point it started
+    // from. While "Расчет" carries the coordinates the directions stay as
+    // they are, so every approximation after the first takes the sums from
+    // here instead of laying the traverse out again.
+    struct Sums {
+        double Fx, Fy, Fh;
+    };
+    struct LaidOut {
+        Sums Sum;
+        double X, Y, H;
+    };
+    std::vector<LaidOut> laidOut;
+    bool reuseLaidOut = false;
 
     // The steps of "Сброс".
     struct Placement;
@@ -231,6 +257,11 @@ private:
     void BuildXYH();
     void NormaliseWeights(NetworkGrid &g);
     void LoadNodeDirections(TGeoObj &obj, int row);
+    // The coordinates a row's traverse starts from: its start junction's
+    // mean (the newest value before there are means), the height as the
+    // point stores it. False for a tie row or a start without a leading row:
+    // the traverse keeps its own first point.
+    bool JunctionStart(const NetworkRow &row, double &x, double &y, double &h) const;
     void LoadNodeCoordinates(TGeoObj &obj, int row);
     double Mean(const NetworkGrid &g, int row) const;
 };

@@ -2,8 +2,12 @@
 #include "platform/numbers.h"
 
 #include <gtest/gtest.h>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace plat;
 
@@ -92,6 +96,74 @@ TEST(FormatGeneral, FifteenSignificantDigits)
         EXPECT_EQ(FormatGeneral(c.value), c.text) << c.text;
         const double back = ReadNumber(FormatGeneral(c.value)).value;
         EXPECT_LE(std::abs(back - c.value), 5e-15 * std::abs(c.value)) << c.text;
+    }
+}
+
+// The digits worked out in integers are those of the library's general form
+// of 15 digits, ties and carries included, in every range.
+TEST(FormatGeneral, SameTextAsTheLibrary)
+{
+    auto check = [](double v) {
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        std::string expected(buf, res.ptr);
+        for (char &c : expected)
+            if (c == 'e')
+                c = 'E';
+        ASSERT_EQ(FormatGeneral(v), expected);
+    };
+    const double cases[] = {100000000000000.5, -123456789012345.5, 999999999999999.5, 999999999999999.4,
+                            99999999999999.99, 9.999999999999995e-5, 1e-4, 0.0001, 0.00010000000000000001,
+                            0.000999999999999999, 0.5, 2.5, 1e15, 1e14, 1e14 + 1, 12345678901234.5, 0.1, 0.3,
+                            7500000.000000001, 5432109.87654321, 1234.56789012345678, -0.000123456789012345678};
+    for (double v : cases)
+        check(v);
+    std::mt19937_64 gen(15);
+    std::uniform_real_distribution<double> unit(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-7, 16);
+    for (int i = 0; i < 300000; ++i)
+        check(unit(gen) * std::pow(10.0, exponent(gen)));
+    // Halves of whole numbers, and numbers with few binary digits: exact ties and carries.
+    std::uniform_int_distribution<int64_t> whole(0, int64_t(1) << 52);
+    std::uniform_int_distribution<int> bits(0, 60);
+    for (int i = 0; i < 100000; ++i) {
+        check(double(whole(gen)) + 0.5);
+        check(std::ldexp(double(whole(gen) >> 30), -bits(gen)));
+    }
+}
+
+// The number kept beside a written text is the number that text reads as, to
+// the bit: the fast path and the cases it leaves to the reader.
+TEST(FormatGeneral, KeptNumberIsTheTextRead)
+{
+    auto check = [](double v) {
+        std::string kept, text = "stale text of some length";
+        const double k = FormatGeneralRead(v, kept);
+        FormatGeneral(v, text);
+        ASSERT_EQ(kept, text) << text;
+        const double read = ReadNumber(text).value;
+        ASSERT_EQ(std::memcmp(&k, &read, sizeof k), 0) << text << " kept " << k << " read " << read;
+    };
+    const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.1 + 0.2, 1.0 / 3, 1.0 / 6, 12345.678901234567, -6123456.78912345678,
+                            7499999.9999999995, 1e-5, 1.2345e-5, 9.87654321e-6, 1e-7, 1e-22, 1e-23, 123456789012345678.0,
+                            1e15, 1e16, 999999999999999.9, 1e22, 1e23, 4.35e22, 5e-324, 2.2250738585072014e-308,
+                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity(), 0.000278, 1000.0 / 1062.5};
+    for (double v : cases)
+        check(v);
+    // Coordinates, lengths, weights and whatever else, across the exponents.
+    std::mt19937_64 gen(34);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 200000; ++i)
+        check(unit(gen) * std::pow(10.0, exponent(gen)));
+    std::uniform_int_distribution<uint64_t> bits;
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t b = bits(gen);
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v))
+            check(v);
     }
 }
 
