@@ -260,7 +260,7 @@ private:
 // the C library hands the yardstick's freed matrices back after a solution,
 // and whether the next one pays for fresh pages then depends on what ran
 // before it in the process, so its median swung between 5 and 40 ms.
-const bool kHeapKept = [] {
+[[maybe_unused]] const bool kHeapKept = [] {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return true;
