@@ -7,6 +7,7 @@
 #include "survey/params.h"
 
 #include <Eigen/Sparse>
+#include <malloc.h>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,16 @@ private:
                 u.h = h(u.index);
     }
 };
+
+// Both sides run with the heap kept between iterations. Left to its defaults
+// the C library hands the yardstick's freed matrices back after a solution,
+// and whether the next one pays for fresh pages then depends on what ran
+// before it in the process, so its median swung between 5 and 40 ms.
+[[maybe_unused]] const bool kHeapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 void BM_NetworkLeastSquares(benchmark::State &state)
 {
