@@ -4,6 +4,7 @@
 #include "entry_bar.h"
 #include "geo_form.h"
 #include "plan_canvas.h"
+#include "platform/action_table.h"
 #include "survey/ui/radio_group.h"
 
 #include <QAction>
@@ -25,12 +26,7 @@ namespace geodesy {
 
 namespace {
 
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using plat::Named;
 
 QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
 {

@@ -93,8 +93,7 @@ TKatalog::TKatalog(TBrowser *owner, QWidget *parent) : QDialog(parent), owner_(o
     auto *buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(4, 4, 4, 4);
     const auto button = [this, buttons](const char *name) {
-        auto *b = new QPushButton(Panel1);
-        b->setObjectName(QString::fromLatin1(name));
+        auto *b = plat::Named(new QPushButton(Panel1), name);
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;

@@ -49,7 +49,7 @@ struct RefreshAfter {
 QTableWidget *MakeGrid(QWidget *parent, const char *name)
 {
     auto *g = new QTableWidget(parent);
-    g->setObjectName(QString::fromLatin1(name));
+    plat::Named(g, name);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -59,13 +59,6 @@ QTableWidget *MakeGrid(QWidget *parent, const char *name)
     // Rows are never moved in one grid alone: the four grids share them.
     g->verticalHeader()->setSectionsMovable(false);
     return g;
-}
-
-QPushButton *MakeButton(QWidget *parent, const char *name)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 // A command after which the grids show the table, however it ended.
@@ -115,11 +108,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
                          QAbstractItemView::AnyKeyPressed);
 
     Panel1 = new QWidget(this);
-    BitBtn1 = MakeButton(Panel1, "BitBtn1");
-    BitBtn2 = MakeButton(Panel1, "BitBtn2");
-    BitBtn3 = MakeButton(Panel1, "BitBtn3");
-    BitBtn5 = MakeButton(Panel1, "BitBtn5");
-    BitBtn6 = MakeButton(Panel1, "BitBtn6");
+    BitBtn1 = plat::Named(new QPushButton(Panel1), "BitBtn1");
+    BitBtn2 = plat::Named(new QPushButton(Panel1), "BitBtn2");
+    BitBtn3 = plat::Named(new QPushButton(Panel1), "BitBtn3");
+    BitBtn5 = plat::Named(new QPushButton(Panel1), "BitBtn5");
+    BitBtn6 = plat::Named(new QPushButton(Panel1), "BitBtn6");
     BitBtn6->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     CheckBox1 = new QCheckBox(Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));

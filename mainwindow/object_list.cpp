@@ -134,11 +134,7 @@ TFListObj::TFListObj(QWidget *parent) : QDialog(parent)
     LBListObj->setFont(QFont(QStringLiteral("Courier New"), 9)); // keeps the numbers aligned
     LBListObj->setMinimumWidth(320);
 
-    const auto button = [this](const char *name) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
+    const auto button = [this](const char *name) { return plat::Named(new QPushButton(this), name); };
     BitBtn1 = button("BitBtn1");
     BitBtn2 = button("BitBtn2");
     BitBtn3 = button("BitBtn3");

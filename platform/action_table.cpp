@@ -22,6 +22,11 @@ void KeepTick(QAction *item)
     item->setChecked(!item->isChecked());
 }
 
+void SetName(QObject *control, const char *name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+}
+
 QObject *ChildNamed(const QObject &window, const char *name)
 {
     return window.findChild<QObject *>(QString::fromLatin1(name));

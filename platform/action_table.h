@@ -42,6 +42,15 @@ QAction *AddMenuItem(QMenu &menu, const char *name, const char *caption);
 // runs; a handler that sets the tick itself first undoes Qt's with this.
 void KeepTick(QAction *item);
 
+// Gives `control` its object name, the name table rows and tests find it by.
+void SetName(QObject *control, const char *name);
+template <class Control>
+Control *Named(Control *control, const char *name)
+{
+    SetName(control, name);
+    return control;
+}
+
 // The window's child of that object name (a button, or an item of a menu the
 // window owns); nullptr when there is none.
 QObject *ChildNamed(const QObject &window, const char *name);

@@ -320,8 +320,7 @@ TRecalc::TRecalc(QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QVBoxLayout;
     auto button = [this, buttons](const char *name) {
-        auto *b = new QPushButton(PNUslovno);
-        b->setObjectName(QString::fromLatin1(name));
+        auto *b = plat::Named(new QPushButton(PNUslovno), name);
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;

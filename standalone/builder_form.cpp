@@ -59,12 +59,7 @@ QString Text(const std::string &utf8)
     return QString::fromStdString(utf8);
 }
 
-template <class W>
-W *Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using plat::Named;
 
 // The cells' coordinate texts in the grid's font.
 QFont CellFont()

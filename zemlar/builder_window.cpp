@@ -101,13 +101,7 @@ QFont CellFont()
     return QFont(QStringLiteral("Courier New"));
 }
 
-// Gives a control its name (the name the window declares it by).
-template <class W>
-W *Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using plat::Named;
 } // namespace
 
 // ---------------------------------------------------------------- grid

@@ -79,12 +79,7 @@ QLabel *Caption(const char *text, QWidget *parent)
     return new QLabel(QString::fromUtf8(text), parent);
 }
 
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using plat::Named;
 
 // Closing the window waits while a loop of its own (the search, the block)
 // runs; the window is freed once it has returned.
