@@ -3,9 +3,63 @@
 #include "geo_object.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
+
+using TopEntry = DrawingState::UndoTopView::Entry;
+
+// A record seen as words of 8 bytes: X, Y, and DeltaH with Otmetka fill one
+// word each.
+constexpr size_t kWords = sizeof(TGeoPoint) / 8;
+constexpr size_t kXWord = offsetof(TGeoPoint, X) / 8;
+constexpr size_t kYWord = offsetof(TGeoPoint, Y) / 8;
+constexpr size_t kHeightsWord = offsetof(TGeoPoint, DeltaH) / 8;
+static_assert(sizeof(TGeoPoint) % 8 == 0 && offsetof(TGeoPoint, X) % 8 == 0 && offsetof(TGeoPoint, Y) % 8 == 0 &&
+              offsetof(TGeoPoint, DeltaH) % 8 == 0 && offsetof(TGeoPoint, Otmetka) == offsetof(TGeoPoint, DeltaH) + 4);
+
+uint64_t Word(const TGeoPoint &p, size_t i)
+{
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char *>(&p) + 8 * i, sizeof w);
+    return w;
+}
+
+// The bits set anywhere in the record outside X, Y, DeltaH and Otmetka.
+uint64_t OtherBits(const TGeoPoint &p)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < kWords; ++i)
+        if (i != kXWord && i != kYWord && i != kHeightsWord)
+            bits |= Word(p, i);
+    return bits;
+}
+
+TopEntry Describe(const TGeoPoint *record)
+{
+    TopEntry e;
+    e.record = record;
+    if (OtherBits(*record) == 0) {
+        e.x = Word(*record, kXWord);
+        e.y = Word(*record, kYWord);
+        e.heights = Word(*record, kHeightsWord);
+        e.coordinatesOnly = true;
+    }
+    return e;
+}
+
+// Whether the record equals the snapshot's one byte for byte. A record
+// holding coordinates only is compared with the words kept in the entry, so
+// that the walk over a large object reads the snapshot's records only where
+// they hold more.
+bool SameAs(const TGeoPoint &p, const TopEntry &e)
+{
+    if (!e.coordinatesOnly)
+        return std::memcmp(&p, e.record, sizeof(TGeoPoint)) == 0;
+    return (OtherBits(p) | (Word(p, kXWord) ^ e.x) | (Word(p, kYWord) ^ e.y) | (Word(p, kHeightsWord) ^ e.heights)) ==
+           0;
+}
 
 // Whether the levels and the view are still those SaveUndo or RestoreUndo left
 // for this very UndoObj.
@@ -35,7 +89,7 @@ void Remember(DrawingState &d)
 void FillTop(DrawingState &d, size_t keep)
 {
     const TGeoObj &undo = *d.UndoObj;
-    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    std::vector<TopEntry> &view = d.UndoTop.records;
     if (d.UndoStarts.empty()) {
         view.clear();
         return;
@@ -49,7 +103,7 @@ void FillTop(DrawingState &d, size_t keep)
         const size_t start = size_t(d.UndoStarts[k]);
         // Level k's own records sit at shared.. of its full snapshot.
         for (size_t pos = std::max(shared, keep); pos < hi; ++pos)
-            view[pos] = undo.DimGeo[start + pos - shared].get();
+            view[pos] = Describe(undo.DimGeo[start + pos - shared].get());
         hi = std::min(hi, shared);
         if (hi <= keep || k == 0)
             break;
@@ -75,7 +129,7 @@ void CheckLevels(DrawingState &d)
         auto added = undo.DimGeo.begin() + top.count;
         undo.DimGeo.erase(std::remove(added, undo.DimGeo.end(), nullptr), undo.DimGeo.end());
         for (auto it = undo.DimGeo.begin() + top.count; it != undo.DimGeo.end(); ++it)
-            d.UndoTop.records.push_back(it->get());
+            d.UndoTop.records.push_back(Describe(it->get()));
         Remember(d);
         return;
     }
@@ -115,7 +169,7 @@ void SaveUndo()
     }
     CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    std::vector<TopEntry> &view = d.UndoTop.records;
 
     // The leading records that equal the top level's snapshot byte for byte
     // are shared with it; only the rest is copied.
@@ -124,7 +178,7 @@ void SaveUndo()
     for (; it != obj->DimGeo.end(); ++it) {
         if (!*it)
             continue;
-        if (shared == view.size() || std::memcmp(it->get(), view[shared], sizeof(TGeoPoint)) != 0)
+        if (shared == view.size() || !SameAs(**it, view[shared]))
             break;
         ++shared;
     }
@@ -139,7 +193,7 @@ void SaveUndo()
     for (; it != obj->DimGeo.end(); ++it)
         if (*it) {
             undo.DimGeo.push_back(std::make_unique<TGeoPoint>(**it));
-            view.push_back(undo.DimGeo.back().get());
+            view.push_back(Describe(undo.DimGeo.back().get()));
         }
     Remember(d);
 }
@@ -151,7 +205,7 @@ void RestoreUndo()
         return;
     CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    std::vector<TopEntry> &view = d.UndoTop.records;
 
     if (!d.ActiveObj)
         d.ActiveObj = d.NewObject(true);
@@ -159,9 +213,9 @@ void RestoreUndo()
     obj.BrowserEditorOff();
     obj.DimGeo.clear();
     obj.DimGeo.reserve(view.size());
-    for (const TGeoPoint *p : view) {
+    for (const TopEntry &e : view) {
         TGeoPoint *copy = obj.AddPoint();
-        *copy = *p;
+        *copy = *e.record;
         copy->Mark = 0;
     }
 
