@@ -156,9 +156,8 @@ void SaveUndo()
     TGeoObj *obj = d.ActiveObj;
     if (!obj)
         return;
-    const size_t records =
-        size_t(std::count_if(obj->DimGeo.begin(), obj->DimGeo.end(), [](const auto &p) { return p != nullptr; }));
-    if (records == 0)
+    const auto isRecord = [](const std::unique_ptr<TGeoPoint> &p) { return p != nullptr; };
+    if (std::none_of(obj->DimGeo.begin(), obj->DimGeo.end(), isRecord))
         return;
     if (!d.UndoObj) {
         d.UndoObj = d.NewDetached(true);
@@ -172,7 +171,8 @@ void SaveUndo()
     std::vector<TopEntry> &view = d.UndoTop.records;
 
     // The leading records that equal the top level's snapshot byte for byte
-    // are shared with it; only the rest is copied.
+    // are shared with it; only the rest is copied. One walk over the list
+    // finds them; the records after them are counted on.
     auto it = obj->DimGeo.begin();
     size_t shared = 0;
     for (; it != obj->DimGeo.end(); ++it) {
@@ -187,7 +187,8 @@ void SaveUndo()
     view.resize(shared);
     // At most one growth of the list for the level (and geometric, as levels
     // pile up), each record copied once.
-    const size_t needed = undo.DimGeo.size() + (records - shared);
+    const size_t own = size_t(std::count_if(it, obj->DimGeo.end(), isRecord));
+    const size_t needed = undo.DimGeo.size() + own;
     if (needed > undo.DimGeo.capacity())
         undo.DimGeo.reserve(std::max(needed, 2 * undo.DimGeo.capacity()));
     for (; it != obj->DimGeo.end(); ++it)
