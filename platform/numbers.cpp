@@ -126,7 +126,8 @@ namespace {
 // by -e bits, and the shifted-out bits give the rounding exactly. Returns the
 // end of the text, or nullptr when the value is outside 1e-4 <= |v| < 1e15,
 // rounds up to a 16th digit or lies exactly halfway: to_chars writes those.
-char *FixedDigits15(double value, char *buf)
+// The text's exact value is digits / 10^scale.
+char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
 {
     const double a = std::fabs(value);
     if (!(a >= 1e-4 && a < 1e15))
@@ -187,14 +188,23 @@ char *FixedDigits15(double value, char *buf)
         ++q;
     if (q >= Hi)
         return nullptr;
-    char digits[15];
-    uint64_t d = uint64_t(q);
-    for (int k = 14; k >= 0; --k) {
-        digits[k] = char('0' + d % 10);
-        d /= 10;
+    digits = uint64_t(q);
+    scale = j;
+    // The 15 digits, two at a time.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    char text[16];
+    uint64_t d = digits;
+    for (int k = 14; k > 0; k -= 2) {
+        const unsigned two = unsigned(d % 100);
+        d /= 100;
+        text[k - 1] = Pairs[2 * two];
+        text[k] = Pairs[2 * two + 1];
     }
+    text[0] = char('0' + d);
     int significant = 15;
-    while (significant > 1 && digits[significant - 1] == '0')
+    while (significant > 1 && text[significant - 1] == '0')
         --significant;
     const int point = 15 - j; // digits before the decimal point; <= 0 for a < 1
     char *c = buf;
@@ -205,26 +215,33 @@ char *FixedDigits15(double value, char *buf)
         *c++ = '.';
         for (int k = point; k < 0; ++k)
             *c++ = '0';
-        for (int k = 0; k < significant; ++k)
-            *c++ = digits[k];
+        std::memcpy(c, text, size_t(significant));
+        c += significant;
+    } else if (significant > point) {
+        std::memcpy(c, text, size_t(point));
+        c += point;
+        *c++ = '.';
+        std::memcpy(c, text + point, size_t(significant - point));
+        c += significant - point;
     } else {
-        for (int k = 0; k < point; ++k)
-            *c++ = digits[k];
-        if (significant > point) {
-            *c++ = '.';
-            for (int k = point; k < significant; ++k)
-                *c++ = digits[k];
-        }
+        std::memcpy(c, text, size_t(point));
+        c += point;
     }
     return c;
 }
+
+// Powers of ten that are exact in a double.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 } // namespace
 
 void FormatGeneral(double value, std::string &out)
 {
     char buf[64];
-    if (char *end = FixedDigits15(value, buf)) {
+    uint64_t digits;
+    int scale;
+    if (char *end = FixedDigits15(value, buf, digits, scale)) {
         out.assign(buf, end);
         return;
     }
@@ -237,16 +254,25 @@ void FormatGeneral(double value, std::string &out)
 
 double FormatGeneralRead(double value, std::string &out)
 {
+    // A whole number of at most 15 digits is exact in a double (below 2^53),
+    // and so are the powers of ten up to 1e22: one multiplication or division
+    // of the two then rounds the text's exact value correctly, which is the
+    // number from_chars (and so ReadNumber) gives for the text.
+    {
+        char buf[64];
+        uint64_t digits;
+        int scale;
+        if (char *end = FixedDigits15(value, buf, digits, scale)) {
+            out.assign(buf, end);
+            const double v = double(digits) / ExactPowers[scale];
+            return value < 0 ? -v : v;
+        }
+    }
     FormatGeneral(value, out);
     if (!std::isfinite(value))
         return ReadNumber(out).value;
     // The text is [-]digits[.digits][E(+|-)digits] with at most 15 significant
-    // digits, so its digits taken as a whole number are exact in a double
-    // (below 2^53). Powers of ten up to 1e22 are exact too, and then one
-    // multiplication or division rounds the text's exact value correctly:
-    // the number from_chars (and so ReadNumber) gives for it.
-    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // digits.
     const char *c = out.data();
     const char *const end = c + out.size();
     const bool negative = c != end && *c == '-';
@@ -274,7 +300,7 @@ double FormatGeneralRead(double value, std::string &out)
     if (mantissa >= (int64_t(1) << 53) || scale < -22 || scale > 22)
         return ReadNumber(out).value;
     const double m = double(mantissa);
-    const double v = scale < 0 ? m / Powers[-scale] : m * Powers[scale];
+    const double v = scale < 0 ? m / ExactPowers[-scale] : m * ExactPowers[scale];
     return negative ? -v : v;
 }
 

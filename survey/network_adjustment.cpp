@@ -102,7 +102,7 @@ constexpr uint8_t ReadAsNumber = 255;
 // the number that text reads as kept beside it.
 void SetNumber(NetworkGrid &g, int row, int col, double v)
 {
-    NetworkCell &c = g.Cells[size_t(row)][size_t(col)];
+    NetworkCell &c = g.Cell(row, col);
     c.Read = 0;
     const double read = plat::FormatGeneralRead(plat::CheckedFinite(v), c.Text);
     if (col < g.AngleColumns) {
@@ -233,7 +233,7 @@ void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int las
 
 double NetworkGrid::Value(int row, int col) const
 {
-    const NetworkCell &c = Cells[size_t(row)][size_t(col)];
+    const NetworkCell &c = Cell(row, col);
     const bool angle = col >= AngleColumns;
     const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
     if (c.Read != how) {
@@ -243,61 +243,57 @@ double NetworkGrid::Value(int row, int col) const
     return c.Value;
 }
 
-void NetworkGrid::LimitSpare()
+void NetworkGrid::Clear(size_t col)
 {
-    size_t cells = 0;
-    for (const auto &r : Cells)
-        cells += r.size();
-    spareLimit = std::max(spareLimit, cells);
-}
-
-void NetworkGrid::Keep(std::vector<NetworkCell> &row, size_t from)
-{
-    for (size_t c = from; c < row.size() && spare.size() < spareLimit; ++c)
-        if (row[c].Text.capacity() > std::string().capacity())
-            spare.push_back(std::move(row[c].Text));
-    row.resize(from);
-}
-
-NetworkCell NetworkGrid::Fresh()
-{
-    NetworkCell c;
-    if (!spare.empty()) {
-        c.Text = std::move(spare.back());
-        c.Text.clear();
-        spare.pop_back();
+    if (columns.size() <= col)
+        columns.resize(col + 1);
+    std::vector<NetworkCell> &cells = columns[col];
+    if (cells.size() < size_t(rows))
+        cells.resize(size_t(rows));
+    for (size_t r = 0; r < size_t(rows); ++r) {
+        cells[r].Text.clear();
+        cells[r].Read = 0;
     }
-    return c;
 }
 
-void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows, int columns)
+void NetworkGrid::Reset(const std::vector<std::string> &headers, int rowCount)
 {
     Headers = headers;
-    LimitSpare();
-    for (size_t r = size_t(std::max(rows, 0)); r < Cells.size(); ++r)
-        Keep(Cells[r], 0);
-    Cells.resize(size_t(rows));
-    for (auto &r : Cells) {
-        Keep(r, 0);
-        r.reserve(size_t(std::max(columns, int(headers.size()))));
-        for (size_t c = 0; c < headers.size(); ++c)
-            r.push_back(Fresh());
+    rows = std::max(rowCount, 0);
+    for (size_t c = 0; c < Headers.size(); ++c)
+        Clear(c);
+}
+
+int NetworkGrid::AddRow()
+{
+    const size_t r = size_t(rows++);
+    for (size_t c = 0; c < Headers.size(); ++c) {
+        if (columns.size() <= c)
+            columns.resize(c + 1);
+        std::vector<NetworkCell> &cells = columns[c];
+        if (cells.size() <= r)
+            cells.resize(r + 1);
+        cells[r].Text.clear();
+        cells[r].Read = 0;
     }
+    return int(r);
+}
+
+void NetworkGrid::SwapRows(int a, int b)
+{
+    for (size_t c = 0; c < Headers.size(); ++c)
+        std::swap(columns[c][size_t(a)], columns[c][size_t(b)]);
 }
 
 void NetworkGrid::Truncate()
 {
     Headers.resize(NetworkBaseColumns);
-    LimitSpare();
-    for (auto &r : Cells)
-        Keep(r, NetworkBaseColumns);
 }
 
 void NetworkGrid::AddColumn(const std::string &header)
 {
     Headers.push_back(header);
-    for (auto &r : Cells)
-        r.push_back(Fresh());
+    Clear(Headers.size() - 1);
 }
 
 namespace {
@@ -352,7 +348,7 @@ void NetworkTable::SwapRows(int a, int b)
     std::swap(Rows[size_t(a)], Rows[size_t(b)]);
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
         if (g->RowCount() > std::max(a, b))
-            std::swap(g->Cells[size_t(a)], g->Cells[size_t(b)]);
+            g->SwapRows(a, b);
 }
 
 void NetworkTable::IndexRows()
@@ -374,30 +370,27 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     row.Start = JunctionId(std::string(FirstName(obj)));
     row.End = JunctionId(std::string(LastName(obj)));
     const int n = PointCount(obj);
-    std::vector<NetworkCell> cells;
-    cells.reserve(size_t(RowColumns()));
-    cells.resize(size_t(Alfa.ColCount()));
-    cells[ncIndex].Text = std::to_string(objIndex) + (row.Tie ? "*" : "");
-    cells[ncStart].Text = FirstRec(obj)->Nomer.utf8();
-    cells[ncEnd].Text = LastRec(obj)->Nomer.utf8();
-    cells[ncSize].Text = std::to_string(n);
-    cells[ncWeight].Text = NumText(1.0 / n);
-    cells[ncInverse].Text = std::to_string(n);
+    const int r = Alfa.AddRow();
+    Alfa.At(r, ncIndex) = std::to_string(objIndex) + (row.Tie ? "*" : "");
+    Alfa.At(r, ncStart) = FirstRec(obj)->Nomer.utf8();
+    Alfa.At(r, ncEnd) = LastRec(obj)->Nomer.utf8();
+    Alfa.At(r, ncSize) = std::to_string(n);
+    Alfa.At(r, ncWeight) = NumText(1.0 / n);
+    Alfa.At(r, ncInverse) = std::to_string(n);
     if (row.Tie)
         // With Alfak 0 this is the traverse's final direction turned back.
-        cells[ncFirst].Text = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
+        Alfa.At(r, ncFirst) = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
     Rows.push_back(row);
-    if (row.Tie) {
-        Alfa.Cells.push_back(std::move(cells));
+    if (row.Tie)
         return;
-    }
-    Alfa.Cells.push_back(cells);
+    const int q = Alfa.AddRow();
+    for (int c = 0; c < Alfa.ColCount(); ++c)
+        Alfa.Cell(q, c) = Alfa.Cell(r, c);
     std::swap(row.Start, row.End);
     row.Reverse = true;
-    cells[ncIndex].Text += "+";
-    std::swap(cells[ncStart], cells[ncEnd]);
+    Alfa.At(q, ncIndex) += "+";
+    std::swap(Alfa.Cell(q, ncStart), Alfa.Cell(q, ncEnd));
     Rows.push_back(row);
-    Alfa.Cells.push_back(std::move(cells));
 }
 
 TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
@@ -688,8 +681,9 @@ void NetworkTable::MakeRows()
         if (Rows.size() < 3)
             throw plat::GeoError(TooFewObjectsText);
         BuildChains();
-        const bool allValued = std::none_of(Alfa.Cells.begin(), Alfa.Cells.end(),
-                                            [](const auto &r) { return r[ncFirst].Text.empty(); });
+        bool allValued = true;
+        for (int r = 0; r < Alfa.RowCount(); ++r)
+            allValued = allValued && !Alfa.Empty(r, ncFirst);
         if (allValued && Rows.size() != 3)
             throw plat::GeoError(TieModeHintText());
     } catch (...) {
@@ -703,9 +697,9 @@ void NetworkTable::MakeRows()
 void NetworkTable::BuildXYH()
 {
     const int rows = int(Rows.size());
-    X.Reset(X.Headers, rows, RowColumns());
-    Y.Reset(Y.Headers, rows, RowColumns());
-    H.Reset(H.Headers, rows, RowColumns());
+    X.Reset(X.Headers, rows);
+    Y.Reset(Y.Headers, rows);
+    H.Reset(H.Headers, rows);
     AllStativ = true;
     for (int r = 0; r < rows; ++r) {
         const TGeoObj &o = *Rows[size_t(r)].Obj;
@@ -964,7 +958,7 @@ void NetworkTable::WeightsXYH()
             lengths = true;
     for (int r = 0; r < rows; ++r) {
         if (lengths)
-            H.Cells[size_t(r)][ncSize] = X.Cells[size_t(r)][ncSize];
+            H.Cell(r, ncSize) = X.Cell(r, ncSize);
         H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, H.Value(r, ncSize)));
     }
     NormaliseWeights(H);
@@ -1018,15 +1012,21 @@ void NetworkTable::Approximate()
     // may move by a centimetre or two), and only "Сброс" repeats the first.
     for (const NetworkRow &r : Rows)
         r.Obj->Alfak = 0.0;
-    auto addColumn = [](NetworkGrid &g) {
-        g.AddColumn("Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst));
+    // A new approximation starts as a copy of the one before it, in the
+    // rows that have a first one.
+    auto carry = [](NetworkGrid &g, int row) {
         const int last = g.ColCount() - 1;
-        for (int r = 0; r < g.RowCount(); ++r)
-            if (!g.Empty(r, ncFirst))
-                g.Cells[size_t(r)][size_t(last)] = g.Cells[size_t(r)][size_t(last - 1)];
+        if (!g.Empty(row, ncFirst))
+            g.Cell(row, last) = g.Cell(row, last - 1);
+    };
+    auto addColumn = [&carry](NetworkGrid &g, bool carried) {
+        g.AddColumn("Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst));
+        if (carried)
+            for (int r = 0; r < g.RowCount(); ++r)
+                carry(g, r);
     };
     for (int i = 1;;) {
-        addColumn(Alfa);
+        addColumn(Alfa, true);
         PropagateDirections();
         if (Limit <= ++i) {
             if (Notice)
@@ -1049,9 +1049,20 @@ void NetworkTable::Approximate()
         Reuse &operator=(const Reuse &) = delete;
     } reuse(reuseLaidOut);
     while (X.ColCount() < Alfa.ColCount()) {
+        // Every row of X, Y and H gets a new value, so the copy is made
+        // only where one could not be worked out (SetNumber marks the cells
+        // it writes as read).
         for (NetworkGrid *g : {&X, &Y, &H})
-            addColumn(*g);
-        SolveTraversesXYH();
+            addColumn(*g, false);
+        try {
+            SolveTraversesXYH();
+        } catch (...) {
+            for (NetworkGrid *g : {&X, &Y, &H})
+                for (int r = 0; r < g->RowCount(); ++r)
+                    if (g->Cell(r, g->ColCount() - 1).Read == 0)
+                        carry(*g, r);
+            throw;
+        }
         NodeMeansXYH();
     }
 }

@@ -56,16 +56,17 @@ struct NetworkCell {
 // from ncSize on plain numbers.
 struct NetworkGrid {
     std::vector<std::string> Headers;
-    std::vector<std::vector<NetworkCell>> Cells; // [row][column]
     int AngleColumns = 1 << 30;
 
     int ColCount() const { return int(Headers.size()); }
-    int RowCount() const { return int(Cells.size()); }
-    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)].Text; }
+    int RowCount() const { return rows; }
+    const NetworkCell &Cell(int row, int col) const { return columns[size_t(col)][size_t(row)]; }
+    NetworkCell &Cell(int row, int col) { return columns[size_t(col)][size_t(row)]; }
+    const std::string &At(int row, int col) const { return Cell(row, col).Text; }
     // The text to change: its number is read again when next asked for.
     std::string &At(int row, int col)
     {
-        NetworkCell &c = Cells[size_t(row)][size_t(col)];
+        NetworkCell &c = Cell(row, col);
         c.Read = 0;
         return c.Text;
     }
@@ -76,24 +77,24 @@ struct NetworkGrid {
     // The last column holds the newest approximation.
     const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
     double NewestValue(int row) const { return Value(row, ColCount() - 1); }
-    // `rows` empty rows under the eight headers given, room for `columns`.
-    void Reset(const std::vector<std::string> &headers, int rows, int columns = NetworkBaseColumns);
+    // `rows` empty rows under the headers given.
+    void Reset(const std::vector<std::string> &headers, int rows);
+    // A new empty row at the bottom; its index.
+    int AddRow();
+    void SwapRows(int a, int b);
     // Drops the columns after the first eight.
     void Truncate();
     // A new last column, empty.
     void AddColumn(const std::string &header);
 
 private:
-    // The room of texts dropped, for the cells made next: the approximations
-    // drop and make the same columns again on every run. No more are kept
-    // than the grid has had cells at once.
-    std::vector<std::string> spare;
-    size_t spareLimit = 0;
-    void LimitSpare();
-    // Drops the cells of `row` from `from` on, their room kept.
-    void Keep(std::vector<NetworkCell> &row, size_t from);
-    // An empty cell, in kept room when there is some.
-    NetworkCell Fresh();
+    // The cells by column, then row. A grid keeps the cells of the rows and
+    // columns it drops, and their texts' room, for the ones it makes next:
+    // the approximations drop and make the same columns on every run.
+    std::vector<std::vector<NetworkCell>> columns;
+    int rows = 0;
+    // Column `col` made to hold the rows in use, emptied.
+    void Clear(size_t col);
 };
 
 // A row's traverse and junctions.
@@ -251,8 +252,6 @@ private:
     void SwapRows(int a, int b);
     // Leader, ByEnd and ByStart for the rows as they stand.
     void IndexRows();
-    // Columns a row makes room for: the approximations and the adjustment.
-    int RowColumns() const { return NetworkBaseColumns + Limit + 2; }
     void AddRows(TGeoObj &obj, int objIndex);
     void BuildXYH();
     void NormaliseWeights(NetworkGrid &g);
