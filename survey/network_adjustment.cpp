@@ -279,10 +279,19 @@ int NetworkGrid::AddRow()
     return int(r);
 }
 
-void NetworkGrid::SwapRows(int a, int b)
+void NetworkGrid::Reorder(const std::vector<int> &from)
 {
-    for (size_t c = 0; c < Headers.size(); ++c)
-        std::swap(columns[c][size_t(a)], columns[c][size_t(b)]);
+    std::vector<NetworkCell> moved;
+    for (size_t c = 0; c < Headers.size(); ++c) {
+        std::vector<NetworkCell> &cells = columns[c];
+        moved.clear();
+        moved.reserve(cells.size());
+        for (int r : from)
+            moved.push_back(std::move(cells[size_t(r)]));
+        for (size_t r = from.size(); r < cells.size(); ++r)
+            moved.push_back(std::move(cells[r]));
+        cells.swap(moved);
+    }
 }
 
 void NetworkGrid::Truncate()
@@ -343,12 +352,16 @@ void NetworkTable::RequireObjects() const
             plat::ThrowListIndex((long long)r);
 }
 
-void NetworkTable::SwapRows(int a, int b)
+void NetworkTable::ReorderRows(const std::vector<int> &from)
 {
-    std::swap(Rows[size_t(a)], Rows[size_t(b)]);
+    std::vector<NetworkRow> rows;
+    rows.reserve(Rows.size());
+    for (int r : from)
+        rows.push_back(Rows[size_t(r)]);
+    Rows.swap(rows);
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
-        if (g->RowCount() > std::max(a, b))
-            g->SwapRows(a, b);
+        if (g->RowCount() == int(from.size()))
+            g->Reorder(from);
 }
 
 void NetworkTable::IndexRows()
@@ -759,13 +772,28 @@ void NetworkTable::BuildChains()
                 Alfa.At(r, last).clear();
     }
 
-    // The leading rows move up, each exchanged with every earlier row without a direction.
-    for (int i = 0; i < rows; ++i) {
-        if (Alfa.Empty(i, last))
-            continue;
-        for (int j = 0; j < i; ++j)
-            if (Alfa.Empty(j, last))
-                SwapRows(i, j);
+    // The leading rows move up, each exchanged with every earlier row
+    // without a direction: the exchanges are made on the row numbers, and
+    // the rows moved once.
+    {
+        std::vector<int> from(static_cast<size_t>(rows));
+        std::vector<char> empty(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) {
+            from[size_t(r)] = r;
+            empty[size_t(r)] = Alfa.Empty(r, last);
+        }
+        bool moved = false;
+        for (int i = 0; i < rows; ++i) {
+            if (empty[size_t(from[size_t(i)])])
+                continue;
+            for (int j = 0; j < i; ++j)
+                if (empty[size_t(from[size_t(j)])]) {
+                    std::swap(from[size_t(i)], from[size_t(j)]);
+                    moved = true;
+                }
+        }
+        if (moved)
+            ReorderRows(from);
     }
     IndexRows();
 

@@ -81,7 +81,8 @@ struct NetworkGrid {
     void Reset(const std::vector<std::string> &headers, int rows);
     // A new empty row at the bottom; its index.
     int AddRow();
-    void SwapRows(int a, int b);
+    // The rows put in a new order: row k takes the row `from[k]` had.
+    void Reorder(const std::vector<int> &from);
     // Drops the columns after the first eight.
     void Truncate();
     // A new last column, empty.
@@ -249,7 +250,8 @@ private:
     void AdjustRows();
     int JunctionId(const std::string &name);
     void RequireObjects() const;
-    void SwapRows(int a, int b);
+    // Rows and every grid's rows put in a new order (NetworkGrid::Reorder).
+    void ReorderRows(const std::vector<int> &from);
     // Leader, ByEnd and ByStart for the rows as they stand.
     void IndexRows();
     void AddRows(TGeoObj &obj, int objIndex);
