@@ -194,15 +194,21 @@ char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
+    // The first seven digits and the last eight are written apart, in
+    // 32-bit arithmetic.
     char text[16];
-    uint64_t d = digits;
-    for (int k = 14; k > 0; k -= 2) {
-        const unsigned two = unsigned(d % 100);
-        d /= 100;
-        text[k - 1] = Pairs[2 * two];
-        text[k] = Pairs[2 * two + 1];
+    uint32_t hi = uint32_t(digits / 100000000), lo = uint32_t(digits % 100000000);
+    for (int k = 14; k > 7; k -= 2) {
+        const uint32_t two = lo % 100;
+        lo /= 100;
+        std::memcpy(text + k - 1, Pairs + 2 * two, 2);
     }
-    text[0] = char('0' + d);
+    for (int k = 6; k > 0; k -= 2) {
+        const uint32_t two = hi % 100;
+        hi /= 100;
+        std::memcpy(text + k - 1, Pairs + 2 * two, 2);
+    }
+    text[0] = char('0' + hi);
     int significant = 15;
     while (significant > 1 && text[significant - 1] == '0')
         --significant;

@@ -209,19 +209,33 @@ std::string AngleToStr(double degrees)
     return AngleToStr(degrees, CurrentAngleForm(), Params().FillEmpty);
 }
 
-std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
+namespace {
+
+// AngleToStr written over `out`. Returns the number StrToAngle(out, form)
+// reads from that text when the parts written give it directly (the reader's
+// own arithmetic on the same whole numbers), else NaN.
+double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &out)
 {
+    out.clear();
     if (degrees == 0.0 && !fillEmpty)
-        return {};
+        return 0.0;
     if (!std::isfinite(degrees))
-        return {};
-    std::string out;
-    if (degrees < 0) {
+        return 0.0;
+    const bool negative = degrees < 0;
+    if (negative) {
         out = "-";
         degrees = -degrees;
     }
     double d = std::floor(degrees);
     const double m = (degrees - d) * 60.0;
+    // The reader's sum, its whole turns taken off and its sign applied;
+    // degrees of 1e15 and more are written in another way and read back.
+    auto read = [&](double sum) {
+        if (!(d < 1e15))
+            return std::nan("");
+        sum = ReduceTurns(sum, 360.0);
+        return negative ? -sum : sum;
+    };
     if (form == AngleForm::DmFraction) {
         long long q = (long long)std::nearbyint(m * 10000.0); // ten-thousandths of a minute
         if (q >= 600000) {
@@ -233,7 +247,8 @@ std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
         AppendPadded(out, q / 10000, 2);
         out += '.';
         AppendPadded(out, q % 10000, 4);
-        return out;
+        // The minutes read as the decimal number MM.mmmm, which is q / 10^4.
+        return q >= 0 ? read(d + double(q) / 10000.0 / 60.0) : std::nan("");
     }
     long long mm = (long long)std::floor(m);
     const double secs = (m - double(mm)) * 60.0;
@@ -255,10 +270,30 @@ std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
         AppendPadded(out, s / 100, 2);
         out += '.';
         AppendPadded(out, s % 100, 2);
-    } else {
-        AppendPadded(out, s, 2);
+        // The fraction reads as the decimal number .ff, which is ff / 100.
+        if (mm < 0 || s < 0)
+            return std::nan("");
+        return read(d + double(mm) / 60.0 + double(s / 100) / 3600.0 + double(s % 100) / 100.0 / 3600.0);
     }
+    AppendPadded(out, s, 2);
+    if (form != AngleForm::DmsWhole || mm < 0 || s < 0 || s >= 100)
+        return std::nan("");
+    return read(d + double(mm) / 60.0 + double(s) / 3600.0);
+}
+
+} // namespace
+
+std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
+{
+    std::string out;
+    WriteAngle(degrees, form, fillEmpty, out);
     return out;
+}
+
+double AngleToStrRead(double degrees, AngleForm form, bool fillEmpty, std::string &out)
+{
+    const double v = WriteAngle(degrees, form, fillEmpty, out);
+    return std::isnan(v) ? StrToAngle(out, form) : v;
 }
 
 double DotAngleToDeg(std::string_view text)

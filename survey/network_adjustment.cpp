@@ -111,6 +111,16 @@ void SetNumber(NetworkGrid &g, int row, int col, double v)
     }
 }
 
+// The angle's text written over the cell's own, with the number that text
+// reads as kept beside it.
+void SetAngle(NetworkGrid &g, int row, int col, double degrees)
+{
+    NetworkCell &c = g.Cell(row, col);
+    const AngleForm form = CurrentAngleForm();
+    c.Value = AngleToStrRead(degrees, form, true, c.Text);
+    c.Read = col >= g.AngleColumns ? uint8_t(1 + int(form)) : 0;
+}
+
 double Num(const std::string &text)
 {
     return plat::ReadNumber(text).value;
@@ -841,7 +851,7 @@ void NetworkTable::PropagateDirections()
                 a += 180.0;
             if (!EndHasAngle(o))
                 a += 180.0;
-            Alfa.At(q, last) = AngleText(ReduceAngle(a));
+            SetAngle(Alfa, q, last, ReduceAngle(a));
             o.Alfan = 0.0;
         }
     }
@@ -864,7 +874,7 @@ bool NetworkTable::AnglesConverged()
         const double m = ReduceAngle(v + s);
         if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean) - m)) > SettledAngle)
             settled = false;
-        Alfa.At(p, ncMean) = AngleText(m);
+        SetAngle(Alfa, p, ncMean, m);
     }
     return settled;
 }
