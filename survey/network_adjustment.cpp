@@ -253,7 +253,7 @@ double NetworkGrid::Value(int row, int col) const
     return c.Value;
 }
 
-void NetworkGrid::Clear(size_t col)
+void NetworkGrid::Clear(size_t col, bool texts)
 {
     if (columns.size() <= col)
         columns.resize(col + 1);
@@ -261,7 +261,8 @@ void NetworkGrid::Clear(size_t col)
     if (cells.size() < size_t(rows))
         cells.resize(size_t(rows));
     for (size_t r = 0; r < size_t(rows); ++r) {
-        cells[r].Text.clear();
+        if (texts)
+            cells[r].Text.clear();
         cells[r].Read = 0;
     }
 }
@@ -271,7 +272,7 @@ void NetworkGrid::Reset(const std::vector<std::string> &headers, int rowCount)
     Headers = headers;
     rows = std::max(rowCount, 0);
     for (size_t c = 0; c < Headers.size(); ++c)
-        Clear(c);
+        Clear(c, true);
 }
 
 int NetworkGrid::AddRow()
@@ -312,7 +313,13 @@ void NetworkGrid::Truncate()
 void NetworkGrid::AddColumn(const std::string &header)
 {
     Headers.push_back(header);
-    Clear(Headers.size() - 1);
+    Clear(Headers.size() - 1, true);
+}
+
+void NetworkGrid::AddColumnToWrite(const std::string &header)
+{
+    Headers.push_back(header);
+    Clear(Headers.size() - 1, false);
 }
 
 namespace {
@@ -1057,14 +1064,11 @@ void NetworkTable::Approximate()
         if (!g.Empty(row, ncFirst))
             g.Cell(row, last) = g.Cell(row, last - 1);
     };
-    auto addColumn = [&carry](NetworkGrid &g, bool carried) {
-        g.AddColumn("Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst));
-        if (carried)
-            for (int r = 0; r < g.RowCount(); ++r)
-                carry(g, r);
-    };
+    auto header = [](const NetworkGrid &g) { return "Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst); };
     for (int i = 1;;) {
-        addColumn(Alfa, true);
+        Alfa.AddColumn(header(Alfa));
+        for (int r = 0; r < Alfa.RowCount(); ++r)
+            carry(Alfa, r);
         PropagateDirections();
         if (Limit <= ++i) {
             if (Notice)
@@ -1091,14 +1095,18 @@ void NetworkTable::Approximate()
         // only where one could not be worked out (SetNumber marks the cells
         // it writes as read).
         for (NetworkGrid *g : {&X, &Y, &H})
-            addColumn(*g, false);
+            g->AddColumnToWrite(header(*g));
         try {
             SolveTraversesXYH();
         } catch (...) {
             for (NetworkGrid *g : {&X, &Y, &H})
-                for (int r = 0; r < g->RowCount(); ++r)
-                    if (g->Cell(r, g->ColCount() - 1).Read == 0)
+                for (int r = 0; r < g->RowCount(); ++r) {
+                    NetworkCell &c = g->Cell(r, g->ColCount() - 1);
+                    if (c.Read == 0) {
+                        c.Text.clear();
                         carry(*g, r);
+                    }
+                }
             throw;
         }
         NodeMeansXYH();

@@ -87,6 +87,9 @@ struct NetworkGrid {
     void Truncate();
     // A new last column, empty.
     void AddColumn(const std::string &header);
+    // A new last column whose every cell the caller writes next: the texts
+    // are left as they were, each cell marked unread (Read 0) until written.
+    void AddColumnToWrite(const std::string &header);
 
 private:
     // The cells by column, then row. A grid keeps the cells of the rows and
@@ -94,8 +97,9 @@ private:
     // the approximations drop and make the same columns on every run.
     std::vector<std::vector<NetworkCell>> columns;
     int rows = 0;
-    // Column `col` made to hold the rows in use, emptied.
-    void Clear(size_t col);
+    // Column `col` made to hold the rows in use, every cell unread and,
+    // with `texts`, empty.
+    void Clear(size_t col, bool texts);
 };
 
 // A row's traverse and junctions.
