@@ -120,56 +120,75 @@ std::string FormatShortest(double value)
 
 namespace {
 
-// Powers of ten that are exact in a double.
-constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The 15 significant digits of `value` written in the fixed form the general
-// format uses for it (no exponent). They are the whole number nearest to
-// |value| * 10^j for the j that puts it between 10^14 and 10^15: with 10^j
-// exact, the product is exactly t + e (t the rounded product, e its error,
-// which an fma gives exactly), so its whole part and whether the rest is
-// above or below a half are known exactly. Returns the end of the text, or
-// nullptr when the value is outside 1e-4 <= |v| < 1e15, rounds up to a 16th
-// digit or lies at or too near halfway to tell: to_chars writes those. The
-// text's exact value is digits / 10^scale.
+// format uses for it (no exponent), worked out in exact integer arithmetic:
+// the value is m * 2^e, so value * 10^j is the integer m * 10^j shifted right
+// by -e bits, and the shifted-out bits give the rounding exactly. Returns the
+// end of the text, or nullptr when the value is outside 1e-4 <= |v| < 1e15,
+// rounds up to a 16th digit or lies exactly halfway: to_chars writes those.
+// The text's exact value is digits / 10^scale.
 char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
 {
     const double a = std::fabs(value);
     if (!(a >= 1e-4 && a < 1e15))
         return nullptr;
-    // floor(log10 a) is floor(e2 log10 2) or one more, e2 the binary exponent.
-    const int e2 = std::ilogb(a);
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = int(bits >> 52);
+    if (biased == 0)
+        return nullptr;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = 1075 - biased; // a = m * 2^-shift
+    if (shift <= 0 || shift >= 127)
+        return nullptr;
+    using U = unsigned __int128;
+    constexpr uint64_t Lo = 100000000000000, Hi = 1000000000000000; // 10^14, 10^15
+    static constexpr uint64_t Powers[19] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000};
+    // 10^14 <= a * 10^j < 10^15 for j = 14 - floor(log10 a); floor(log10 a)
+    // is floor(e2 log10 2) or one more (a = 1.f * 2^e2), and the estimate is
+    // corrected against the exact product.
+    const int e2 = biased - 1023;
     int j = 14 - ((e2 * 78913) >> 18);
-    double whole = 0.0, rest = 0.0;
+    U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
             return nullptr;
-        const double p = ExactPowers[j];
-        const double t = a * p;
-        const double e = std::fma(a, p, -t);
-        whole = std::floor(t);
-        double r = t - whole; // exact: t is below 2^53 and has the fraction's bits
-        if (r == 0.0 && e < 0.0) {
-            whole -= 1.0;
-            r = 1.0;
-        }
-        if (whole < 1e14)
+        const U n = U(m) * Powers[j];
+        q = n >> shift;
+        rest = n - (q << shift);
+        if (q < Lo)
             ++j;
-        else if (whole >= 1e15)
+        else if (q >= Hi)
             --j;
-        else {
-            rest = r + e; // its rounding keeps which side of a half it is on
+        else
             break;
-        }
     }
-    if (rest == 0.5)
+    const U half = U(1) << (shift - 1);
+    if (rest == half)
         return nullptr;
-    if (rest > 0.5)
-        whole += 1.0;
-    if (whole >= 1e15)
+    if (rest > half)
+        ++q;
+    if (q >= Hi)
         return nullptr;
-    digits = uint64_t(whole);
+    digits = uint64_t(q);
     scale = j;
     // The 15 digits, two at a time.
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -216,6 +235,10 @@ char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
     }
     return c;
 }
+
+// Powers of ten that are exact in a double.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 } // namespace
 
