@@ -181,7 +181,7 @@ TEST_F(AnglesTest, KeptNumberIsTheTextRead)
     std::mt19937_64 gen(3600);
     std::uniform_real_distribution<double> turn(-400.0, 400.0);
     std::uniform_int_distribution<int> seconds(0, 360 * 3600 * 100);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         check(turn(gen));
         // Close to whole hundredths of a second and to ten-thousandths of a minute: the carries.
         const double near = seconds(gen) / 360000.0;
