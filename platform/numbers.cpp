@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <system_error>
 
 namespace plat {
@@ -120,27 +121,27 @@ std::string FormatShortest(double value)
 
 namespace {
 
-// The 15 significant digits of `value` written in the fixed form the general
-// format uses for it (no exponent), worked out in exact integer arithmetic:
-// the value is m * 2^e, so value * 10^j is the integer m * 10^j shifted right
-// by -e bits, and the shifted-out bits give the rounding exactly. Returns the
-// end of the text, or nullptr when the value is outside 1e-4 <= |v| < 1e15,
+// The 15 significant digits of a value in the fixed form the general format
+// uses for it (no exponent), worked out in exact integer arithmetic: the
+// value is m * 2^e, so |value| * 10^j is the integer m * 10^j shifted right
+// by -e bits, and the shifted-out bits give the rounding exactly. The digits
+// are `digits` (10^14 <= digits < 10^15) and the text's exact value is
+// digits / 10^scale. False when the value is outside 1e-4 <= |v| < 1e15,
 // rounds up to a 16th digit or lies exactly halfway: to_chars writes those.
-// The text's exact value is digits / 10^scale.
-char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
+bool Digits15(double value, uint64_t &digits, int &scale)
 {
     const double a = std::fabs(value);
     if (!(a >= 1e-4 && a < 1e15))
-        return nullptr;
+        return false;
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     const int biased = int(bits >> 52);
     if (biased == 0)
-        return nullptr;
+        return false;
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     const int shift = 1075 - biased; // a = m * 2^-shift
     if (shift <= 0 || shift >= 127)
-        return nullptr;
+        return false;
     using U = unsigned __int128;
     constexpr uint64_t Lo = 100000000000000, Hi = 1000000000000000; // 10^14, 10^15
     static constexpr uint64_t Powers[19] = {1,
@@ -170,7 +171,7 @@ char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
     U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
-            return nullptr;
+            return false;
         const U n = U(m) * Powers[j];
         q = n >> shift;
         rest = n - (q << shift);
@@ -183,57 +184,91 @@ char *FixedDigits15(double value, char *buf, uint64_t &digits, int &scale)
     }
     const U half = U(1) << (shift - 1);
     if (rest == half)
-        return nullptr;
+        return false;
     if (rest > half)
         ++q;
     if (q >= Hi)
-        return nullptr;
+        return false;
     digits = uint64_t(q);
     scale = j;
-    // The 15 digits, two at a time.
-    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-    // The first seven digits and the last eight are written apart, in
-    // 32-bit arithmetic.
-    char text[16];
-    uint32_t hi = uint32_t(digits / 100000000), lo = uint32_t(digits % 100000000);
-    for (int k = 14; k > 7; k -= 2) {
-        const uint32_t two = lo % 100;
-        lo /= 100;
-        std::memcpy(text + k - 1, Pairs + 2 * two, 2);
-    }
-    for (int k = 6; k > 0; k -= 2) {
-        const uint32_t two = hi % 100;
-        hi /= 100;
-        std::memcpy(text + k - 1, Pairs + 2 * two, 2);
-    }
-    text[0] = char('0' + hi);
+    return true;
+}
+
+// Eight decimal digits of n < 10^8 as characters in one word, the first in
+// the lowest byte, worked out side by side in the word's lanes: two halves
+// of four digits, each split into two pairs, each pair into two digits.
+uint64_t EightDigits(uint64_t n)
+{
+    const uint64_t fours = (n / 10000) | ((n % 10000) << 32);
+    const uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007F;
+    const uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+    const uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000F;
+    return (tens | ((twos - tens * 10) << 8)) | 0x3030303030303030;
+}
+
+// The text of Digits15's result in the fixed form, written to `buf` (room
+// for 32 characters); returns its length. Texts of up to 16 characters are
+// put together in registers and stored at once, so that the copy made of
+// them next does not wait for a row of small stores to land.
+size_t WriteFixed15(bool negative, uint64_t digits, int scale, char *buf)
+{
+    using U = unsigned __int128;
+    const uint64_t high = EightDigits(digits / 100000000), low = EightDigits(digits % 100000000);
+    // The 15 digits, the first in the lowest byte (high's first is a leading zero).
+    const U all = U(high >> 8) | (U(low) << 56);
     int significant = 15;
-    while (significant > 1 && text[significant - 1] == '0')
+    for (uint64_t d = digits; d % 10 == 0; d /= 10)
         --significant;
-    const int point = 15 - j; // digits before the decimal point; <= 0 for a < 1
+    const int point = 15 - scale; // digits before the decimal point; <= 0 below 1
+    U text;
+    size_t length;
+    if (point <= 0) {
+        // "0." and -point zeros before the digits.
+        length = size_t(2 - point + significant);
+        const int lead = 2 - point;
+        text = U(0x2E30) | (U(0x303030) << 16); // "0.000"
+        if (lead < 16)
+            text = (text & ((U(1) << (8 * lead)) - 1)) | (all << (8 * lead));
+    } else if (significant > point) {
+        length = size_t(significant + 1);
+        const U head = (U(1) << (8 * point)) - 1;
+        text = (all & head) | (U('.') << (8 * point)) | ((all & ~head) << 8);
+    } else {
+        length = size_t(point);
+        text = all;
+    }
+    if (negative) {
+        text = (text << 8) | U('-');
+        ++length;
+    }
+    if (length <= 16) {
+        const __m128i v = _mm_set_epi64x(int64_t(uint64_t(text >> 64)), int64_t(uint64_t(text)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buf), v);
+        return length;
+    }
+    // Longer texts, character by character.
+    char digit[16];
+    std::memcpy(digit, &all, 15);
     char *c = buf;
-    if (value < 0)
+    if (negative)
         *c++ = '-';
     if (point <= 0) {
         *c++ = '0';
         *c++ = '.';
         for (int k = point; k < 0; ++k)
             *c++ = '0';
-        std::memcpy(c, text, size_t(significant));
-        c += significant;
-    } else if (significant > point) {
-        std::memcpy(c, text, size_t(point));
-        c += point;
-        *c++ = '.';
-        std::memcpy(c, text + point, size_t(significant - point));
-        c += significant - point;
+        for (int k = 0; k < significant; ++k)
+            *c++ = digit[k];
     } else {
-        std::memcpy(c, text, size_t(point));
-        c += point;
+        for (int k = 0; k < point; ++k)
+            *c++ = digit[k];
+        if (significant > point) {
+            *c++ = '.';
+            for (int k = point; k < significant; ++k)
+                *c++ = digit[k];
+        }
     }
-    return c;
+    return size_t(c - buf);
 }
 
 // Powers of ten that are exact in a double.
@@ -247,8 +282,8 @@ void FormatGeneral(double value, std::string &out)
     char buf[64];
     uint64_t digits;
     int scale;
-    if (char *end = FixedDigits15(value, buf, digits, scale)) {
-        out.assign(buf, end);
+    if (Digits15(value, digits, scale)) {
+        out.assign(buf, WriteFixed15(value < 0, digits, scale, buf));
         return;
     }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
@@ -268,8 +303,8 @@ double FormatGeneralRead(double value, std::string &out)
         char buf[64];
         uint64_t digits;
         int scale;
-        if (char *end = FixedDigits15(value, buf, digits, scale)) {
-            out.assign(buf, end);
+        if (Digits15(value, digits, scale)) {
+            out.assign(buf, WriteFixed15(value < 0, digits, scale, buf));
             const double v = double(digits) / ExactPowers[scale];
             return value < 0 ? -v : v;
         }
