@@ -36,30 +36,46 @@ double ReadInt(std::string_view s, size_t &pos, size_t maxChars = std::string_vi
     return v;
 }
 
-// v's digits appended with zeros in front up to `width` characters.
-void AppendPadded(std::string &out, long long v, int width)
-{
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    const int n = int(res.ptr - buf);
-    if (n < width)
-        out.append(size_t(width - n), '0');
-    out.append(buf, res.ptr);
-}
-
-// Whole degrees, at least three digits.
-void AppendDegrees(std::string &out, double d)
-{
-    if (d >= 0.0 && d < 1e15) {
-        // A whole number below 2^53: its integer has the fixed form's digits.
-        AppendPadded(out, (long long)d, 3);
-        return;
+// An angle's text put together in place, then handed over at once.
+class AngleChars {
+public:
+    void Put(char c) { buf[n++] = c; }
+    // v's digits with zeros in front up to `width` characters.
+    void Padded(long long v, int width)
+    {
+        if (v >= 0 && v < 100 && width == 2) {
+            buf[n++] = char('0' + v / 10);
+            buf[n++] = char('0' + v % 10);
+            return;
+        }
+        char digits[24];
+        const auto res = std::to_chars(digits, digits + sizeof digits, v);
+        const int count = int(res.ptr - digits);
+        for (int k = count; k < width; ++k)
+            buf[n++] = '0';
+        for (int k = 0; k < count; ++k)
+            buf[n++] = digits[k];
     }
-    std::string s = plat::FormatFixed(d, 0);
-    if (s.size() < 3)
-        s.insert(0, 3 - s.size(), '0');
-    out += s;
-}
+    // Whole degrees, at least three digits.
+    void Degrees(double d)
+    {
+        if (d >= 0.0 && d < 1e15) {
+            // A whole number below 2^53: its integer has the fixed form's digits.
+            Padded((long long)d, 3);
+            return;
+        }
+        const std::string s = plat::FormatFixed(d, 0);
+        for (size_t k = s.size(); k < 3; ++k)
+            buf[n++] = '0';
+        for (char c : s)
+            buf[n++] = c;
+    }
+    void Give(std::string &out) const { out.assign(buf, n); }
+
+private:
+    char buf[400]; // the fixed form of the largest double has 309 digits
+    size_t n = 0;
+};
 
 } // namespace
 
@@ -221,9 +237,10 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         return 0.0;
     if (!std::isfinite(degrees))
         return 0.0;
+    AngleChars text;
     const bool negative = degrees < 0;
     if (negative) {
-        out = "-";
+        text.Put('-');
         degrees = -degrees;
     }
     double d = std::floor(degrees);
@@ -242,11 +259,12 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
             q -= 600000;
             d += 1;
         }
-        AppendDegrees(out, d);
-        out += '.';
-        AppendPadded(out, q / 10000, 2);
-        out += '.';
-        AppendPadded(out, q % 10000, 4);
+        text.Degrees(d);
+        text.Put('.');
+        text.Padded(q / 10000, 2);
+        text.Put('.');
+        text.Padded(q % 10000, 4);
+        text.Give(out);
         // The minutes read as the decimal number MM.mmmm, which is q / 10^4.
         return q >= 0 ? read(d + double(q) / 10000.0 / 60.0) : std::nan("");
     }
@@ -262,20 +280,22 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         mm -= 60;
         d += 1;
     }
-    AppendDegrees(out, d);
-    out += '.';
-    AppendPadded(out, mm, 2);
-    out += '.';
+    text.Degrees(d);
+    text.Put('.');
+    text.Padded(mm, 2);
+    text.Put('.');
     if (form == AngleForm::DmsFraction) {
-        AppendPadded(out, s / 100, 2);
-        out += '.';
-        AppendPadded(out, s % 100, 2);
+        text.Padded(s / 100, 2);
+        text.Put('.');
+        text.Padded(s % 100, 2);
+        text.Give(out);
         // The fraction reads as the decimal number .ff, which is ff / 100.
         if (mm < 0 || s < 0)
             return std::nan("");
         return read(d + double(mm) / 60.0 + double(s / 100) / 3600.0 + double(s % 100) / 100.0 / 3600.0);
     }
-    AppendPadded(out, s, 2);
+    text.Padded(s, 2);
+    text.Give(out);
     if (form != AngleForm::DmsWhole || mm < 0 || s < 0 || s >= 100)
         return std::nan("");
     return read(d + double(mm) / 60.0 + double(s) / 3600.0);
