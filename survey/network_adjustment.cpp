@@ -95,8 +95,7 @@ std::string NumText(double v)
     return plat::FormatGeneral(plat::CheckedFinite(v));
 }
 
-// How NetworkGrid::Value read a cell outside the angle columns.
-constexpr uint8_t ReadAsNumber = 255;
+constexpr uint8_t ReadAsNumber = NetworkCell::ReadAsNumber;
 
 // The number's text written over the cell's own (its room used again), with
 // the number that text reads as kept beside it.
@@ -241,9 +240,8 @@ void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int las
         }
 }
 
-double NetworkGrid::Value(int row, int col) const
+double NetworkGrid::ReadValue(const NetworkCell &c, int col) const
 {
-    const NetworkCell &c = Cell(row, col);
     const bool angle = col >= AngleColumns;
     const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
     if (c.Read != how) {
@@ -845,8 +843,8 @@ void NetworkTable::PropagateDirections()
             const NetworkRow &to = Rows[size_t(q)];
             TGeoObj &o = *to.Obj;
             o.Alfan = carried;
-            double a = Walk(o, to.Reverse);
-            if (!to.Reverse && EndHasAngle(*from.Obj))
+            double a = walks ? walks->Walk(q, carried, to.Reverse) : Walk(o, to.Reverse);
+            if (!to.Reverse && (walks ? walks->EndAngle[size_t(p)] : EndHasAngle(*from.Obj)))
                 a += 180.0;
             // Half a turn for the row walking back the very traverse the
             // direction came along. Another traverse between the same two
@@ -856,12 +854,42 @@ void NetworkTable::PropagateDirections()
             // (HalfTurnFold), so the means come out the same.
             if (to.Start == from.End && to.End == from.Start && to.Obj == from.Obj)
                 a += 180.0;
-            if (!EndHasAngle(o))
+            if (!(walks ? walks->EndAngle[size_t(q)] : EndHasAngle(o)))
                 a += 180.0;
             SetAngle(Alfa, q, last, ReduceAngle(a));
             o.Alfan = 0.0;
         }
     }
+}
+
+NetworkTable::Walks::Walks(const std::vector<NetworkRow> &rows)
+{
+    Right = Params().RightAngles;
+    Start.reserve(rows.size() + 1);
+    EndAngle.reserve(rows.size());
+    for (const NetworkRow &r : rows) {
+        Start.push_back(Turns.size());
+        for (const auto &p : r.Obj->DimGeo)
+            if (p)
+                Turns.push_back(180.0 - p->Ugol);
+        EndAngle.push_back(EndHasAngle(*r.Obj));
+    }
+    Start.push_back(Turns.size());
+}
+
+double NetworkTable::Walks::Walk(int row, double alfan, bool backwards) const
+{
+    // As Walk() does it: each angle's 180 - Ugol added, or Ugol - 180 (its
+    // exact negative) when the angles count the other way.
+    double a = alfan;
+    const double *t = Turns.data() + Start[size_t(row)], *const end = Turns.data() + Start[size_t(row) + 1];
+    if (Right != backwards)
+        for (; t != end; ++t)
+            a += *t;
+    else
+        for (; t != end; ++t)
+            a -= *t;
+    return ReduceAngle(a);
 }
 
 bool NetworkTable::AnglesConverged()
@@ -1057,6 +1085,15 @@ void NetworkTable::Approximate()
     // may move by a centimetre or two), and only "Сброс" repeats the first.
     for (const NetworkRow &r : Rows)
         r.Obj->Alfak = 0.0;
+    // The angles stay as they are while the directions are carried.
+    const Walks kept(Rows);
+    struct Use {
+        const Walks *&in;
+        Use(const Walks *&at, const Walks &w) : in(at) { in = &w; }
+        ~Use() { in = nullptr; }
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+    } use(walks, kept);
     // A new approximation starts as a copy of the one before it, in the
     // rows that have a first one.
     auto carry = [](NetworkGrid &g, int row) {

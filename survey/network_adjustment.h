@@ -49,6 +49,8 @@ struct NetworkCell {
     std::string Text;
     mutable double Value = 0.0;
     mutable uint8_t Read = 0; // 0: not read yet; else how it was read (NetworkGrid::Value)
+    // Read of a cell read as a decimal number; an angle's is 1 + its AngleForm.
+    static constexpr uint8_t ReadAsNumber = 255;
 };
 
 // One grid: headers and cells, an empty text being an empty cell. The
@@ -73,7 +75,11 @@ struct NetworkGrid {
     bool Empty(int row, int col) const { return At(row, col).empty(); }
     // The number the cell's text reads as: StrToAngle in the angle columns
     // (with the angle form now set), a decimal number elsewhere; 0 when empty.
-    double Value(int row, int col) const;
+    double Value(int row, int col) const
+    {
+        const NetworkCell &c = Cell(row, col);
+        return col < AngleColumns && c.Read == NetworkCell::ReadAsNumber ? c.Value : ReadValue(c, col);
+    }
     // The last column holds the newest approximation.
     const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
     double NewestValue(int row) const { return Value(row, ColCount() - 1); }
@@ -92,6 +98,7 @@ struct NetworkGrid {
     void AddColumnToWrite(const std::string &header);
 
 private:
+    double ReadValue(const NetworkCell &c, int col) const;
     // The cells by column, then row. A grid keeps the cells of the rows and
     // columns it drops, and their texts' room, for the ones it makes next:
     // the approximations drop and make the same columns on every run.
@@ -240,6 +247,20 @@ private:
     };
     std::vector<LaidOut> laidOut;
     bool reuseLaidOut = false;
+    // Per row, the turns its traverse's angles give a direction carried
+    // along it (180 - Ugol of each point) and whether it ends with an angle,
+    // kept while "Расчет" carries the directions.
+    struct Walks {
+        bool Right = true; // Params().RightAngles
+        std::vector<double> Turns;
+        std::vector<size_t> Start; // the row's first turn; one more at the end
+        std::vector<char> EndAngle;
+        explicit Walks(const std::vector<NetworkRow> &rows);
+        // The direction from `alfan` carried through every angle of the row's
+        // traverse, reduced into [0, 360), as Walk() gives it.
+        double Walk(int row, double alfan, bool backwards) const;
+    };
+    const Walks *walks = nullptr;
 
     // The steps of "Сброс".
     struct Placement;
