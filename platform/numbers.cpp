@@ -206,11 +206,12 @@ uint64_t EightDigits(uint64_t n)
     return (tens | ((twos - tens * 10) << 8)) | 0x3030303030303030;
 }
 
-// The text of Digits15's result in the fixed form, written to `buf` (room
-// for 32 characters); returns its length. Texts of up to 16 characters are
-// put together in registers and stored at once, so that the copy made of
-// them next does not wait for a row of small stores to land.
-size_t WriteFixed15(bool negative, uint64_t digits, int scale, char *buf)
+// The text of Digits15's result in the fixed form, written into `buf` (room
+// for 32 characters). The digits, with the decimal point among them, are put
+// together in registers and stored at once, and whatever comes before them
+// ("-", "0." and zeros) in one word just in front, so that the copy made of
+// the text next does not wait for a row of small stores to land.
+std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *buf)
 {
     using U = unsigned __int128;
     const uint64_t high = EightDigits(digits / 100000000), low = EightDigits(digits % 100000000);
@@ -220,55 +221,39 @@ size_t WriteFixed15(bool negative, uint64_t digits, int scale, char *buf)
     for (uint64_t d = digits; d % 10 == 0; d /= 10)
         --significant;
     const int point = 15 - scale; // digits before the decimal point; <= 0 below 1
-    U text;
-    size_t length;
+    U body;
+    int length;       // of the body
+    uint64_t lead;    // what comes before the body, its first character in the lowest byte
+    int leadLength;
     if (point <= 0) {
-        // "0." and -point zeros before the digits.
-        length = size_t(2 - point + significant);
-        const int lead = 2 - point;
-        text = U(0x2E30) | (U(0x303030) << 16); // "0.000"
-        if (lead < 16)
-            text = (text & ((U(1) << (8 * lead)) - 1)) | (all << (8 * lead));
+        body = all;
+        length = significant;
+        leadLength = 2 - point; // "0." and -point zeros: at most 5
+        lead = 0x303030302E30 & ((uint64_t(1) << (8 * leadLength)) - 1);
     } else if (significant > point) {
-        length = size_t(significant + 1);
         const U head = (U(1) << (8 * point)) - 1;
-        text = (all & head) | (U('.') << (8 * point)) | ((all & ~head) << 8);
+        body = (all & head) | (U('.') << (8 * point)) | ((all & ~head) << 8);
+        length = significant + 1;
+        lead = 0;
+        leadLength = 0;
     } else {
-        length = size_t(point);
-        text = all;
+        body = all;
+        length = point;
+        lead = 0;
+        leadLength = 0;
     }
     if (negative) {
-        text = (text << 8) | U('-');
-        ++length;
+        lead = (lead << 8) | uint64_t('-');
+        ++leadLength;
     }
-    if (length <= 16) {
-        const __m128i v = _mm_set_epi64x(int64_t(uint64_t(text >> 64)), int64_t(uint64_t(text)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buf), v);
-        return length;
+    // The body at buf + 8, the lead ending there.
+    const __m128i v = _mm_set_epi64x(int64_t(uint64_t(body >> 64)), int64_t(uint64_t(body)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + 8), v);
+    if (leadLength > 0) {
+        const uint64_t word = lead << (8 * (8 - leadLength));
+        std::memcpy(buf, &word, 8);
     }
-    // Longer texts, character by character.
-    char digit[16];
-    std::memcpy(digit, &all, 15);
-    char *c = buf;
-    if (negative)
-        *c++ = '-';
-    if (point <= 0) {
-        *c++ = '0';
-        *c++ = '.';
-        for (int k = point; k < 0; ++k)
-            *c++ = '0';
-        for (int k = 0; k < significant; ++k)
-            *c++ = digit[k];
-    } else {
-        for (int k = 0; k < point; ++k)
-            *c++ = digit[k];
-        if (significant > point) {
-            *c++ = '.';
-            for (int k = point; k < significant; ++k)
-                *c++ = digit[k];
-        }
-    }
-    return size_t(c - buf);
+    return {buf + 8 - leadLength, size_t(leadLength + length)};
 }
 
 // Powers of ten that are exact in a double.
@@ -283,7 +268,7 @@ void FormatGeneral(double value, std::string &out)
     uint64_t digits;
     int scale;
     if (Digits15(value, digits, scale)) {
-        out.assign(buf, WriteFixed15(value < 0, digits, scale, buf));
+        out.assign(WriteFixed15(value < 0, digits, scale, buf));
         return;
     }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
@@ -304,7 +289,7 @@ double FormatGeneralRead(double value, std::string &out)
         uint64_t digits;
         int scale;
         if (Digits15(value, digits, scale)) {
-            out.assign(buf, WriteFixed15(value < 0, digits, scale, buf));
+            out.assign(WriteFixed15(value < 0, digits, scale, buf));
             const double v = double(digits) / ExactPowers[scale];
             return value < 0 ? -v : v;
         }
