@@ -48,6 +48,12 @@ public:
             buf[n++] = char('0' + v % 10);
             return;
         }
+        if (v >= 0 && v < 1000 && width == 3) {
+            buf[n++] = char('0' + v / 100);
+            buf[n++] = char('0' + v / 10 % 10);
+            buf[n++] = char('0' + v % 10);
+            return;
+        }
         char digits[24];
         const auto res = std::to_chars(digits, digits + sizeof digits, v);
         const int count = int(res.ptr - digits);
