@@ -3,6 +3,7 @@
 // that the plan view, the editing tools and the computations share.
 #include "geo_point.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -203,21 +204,18 @@ struct DrawingState {
     // UndoObj state the levels were left in (undo.cpp keeps it; a different
     // UndoObj or record count means the levels were changed elsewhere).
     struct UndoTopView {
-        // A record of the snapshot. When all its bytes but X, Y and the word
-        // of DeltaH and Otmetka are zero (the records digitising and the
-        // transfers from the GIS make), it is `coordinatesOnly` and those
-        // three words are kept here too: SaveUndo compares the object's
-        // record with them instead of reading this one.
-        struct Entry {
-            const TGeoPoint *record = nullptr;
-            uint64_t x = 0, y = 0, heights = 0;
-            bool coordinatesOnly = false;
-        };
         const TGeoObj *of = nullptr;
         int count = 0;
         const TGeoPoint *last = nullptr;
         size_t levels = 0;
-        std::vector<Entry> records;
+        std::vector<const TGeoPoint *> records;
+        // Per record: 1 when all its bytes but X, Y and the word of DeltaH
+        // and Otmetka are zero (the records digitising and the transfers from
+        // the GIS make). Those three words are then kept in `coordinates`,
+        // and SaveUndo compares the object's record with them instead of
+        // reading this one.
+        std::vector<uint8_t> coordinatesOnly;
+        std::vector<std::array<uint64_t, 3>> coordinates;
     } UndoTop;
     std::unique_ptr<TGeoObj> CopyObj; // detached
     std::unique_ptr<TGeoObj> KeyObj;  // detached

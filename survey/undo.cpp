@@ -8,7 +8,7 @@
 
 namespace {
 
-using TopEntry = DrawingState::UndoTopView::Entry;
+using TopView = DrawingState::UndoTopView;
 
 // A record seen as words of 8 bytes: X, Y, and DeltaH with Otmetka fill one
 // word each.
@@ -36,29 +36,38 @@ uint64_t OtherBits(const TGeoPoint &p)
     return bits;
 }
 
-TopEntry Describe(const TGeoPoint *record)
+void Resize(TopView &top, size_t n)
 {
-    TopEntry e;
-    e.record = record;
-    if (OtherBits(*record) == 0) {
-        e.x = Word(*record, kXWord);
-        e.y = Word(*record, kYWord);
-        e.heights = Word(*record, kHeightsWord);
-        e.coordinatesOnly = true;
-    }
-    return e;
+    top.records.resize(n);
+    top.coordinatesOnly.resize(n);
+    top.coordinates.resize(n);
 }
 
-// Whether the record equals the snapshot's one byte for byte. A record
-// holding coordinates only is compared with the words kept in the entry, so
+// Makes `record` the snapshot's record at `pos`.
+void Put(TopView &top, size_t pos, const TGeoPoint *record)
+{
+    top.records[pos] = record;
+    top.coordinatesOnly[pos] = OtherBits(*record) == 0;
+    if (top.coordinatesOnly[pos])
+        top.coordinates[pos] = {Word(*record, kXWord), Word(*record, kYWord), Word(*record, kHeightsWord)};
+}
+
+void Push(TopView &top, const TGeoPoint *record)
+{
+    Resize(top, top.records.size() + 1);
+    Put(top, top.records.size() - 1, record);
+}
+
+// Whether the record equals the snapshot's one at `pos` byte for byte. A
+// record holding coordinates only is compared with the words kept for it, so
 // that the walk over a large object reads the snapshot's records only where
 // they hold more.
-bool SameAs(const TGeoPoint &p, const TopEntry &e)
+bool SameAs(const TGeoPoint &p, const TopView &top, size_t pos)
 {
-    if (!e.coordinatesOnly)
-        return std::memcmp(&p, e.record, sizeof(TGeoPoint)) == 0;
-    return (OtherBits(p) | (Word(p, kXWord) ^ e.x) | (Word(p, kYWord) ^ e.y) | (Word(p, kHeightsWord) ^ e.heights)) ==
-           0;
+    if (!top.coordinatesOnly[pos])
+        return std::memcmp(&p, top.records[pos], sizeof(TGeoPoint)) == 0;
+    const std::array<uint64_t, 3> &c = top.coordinates[pos];
+    return (OtherBits(p) | (Word(p, kXWord) ^ c[0]) | (Word(p, kYWord) ^ c[1]) | (Word(p, kHeightsWord) ^ c[2])) == 0;
 }
 
 // Whether the levels and the view are still those SaveUndo or RestoreUndo left
@@ -89,21 +98,21 @@ void Remember(DrawingState &d)
 void FillTop(DrawingState &d, size_t keep)
 {
     const TGeoObj &undo = *d.UndoObj;
-    std::vector<TopEntry> &view = d.UndoTop.records;
+    TopView &top = d.UndoTop;
     if (d.UndoStarts.empty()) {
-        view.clear();
+        Resize(top, 0);
         return;
     }
     size_t k = d.UndoStarts.size() - 1;
     size_t hi = size_t(d.UndoShared[k]) + size_t(undo.Count() - d.UndoStarts[k]);
     keep = std::min(keep, hi);
-    view.resize(hi);
+    Resize(top, hi);
     for (;;) {
         const size_t shared = size_t(d.UndoShared[k]);
         const size_t start = size_t(d.UndoStarts[k]);
         // Level k's own records sit at shared.. of its full snapshot.
         for (size_t pos = std::max(shared, keep); pos < hi; ++pos)
-            view[pos] = Describe(undo.DimGeo[start + pos - shared].get());
+            Put(top, pos, undo.DimGeo[start + pos - shared].get());
         hi = std::min(hi, shared);
         if (hi <= keep || k == 0)
             break;
@@ -129,7 +138,7 @@ void CheckLevels(DrawingState &d)
         auto added = undo.DimGeo.begin() + top.count;
         undo.DimGeo.erase(std::remove(added, undo.DimGeo.end(), nullptr), undo.DimGeo.end());
         for (auto it = undo.DimGeo.begin() + top.count; it != undo.DimGeo.end(); ++it)
-            d.UndoTop.records.push_back(Describe(it->get()));
+            Push(d.UndoTop, it->get());
         Remember(d);
         return;
     }
@@ -168,23 +177,25 @@ void SaveUndo()
     }
     CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-    std::vector<TopEntry> &view = d.UndoTop.records;
+    TopView &top = d.UndoTop;
 
     // The leading records that equal the top level's snapshot byte for byte
     // are shared with it; only the rest is copied. One walk over the list
     // finds them; the records after them are counted on.
     auto it = obj->DimGeo.begin();
+    const auto end = obj->DimGeo.end();
+    const size_t topCount = top.records.size();
     size_t shared = 0;
-    for (; it != obj->DimGeo.end(); ++it) {
+    for (; it != end; ++it) {
         if (!*it)
             continue;
-        if (shared == view.size() || !SameAs(**it, view[shared]))
+        if (shared == topCount || !SameAs(**it, top, shared))
             break;
         ++shared;
     }
     d.UndoStarts.push_back(undo.Count());
     d.UndoShared.push_back(int(shared));
-    view.resize(shared);
+    Resize(top, shared);
     // At most one growth of the list for the level (and geometric, as levels
     // pile up), each record copied once.
     const size_t own = size_t(std::count_if(it, obj->DimGeo.end(), isRecord));
@@ -194,7 +205,7 @@ void SaveUndo()
     for (; it != obj->DimGeo.end(); ++it)
         if (*it) {
             undo.DimGeo.push_back(std::make_unique<TGeoPoint>(**it));
-            view.push_back(Describe(undo.DimGeo.back().get()));
+            Push(top, undo.DimGeo.back().get());
         }
     Remember(d);
 }
@@ -206,7 +217,7 @@ void RestoreUndo()
         return;
     CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-    std::vector<TopEntry> &view = d.UndoTop.records;
+    const std::vector<const TGeoPoint *> &view = d.UndoTop.records;
 
     if (!d.ActiveObj)
         d.ActiveObj = d.NewObject(true);
@@ -214,9 +225,9 @@ void RestoreUndo()
     obj.BrowserEditorOff();
     obj.DimGeo.clear();
     obj.DimGeo.reserve(view.size());
-    for (const TopEntry &e : view) {
+    for (const TGeoPoint *p : view) {
         TGeoPoint *copy = obj.AddPoint();
-        *copy = *e.record;
+        *copy = *p;
         copy->Mark = 0;
     }
 
