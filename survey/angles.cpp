@@ -237,22 +237,13 @@ std::string AngleToStr(double degrees)
 
 namespace {
 
-// floor and nearbyint (in the default rounding to nearest, ties to even) of
-// a value that is not negative, without a call below 2^52: there the whole
-// part converts exactly, and adding and taking off 2^52 rounds to a whole
-// number the way nearbyint does.
+// floor of a value that is not negative, without a call below 2^52: there
+// the whole part converts exactly.
 double FloorOf(double v)
 {
     return v >= 0.0 && v < 4503599627370496.0 ? double(int64_t(v)) : std::floor(v);
 }
 
-double NearestOf(double v)
-{
-    constexpr double Two52 = 4503599627370496.0;
-    if (v >= 0.0 && v < Two52)
-        return (v + Two52) - Two52;
-    return std::nearbyint(v);
-}
 
 // AngleToStr written over `out`. Returns the number StrToAngle(out, form)
 // reads from that text when the parts written give it directly (the reader's
@@ -281,7 +272,7 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         return negative ? -sum : sum;
     };
     if (form == AngleForm::DmFraction) {
-        long long q = (long long)NearestOf(m * 10000.0); // ten-thousandths of a minute
+        long long q = (long long)plat::RoundHalfEven(m * 10000.0); // ten-thousandths of a minute
         if (q >= 600000) {
             q -= 600000;
             d += 1;
@@ -298,7 +289,7 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
     long long mm = (long long)FloorOf(m);
     const double secs = (m - double(mm)) * 60.0;
     const int scale = form == AngleForm::DmsFraction ? 100 : 1;
-    long long s = (long long)NearestOf(secs * scale);
+    long long s = (long long)plat::RoundHalfEven(secs * scale);
     if (s >= 60LL * scale) {
         s -= 60LL * scale;
         mm += 1;
