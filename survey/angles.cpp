@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace {
@@ -297,6 +298,20 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
     if (mm >= 60) {
         mm -= 60;
         d += 1;
+    }
+    if (form == AngleForm::DmsFraction && !negative && d < 1000.0 && mm >= 0 && s >= 0) {
+        // "DDD.MM.SS.ff", the usual text, put together in two words and
+        // stored at once (so that copying it does not wait for its
+        // characters to land one by one).
+        const auto two = [](long long v, int at) { return uint64_t('0' + v / 10) << at | uint64_t('0' + v % 10) << (at + 8); };
+        const long long degreesWhole = (long long)d, ss = s / 100, ff = s % 100;
+        const uint64_t first = uint64_t('0' + degreesWhole / 100) | two(degreesWhole % 100, 8) | uint64_t('.') << 24 |
+                               two(mm, 32) | uint64_t('.') << 48 | uint64_t('0' + ss / 10) << 56;
+        const uint64_t second = uint64_t('0' + ss % 10) | uint64_t('.') << 8 | two(ff, 16);
+        alignas(16) char chars[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(chars), _mm_set_epi64x(int64_t(second), int64_t(first)));
+        out.append(chars, 12);
+        return read(d + double(mm) / 60.0 + double(ss) / 3600.0 + double(ff) / 100.0 / 3600.0);
     }
     text.Degrees(d);
     text.Put('.');
