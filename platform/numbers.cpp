@@ -349,19 +349,6 @@ std::string FormatGeneral(double value)
     return s;
 }
 
-double RoundHalfEven(double value)
-{
-    // Below 2^52 adding and taking off 2^52 leaves the nearest whole number,
-    // ties to even, exactly as nearbyint does in the default rounding, and
-    // without its call; the sign is put back so that -0.3 gives -0.
-    constexpr double Two52 = 4503599627370496.0;
-    const double a = std::fabs(value);
-    if (!(a < Two52))
-        return value; // whole already, or not a number
-    const double r = (a + Two52) - Two52;
-    return std::copysign(r, value);
-}
-
 int32_t RoundInt32(double value)
 {
     double r = RoundHalfEven(value);

@@ -968,6 +968,11 @@ void NetworkTable::SolveTraversesXYH()
     const bool reuse = reuseLaidOut && laidOut.size() == Rows.size();
     if (!reuse)
         laidOut.clear();
+    // A traverse's two rows, each starting at a junction with a leading row,
+    // lay it out between the same two junction directions (the reverse row
+    // swaps its ends twice): the same sums, and the same state of the
+    // traverse afterwards. The second takes the first one's sums.
+    std::unordered_map<const TGeoObj *, size_t> laidBetweenJunctions;
     for (int p = 0; p < int(Rows.size()); ++p) {
         const NetworkRow &row = Rows[size_t(p)];
         double x, y, h;
@@ -981,8 +986,14 @@ void NetworkTable::SolveTraversesXYH()
                 y = laidOut[size_t(p)].Y;
                 h = laidOut[size_t(p)].H;
             }
+        } else if (const auto twin = laidBetweenJunctions.find(row.Obj);
+                   twin != laidBetweenJunctions.end() && JunctionStart(row, x, y, h)) {
+            sums = laidOut[twin->second].Sum;
+            laidOut.push_back({sums, x, y, h});
         } else {
             TGeoObj &o = *row.Obj;
+            if (JunctionStart(row, x, y, h))
+                laidBetweenJunctions.emplace(row.Obj, laidOut.size());
             SavedEnds saved(o);
             LoadNodeDirections(o, p);
             LayOutBetweenJunctions(o);
