@@ -121,6 +121,10 @@ std::string FormatShortest(double value)
 
 namespace {
 
+// Powers of ten that are exact in a double.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The 15 significant digits of a value in the fixed form the general format
 // uses for it (no exponent), worked out in exact integer arithmetic: the
 // value is m * 2^e, so |value| * 10^j is the integer m * 10^j shifted right
@@ -176,6 +180,23 @@ bool Digits15(double value, uint64_t &digits, int &scale)
     if (k >= -5 && k <= 14)
         k += int(a >= Tens[k + 5]);
     int j = 14 - k;
+    if (j >= 0 && j <= 18) {
+        // Mostly the product rounded to a double tells already: it is within
+        // half its last place of the exact product, so unless it lies about
+        // that close to a half, both round to the same whole number (2^52
+        // added and taken off, as the product is below 2^50). That number
+        // is kept away from 10^14 and 10^15, where the exact product could
+        // have a digit less or more.
+        const double t = a * ExactPowers[j];
+        constexpr double Two52 = 4503599627370496.0;
+        const double nearest = (t + Two52) - Two52;
+        const double offHalf = 0.5 - std::fabs(t - nearest);
+        if (offHalf > t * 0x1p-52 && nearest > 1e14 && nearest < 1e15 - 1) {
+            digits = uint64_t(nearest);
+            scale = j;
+            return true;
+        }
+    }
     U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
@@ -263,10 +284,6 @@ std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *b
     }
     return {buf + 8 - leadLength, size_t(leadLength + length)};
 }
-
-// Powers of ten that are exact in a double.
-constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 } // namespace
 
