@@ -235,6 +235,36 @@ uint64_t EightDigits(uint64_t n)
     return (tens | ((twos - tens * 10) << 8)) | 0x3030303030303030;
 }
 
+// The digits (the first in the lowest byte) with a decimal point after the
+// first `point` of them (1 to 15), the shifts fixed for each place.
+template <int Point>
+unsigned __int128 PointAfter(unsigned __int128 all)
+{
+    using U = unsigned __int128;
+    constexpr U Head = (U(1) << (8 * Point)) - 1;
+    return (all & Head) | (U('.') << (8 * Point)) | ((all & ~Head) << 8);
+}
+
+unsigned __int128 WithPoint(unsigned __int128 all, int point)
+{
+    switch (point) {
+    case 1: return PointAfter<1>(all);
+    case 2: return PointAfter<2>(all);
+    case 3: return PointAfter<3>(all);
+    case 4: return PointAfter<4>(all);
+    case 5: return PointAfter<5>(all);
+    case 6: return PointAfter<6>(all);
+    case 7: return PointAfter<7>(all);
+    case 8: return PointAfter<8>(all);
+    case 9: return PointAfter<9>(all);
+    case 10: return PointAfter<10>(all);
+    case 11: return PointAfter<11>(all);
+    case 12: return PointAfter<12>(all);
+    case 13: return PointAfter<13>(all);
+    default: return PointAfter<14>(all);
+    }
+}
+
 // The text of Digits15's result in the fixed form, written into `buf` (room
 // for 32 characters). The digits, with the decimal point among them, are put
 // together in registers and stored at once, and whatever comes before them
@@ -260,8 +290,7 @@ std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *b
         leadLength = 2 - point; // "0." and -point zeros: at most 5
         lead = 0x303030302E30 & ((uint64_t(1) << (8 * leadLength)) - 1);
     } else if (significant > point) {
-        const U head = (U(1) << (8 * point)) - 1;
-        body = (all & head) | (U('.') << (8 * point)) | ((all & ~head) << 8);
+        body = WithPoint(all, point);
         length = significant + 1;
         lead = 0;
         leadLength = 0;
