@@ -90,11 +90,6 @@ std::string AngleText(double degrees)
     return AngleToStr(degrees, CurrentAngleForm(), true);
 }
 
-std::string NumText(double v)
-{
-    return plat::FormatGeneral(plat::CheckedFinite(v));
-}
-
 constexpr uint8_t ReadAsNumber = NetworkCell::ReadAsNumber;
 
 // The number's text written over the cell's own (its room used again), with
@@ -403,7 +398,7 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     Alfa.At(r, ncStart) = FirstRec(obj)->Nomer.utf8();
     Alfa.At(r, ncEnd) = LastRec(obj)->Nomer.utf8();
     Alfa.At(r, ncSize) = std::to_string(n);
-    Alfa.At(r, ncWeight) = NumText(1.0 / n);
+    SetNumber(Alfa, r, ncWeight, 1.0 / n);
     Alfa.At(r, ncInverse) = std::to_string(n);
     if (row.Tie)
         // With Alfak 0 this is the traverse's final direction turned back.
@@ -736,8 +731,8 @@ void NetworkTable::BuildXYH()
                 g->At(r, c) = std::as_const(Alfa).At(r, c);
         const double len = o.CalcPerimetr();
         for (NetworkGrid *g : {&X, &Y}) {
-            g->At(r, ncSize) = NumText(len);
-            g->At(r, ncWeight) = NumText(plat::CheckedDiv(1000.0, len));
+            SetNumber(*g, r, ncSize, len);
+            SetNumber(*g, r, ncWeight, plat::CheckedDiv(1000.0, len));
         }
         H.At(r, ncSize) = std::to_string(o.Stativ);
         if (o.Stativ == 0)
@@ -766,7 +761,7 @@ void NetworkTable::BuildChains()
             if (it == ends.begin())
                 continue;
             const int q = *(it - 1);
-            Alfa.At(s, ncInverse) = NumText(Alfa.Value(q, ncInverse) + PointCount(*Rows[size_t(s)].Obj) - 1);
+            SetNumber(Alfa, s, ncInverse, Alfa.Value(q, ncInverse) + PointCount(*Rows[size_t(s)].Obj) - 1);
         }
     }
 
@@ -824,7 +819,7 @@ void NetworkTable::NormaliseWeights(NetworkGrid &g)
         for (int r : group)
             w += g.Value(r, ncWeight);
         for (int r : group)
-            g.At(r, ncInverse) = NumText(plat::CheckedDiv(g.Value(r, ncWeight), w));
+            SetNumber(g, r, ncInverse, plat::CheckedDiv(g.Value(r, ncWeight), w));
     }
 }
 
@@ -973,6 +968,11 @@ void NetworkTable::SolveTraversesXYH()
     const bool reuse = reuseLaidOut && laidOut.size() == Rows.size();
     if (!reuse)
         laidOut.clear();
+    // A traverse's two rows, each starting at a junction with a leading row,
+    // lay it out between the same two junction directions (the reverse row
+    // swaps its ends twice): the same sums, and the same state of the
+    // traverse afterwards. The second takes the first one's sums.
+    std::unordered_map<const TGeoObj *, size_t> laidBetweenJunctions;
     for (int p = 0; p < int(Rows.size()); ++p) {
         const NetworkRow &row = Rows[size_t(p)];
         double x, y, h;
@@ -986,8 +986,14 @@ void NetworkTable::SolveTraversesXYH()
                 y = laidOut[size_t(p)].Y;
                 h = laidOut[size_t(p)].H;
             }
+        } else if (const auto twin = laidBetweenJunctions.find(row.Obj);
+                   twin != laidBetweenJunctions.end() && JunctionStart(row, x, y, h)) {
+            sums = laidOut[twin->second].Sum;
+            laidOut.push_back({sums, x, y, h});
         } else {
             TGeoObj &o = *row.Obj;
+            if (JunctionStart(row, x, y, h))
+                laidBetweenJunctions.emplace(row.Obj, laidOut.size());
             SavedEnds saved(o);
             LoadNodeDirections(o, p);
             LayOutBetweenJunctions(o);
@@ -1032,7 +1038,7 @@ void NetworkTable::WeightsXYH()
     for (int r = 0; r < rows; ++r) {
         if (lengths)
             H.Cell(r, ncSize) = X.Cell(r, ncSize);
-        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, H.Value(r, ncSize)));
+        SetNumber(H, r, ncWeight, plat::CheckedDiv(1.0, H.Value(r, ncSize)));
     }
     NormaliseWeights(H);
     AllStativ = !lengths;
