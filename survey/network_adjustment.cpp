@@ -636,22 +636,49 @@ void NetworkTable::HangTraverses(const Placement &pl)
         }
         hang(t, nullptr);
     }
+    // The ends without an angle of the traverses after the ties, by name, in
+    // list order (for each traverse its last end before its first). Hanging a
+    // traverse changes no name and no other traverse, so every traverse after
+    // the one just hung still stands as the index found it, and the names the
+    // index holds stay where they are.
+    struct OpenEnd {
+        int Index;
+        bool First;
+    };
+    std::unordered_map<std::string_view, std::vector<OpenEnd>> openEnds;
+    bool indexed = false;
+    auto indexOpenEnds = [&] {
+        indexed = true;
+        for (size_t j = size_t(pl.Ties); j < list.size(); ++j) {
+            const TGeoObj &u = *list[j];
+            if (!IsTraverse(u))
+                continue;
+            if (LastRec(u)->Ugol == 0.0)
+                openEnds[LastName(u)].push_back({int(j), false});
+            if (FirstRec(u)->Ugol == 0.0)
+                openEnds[FirstName(u)].push_back({int(j), true});
+        }
+    };
     for (int k = pl.Ties; k < pl.Placed; ++k) {
         TGeoObj &n = *list[size_t(k)];
         const auto pred = pl.Pred.find(&n);
         hang(n, pred == pl.Pred.end() ? nullptr : pred->second);
         if (LastRec(n)->Ugol != 0.0)
             continue;
-        const std::string_view end = LastName(n);
+        if (!indexed)
+            indexOpenEnds();
+        const auto ends = openEnds.find(LastName(n));
+        if (ends == openEnds.end())
+            continue;
         const std::string nFirst = FirstRec(n)->Nomer.utf8();
-        for (size_t j = size_t(k) + 1; j < list.size(); ++j) {
-            TGeoObj &u = *list[j];
-            if (!IsTraverse(u))
-                continue;
+        const auto &at = ends->second;
+        for (auto e = std::upper_bound(at.begin(), at.end(), k, [](int i, const OpenEnd &x) { return i < x.Index; });
+             e != at.end(); ++e) {
+            TGeoObj &u = *list[size_t(e->Index)];
             const std::string uFirst = FirstRec(u)->Nomer.utf8(), uLast = LastRec(u)->Nomer.utf8();
-            if (LastName(u) == end && LastRec(u)->Ugol == 0.0)
+            if (!e->First)
                 missing(uFirst + " - " + uLast + " - " + nFirst + " Точка " + uLast, u, LastRec(u));
-            if (FirstName(u) == end && FirstRec(u)->Ugol == 0.0)
+            else
                 missing(nFirst + " - " + uFirst + " - " + uLast + " Точка " + uFirst, u, FirstRec(u));
         }
     }
