@@ -219,16 +219,44 @@ void ReverseTraverse(TGeoObj &obj)
     obj.BrowserRefresh();
 }
 
-void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last)
+namespace {
+
+// The exchange sort of SortObjects over positions first..last of any list:
+// `at(i)` is the object at position i, `swap(i, j)` exchanges two positions.
+// Each object's points and length are counted once, before the sort.
+template <class At, class Swap>
+void ExchangeSort(int first, int last, const At &at, const Swap &swap)
 {
+    if (last <= first)
+        return;
+    struct Key {
+        int Points;
+        double Length;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        const TGeoObj &o = at(i);
+        keys.push_back({PointCount(o), o.CalcPerimetr()});
+    }
     for (int i = first; i <= last; ++i)
         for (int j = i + 1; j <= last; ++j) {
-            const TGeoObj &a = *list[size_t(i)];
-            const TGeoObj &b = *list[size_t(j)];
-            const int na = PointCount(a), nb = PointCount(b);
-            if (nb < na || (nb == na && b.CalcPerimetr() < a.CalcPerimetr()))
-                std::swap(list[size_t(i)], list[size_t(j)]);
+            Key &a = keys[size_t(i - first)];
+            Key &b = keys[size_t(j - first)];
+            if (b.Points < a.Points || (b.Points == a.Points && b.Length < a.Length)) {
+                swap(i, j);
+                std::swap(a, b);
+            }
         }
+}
+
+} // namespace
+
+void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last)
+{
+    ExchangeSort(
+        first, last, [&](int i) -> const TGeoObj & { return *list[size_t(i)]; },
+        [&](int i, int j) { std::swap(list[size_t(i)], list[size_t(j)]); });
 }
 
 double NetworkGrid::Value(int row, int col) const
@@ -544,7 +572,8 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
 {
     // Order: the tie traverses at the head, then level by level every
     // traverse that starts where a placed one ends, turned round when it ends
-    // there instead. The level stands in Alfak meanwhile.
+    // there instead, those of one placed traverse in list order and then
+    // sorted. The level stands in Alfak meanwhile.
     auto &list = Drawing().ObjList;
     for (auto &o : list)
         if (IsTraverse(*o))
@@ -556,31 +585,68 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
     for (int i = 0; i < pl.Ties; ++i)
         list[size_t(i)]->Alfak = 1.0;
     SortObjects(list, 0, pl.Ties - 1);
+
+    // The new order as positions in the list, which takes it at the end; the
+    // positions of the traverses after the ties by the names of their ends,
+    // in list order. A waiting traverse keeps its names (only a placed one is
+    // turned round), so it is found under both as long as it waits.
+    std::vector<size_t> order(size_t(pl.Ties));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    enum : uint8_t { Other, Waiting, Taken };
+    std::vector<uint8_t> state(list.size(), Other);
+    std::unordered_map<std::string_view, std::vector<size_t>> byEnd;
+    for (size_t j = size_t(pl.Ties); j < list.size(); ++j) {
+        const TGeoObj &o = *list[j];
+        if (!IsTraverse(o))
+            continue;
+        state[j] = Waiting;
+        const std::string_view first = FirstName(o), last = LastName(o);
+        byEnd[first].push_back(j);
+        if (last != first)
+            byEnd[last].push_back(j);
+    }
+    auto at = [&](int i) -> const TGeoObj & { return *list[order[size_t(i)]]; };
+    auto swap = [&](int i, int j) { std::swap(order[size_t(i)], order[size_t(j)]); };
+
     pl.Placed = pl.Ties;
     pl.Deepest = pl.Ties > 0 ? 1 : 0;
     for (int begin = 0, end = pl.Ties, level = 1; begin < end; begin = end, end = pl.Placed, ++level) {
         for (int p = begin; p < end; ++p) {
-            TGeoObj *P = list[size_t(p)].get();
+            TGeoObj *P = list[order[size_t(p)]].get();
             const std::string_view name = LastName(*P);
             const int group = pl.Placed;
-            for (size_t j = size_t(pl.Placed); j < list.size(); ++j) {
-                TGeoObj *N = list[j].get();
-                if (!IsTraverse(*N))
+            const auto found = byEnd.find(name);
+            if (found == byEnd.end())
+                continue;
+            for (size_t j : found->second) {
+                if (state[j] != Waiting)
                     continue;
+                TGeoObj *N = list[j].get();
                 if (LastName(*N) == name)
                     ReverseTraverse(*N);
-                if (FirstName(*N) != name)
-                    continue;
                 N->Alfak = level + 1;
                 pl.Deepest = level + 1;
                 pl.Pred[N] = P;
-                std::rotate(list.begin() + pl.Placed, list.begin() + std::ptrdiff_t(j),
-                            list.begin() + std::ptrdiff_t(j) + 1);
+                state[j] = Taken;
+                order.push_back(j);
                 ++pl.Placed;
             }
-            SortObjects(list, group, pl.Placed - 1);
+            // Every traverse with an end of this name is placed now.
+            byEnd.erase(found);
+            ExchangeSort(group, pl.Placed - 1, at, swap);
         }
     }
+
+    // The placed ones in their order, the others after them as they stood.
+    for (size_t j = size_t(pl.Ties); j < list.size(); ++j)
+        if (state[j] != Taken)
+            order.push_back(j);
+    std::vector<std::unique_ptr<TGeoObj>> placed;
+    placed.reserve(list.size());
+    for (size_t j : order)
+        placed.push_back(std::move(list[j]));
+    list = std::move(placed);
     return pl;
 }
 
