@@ -657,16 +657,13 @@ void NetworkTable::DropLoneEndAngles(const Placement &pl)
     if (pl.Deepest <= 1)
         return;
     const auto &list = Drawing().ObjList;
+    std::unordered_set<std::string_view> before; // the end names of the traverses before
     for (int k = 0; k < pl.Placed; ++k) {
         TGeoObj &o = *list[size_t(k)];
-        if (int(o.Alfak) >= pl.Deepest || LastRec(o)->Ugol <= 0.0)
-            continue;
-        const std::string_view name = LastName(o);
-        bool keep = false;
-        for (int j = 0; j < k && !keep; ++j)
-            keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
-        if (!keep)
+        if (int(o.Alfak) < pl.Deepest && !(LastRec(o)->Ugol <= 0.0) && !before.count(LastName(o)))
             LastRec(o)->Ugol = 0.0;
+        before.insert(FirstName(o));
+        before.insert(LastName(o));
     }
 }
 
