@@ -435,15 +435,19 @@ TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
     for (const auto &o : d.ObjList)
         order.push_back(o.get());
     saved.reserve(traverses.size());
+    size_t entries = 0;
+    for (const TGeoObj *o : traverses)
+        entries += o->DimGeo.size();
+    records.reserve(entries);
+    values.reserve(entries);
     for (TGeoObj *o : traverses) {
-        Saved s{o, {}, {}, o->Alfan, o->Alfak, o->Perimetr, o->Fb, o->Fx, o->Fy, o->Fh, o->Stativ, o->Closed, o->Kind};
-        s.Records.reserve(o->DimGeo.size());
+        saved.push_back({o, records.size(), o->DimGeo.size(), values.size(), o->Alfan, o->Alfak, o->Perimetr, o->Fb,
+                         o->Fx, o->Fy, o->Fh, o->Stativ, o->Closed, o->Kind});
         for (const auto &p : o->DimGeo) {
-            s.Records.push_back(p.get());
+            records.push_back(p.get());
             if (p)
-                s.Values.push_back(*p);
+                values.push_back(*p);
         }
-        saved.push_back(std::move(s));
     }
 }
 
@@ -466,18 +470,19 @@ void TraverseSnapshot::Restore() const
         TGeoObj &o = *s.Obj;
         o.BrowserEditorOff();
         // The same records in their old places, with their old values.
-        std::unordered_map<const TGeoPoint *, std::unique_ptr<TGeoPoint>> records;
+        std::unordered_map<const TGeoPoint *, std::unique_ptr<TGeoPoint>> kept;
         for (auto &p : o.DimGeo)
             if (p)
-                records.emplace(p.get(), std::move(p));
+                kept.emplace(p.get(), std::move(p));
         o.DimGeo.clear();
-        size_t v = 0;
-        for (TGeoPoint *r : s.Records) {
+        size_t v = s.Values;
+        for (size_t i = s.Records; i < s.Records + s.Count; ++i) {
+            TGeoPoint *r = records[i];
             std::unique_ptr<TGeoPoint> p;
             if (r) {
-                const auto it = records.find(r);
-                p = it != records.end() ? std::move(it->second) : std::make_unique<TGeoPoint>();
-                *p = s.Values[v++];
+                const auto it = kept.find(r);
+                p = it != kept.end() ? std::move(it->second) : std::make_unique<TGeoPoint>();
+                *p = values[v++];
             }
             o.DimGeo.push_back(std::move(p));
         }
