@@ -129,13 +129,15 @@ double Walk(const TGeoObj &o, bool backwards)
     return ReduceAngle(a);
 }
 
-// Rows grouped by a junction id, each group in table order.
-std::vector<std::vector<int>> Group(const std::vector<NetworkRow> &rows, size_t junctions, bool byEnd)
+// Rows grouped by a junction id, each group in table order; the groups
+// already there are refilled in their room.
+void Group(std::vector<std::vector<int>> &g, const std::vector<NetworkRow> &rows, size_t junctions, bool byEnd)
 {
-    std::vector<std::vector<int>> g(junctions);
+    g.resize(junctions);
+    for (auto &group : g)
+        group.clear();
     for (size_t r = 0; r < rows.size(); ++r)
         g[size_t(byEnd ? rows[r].End : rows[r].Start)].push_back(int(r));
-    return g;
 }
 
 // The angular misclosure between the loaded junction directions, folded by
@@ -356,12 +358,20 @@ int NetworkTable::JunctionId(const std::string &name)
 
 namespace {
 
-std::unordered_set<const TGeoObj *> ObjectsOfDrawing()
+// The objects of the drawing, ordered by address for InDrawing.
+std::vector<const TGeoObj *> ObjectsOfDrawing()
 {
-    std::unordered_set<const TGeoObj *> s;
+    std::vector<const TGeoObj *> v;
+    v.reserve(Drawing().ObjList.size());
     for (const auto &o : Drawing().ObjList)
-        s.insert(o.get());
-    return s;
+        v.push_back(o.get());
+    std::sort(v.begin(), v.end(), std::less<>());
+    return v;
+}
+
+bool InDrawing(const std::vector<const TGeoObj *> &objects, const TGeoObj *o)
+{
+    return std::binary_search(objects.begin(), objects.end(), o, std::less<>());
 }
 
 } // namespace
@@ -371,7 +381,7 @@ void NetworkTable::RequireObjects() const
     // The drawing may have changed while the window was open.
     const auto objects = ObjectsOfDrawing();
     for (size_t r = 0; r < Rows.size(); ++r)
-        if (!objects.count(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
+        if (!InDrawing(objects, Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
             plat::ThrowListIndex((long long)r);
 }
 
@@ -385,8 +395,8 @@ void NetworkTable::SwapRows(int a, int b)
 
 void NetworkTable::IndexRows()
 {
-    ByEnd = Group(Rows, Names.size(), true);
-    ByStart = Group(Rows, Names.size(), false);
+    Group(ByEnd, Rows, Names.size(), true);
+    Group(ByStart, Rows, Names.size(), false);
     Leader.assign(Names.size(), -1);
     for (size_t r = Rows.size(); r-- > 0;)
         Leader[size_t(Rows[r].End)] = int(r);
@@ -515,7 +525,7 @@ std::vector<TGeoObj *> NetworkTable::RowObjects() const
     std::vector<TGeoObj *> v;
     const auto objects = ObjectsOfDrawing();
     for (const NetworkRow &r : Rows)
-        if (!r.Reverse && objects.count(r.Obj))
+        if (!r.Reverse && InDrawing(objects, r.Obj))
             v.push_back(r.Obj);
     return v;
 }
