@@ -92,10 +92,10 @@ void SolveInsertedTraverse(TGeoObj &obj)
 void SolveHangingTraverse(TGeoObj &obj)
 {
     ClearSums(obj);
-    const std::vector<TGeoPoint *> pts = obj.Records();
+    std::vector<TGeoPoint *> pts = obj.Records();
     if (!pts.empty() && pts.back()->Line != 0.0)
-        obj.AddPoint(); // receives the end of the last side
-    TakeMeasuredAngles(obj.Records());
+        pts.push_back(obj.AddPoint()); // receives the end of the last side
+    TakeMeasuredAngles(pts);
     LayOut(obj);
     ChainWithoutCorrections(obj);
     FinishTraverse(obj, okVis);
