@@ -70,7 +70,7 @@ void BM_NetworkResetAndCalculate(benchmark::State &state)
     for (auto _ : state) {
         table.Reset(nullptr);
         table.Calculate();
-        benchmark::DoNotOptimize(table.X.Cells.data());
+        benchmark::DoNotOptimize(table.X.At(0, ncFirst).data());
     }
     state.counters["rows"] = double(table.Rows.size());
     state.SetComplexityN(state.range(0));
@@ -86,7 +86,7 @@ void BM_NetworkReset(benchmark::State &state)
     table.Limit = 30;
     for (auto _ : state) {
         table.Reset(nullptr);
-        benchmark::DoNotOptimize(table.Alfa.Cells.data());
+        benchmark::DoNotOptimize(table.Alfa.At(0, ncFirst).data());
     }
     state.counters["rows"] = double(table.Rows.size());
     state.SetComplexityN(state.range(0));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <system_error>
 
 namespace plat {
@@ -120,26 +121,27 @@ std::string FormatShortest(double value)
 
 namespace {
 
-// The 15 significant digits of `value` written in the fixed form the general
-// format uses for it (no exponent), worked out in exact integer arithmetic:
-// the value is m * 2^e, so value * 10^j is the integer m * 10^j shifted right
-// by -e bits, and the shifted-out bits give the rounding exactly. Returns the
-// end of the text, or nullptr when the value is outside 1e-4 <= |v| < 1e15,
+// The 15 significant digits of a value in the fixed form the general format
+// uses for it (no exponent), worked out in exact integer arithmetic: the
+// value is m * 2^e, so |value| * 10^j is the integer m * 10^j shifted right
+// by -e bits, and the shifted-out bits give the rounding exactly. The digits
+// are `digits` (10^14 <= digits < 10^15) and the text's exact value is
+// digits / 10^scale. False when the value is outside 1e-4 <= |v| < 1e15,
 // rounds up to a 16th digit or lies exactly halfway: to_chars writes those.
-char *FixedDigits15(double value, char *buf)
+bool Digits15(double value, uint64_t &digits, int &scale)
 {
     const double a = std::fabs(value);
     if (!(a >= 1e-4 && a < 1e15))
-        return nullptr;
+        return false;
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     const int biased = int(bits >> 52);
     if (biased == 0)
-        return nullptr;
+        return false;
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     const int shift = 1075 - biased; // a = m * 2^-shift
     if (shift <= 0 || shift >= 127)
-        return nullptr;
+        return false;
     using U = unsigned __int128;
     constexpr uint64_t Lo = 100000000000000, Hi = 1000000000000000; // 10^14, 10^15
     static constexpr uint64_t Powers[19] = {1,
@@ -169,7 +171,7 @@ char *FixedDigits15(double value, char *buf)
     U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
-            return nullptr;
+            return false;
         const U n = U(m) * Powers[j];
         q = n >> shift;
         rest = n - (q << shift);
@@ -182,50 +184,91 @@ char *FixedDigits15(double value, char *buf)
     }
     const U half = U(1) << (shift - 1);
     if (rest == half)
-        return nullptr;
+        return false;
     if (rest > half)
         ++q;
     if (q >= Hi)
-        return nullptr;
-    char digits[15];
-    uint64_t d = uint64_t(q);
-    for (int k = 14; k >= 0; --k) {
-        digits[k] = char('0' + d % 10);
-        d /= 10;
-    }
-    int significant = 15;
-    while (significant > 1 && digits[significant - 1] == '0')
-        --significant;
-    const int point = 15 - j; // digits before the decimal point; <= 0 for a < 1
-    char *c = buf;
-    if (value < 0)
-        *c++ = '-';
-    if (point <= 0) {
-        *c++ = '0';
-        *c++ = '.';
-        for (int k = point; k < 0; ++k)
-            *c++ = '0';
-        for (int k = 0; k < significant; ++k)
-            *c++ = digits[k];
-    } else {
-        for (int k = 0; k < point; ++k)
-            *c++ = digits[k];
-        if (significant > point) {
-            *c++ = '.';
-            for (int k = point; k < significant; ++k)
-                *c++ = digits[k];
-        }
-    }
-    return c;
+        return false;
+    digits = uint64_t(q);
+    scale = j;
+    return true;
 }
+
+// Eight decimal digits of n < 10^8 as characters in one word, the first in
+// the lowest byte, worked out side by side in the word's lanes: two halves
+// of four digits, each split into two pairs, each pair into two digits.
+uint64_t EightDigits(uint64_t n)
+{
+    const uint64_t fours = (n / 10000) | ((n % 10000) << 32);
+    const uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007F;
+    const uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+    const uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000F;
+    return (tens | ((twos - tens * 10) << 8)) | 0x3030303030303030;
+}
+
+// The text of Digits15's result in the fixed form, written into `buf` (room
+// for 32 characters). The digits, with the decimal point among them, are put
+// together in registers and stored at once, and whatever comes before them
+// ("-", "0." and zeros) in one word just in front, so that the copy made of
+// the text next does not wait for a row of small stores to land.
+std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *buf)
+{
+    using U = unsigned __int128;
+    const uint64_t high = EightDigits(digits / 100000000), low = EightDigits(digits % 100000000);
+    // The 15 digits, the first in the lowest byte (high's first is a leading zero).
+    const U all = U(high >> 8) | (U(low) << 56);
+    int significant = 15;
+    for (uint64_t d = digits; d % 10 == 0; d /= 10)
+        --significant;
+    const int point = 15 - scale; // digits before the decimal point; <= 0 below 1
+    U body;
+    int length;       // of the body
+    uint64_t lead;    // what comes before the body, its first character in the lowest byte
+    int leadLength;
+    if (point <= 0) {
+        body = all;
+        length = significant;
+        leadLength = 2 - point; // "0." and -point zeros: at most 5
+        lead = 0x303030302E30 & ((uint64_t(1) << (8 * leadLength)) - 1);
+    } else if (significant > point) {
+        const U head = (U(1) << (8 * point)) - 1;
+        body = (all & head) | (U('.') << (8 * point)) | ((all & ~head) << 8);
+        length = significant + 1;
+        lead = 0;
+        leadLength = 0;
+    } else {
+        body = all;
+        length = point;
+        lead = 0;
+        leadLength = 0;
+    }
+    if (negative) {
+        lead = (lead << 8) | uint64_t('-');
+        ++leadLength;
+    }
+    // The body at buf + 8, the lead ending there.
+    const __m128i v = _mm_set_epi64x(int64_t(uint64_t(body >> 64)), int64_t(uint64_t(body)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + 8), v);
+    if (leadLength > 0) {
+        const uint64_t word = lead << (8 * (8 - leadLength));
+        std::memcpy(buf, &word, 8);
+    }
+    return {buf + 8 - leadLength, size_t(leadLength + length)};
+}
+
+// Powers of ten that are exact in a double.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 } // namespace
 
 void FormatGeneral(double value, std::string &out)
 {
     char buf[64];
-    if (char *end = FixedDigits15(value, buf)) {
-        out.assign(buf, end);
+    uint64_t digits;
+    int scale;
+    if (Digits15(value, digits, scale)) {
+        out.assign(WriteFixed15(value < 0, digits, scale, buf));
         return;
     }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
@@ -237,16 +280,25 @@ void FormatGeneral(double value, std::string &out)
 
 double FormatGeneralRead(double value, std::string &out)
 {
+    // A whole number of at most 15 digits is exact in a double (below 2^53),
+    // and so are the powers of ten up to 1e22: one multiplication or division
+    // of the two then rounds the text's exact value correctly, which is the
+    // number from_chars (and so ReadNumber) gives for the text.
+    {
+        char buf[64];
+        uint64_t digits;
+        int scale;
+        if (Digits15(value, digits, scale)) {
+            out.assign(WriteFixed15(value < 0, digits, scale, buf));
+            const double v = double(digits) / ExactPowers[scale];
+            return value < 0 ? -v : v;
+        }
+    }
     FormatGeneral(value, out);
     if (!std::isfinite(value))
         return ReadNumber(out).value;
     // The text is [-]digits[.digits][E(+|-)digits] with at most 15 significant
-    // digits, so its digits taken as a whole number are exact in a double
-    // (below 2^53). Powers of ten up to 1e22 are exact too, and then one
-    // multiplication or division rounds the text's exact value correctly:
-    // the number from_chars (and so ReadNumber) gives for it.
-    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // digits.
     const char *c = out.data();
     const char *const end = c + out.size();
     const bool negative = c != end && *c == '-';
@@ -274,7 +326,7 @@ double FormatGeneralRead(double value, std::string &out)
     if (mantissa >= (int64_t(1) << 53) || scale < -22 || scale > 22)
         return ReadNumber(out).value;
     const double m = double(mantissa);
-    const double v = scale < 0 ? m / Powers[-scale] : m * Powers[scale];
+    const double v = scale < 0 ? m / ExactPowers[-scale] : m * ExactPowers[scale];
     return negative ? -v : v;
 }
 

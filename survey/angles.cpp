@@ -36,30 +36,46 @@ double ReadInt(std::string_view s, size_t &pos, size_t maxChars = std::string_vi
     return v;
 }
 
-// v's digits appended with zeros in front up to `width` characters.
-void AppendPadded(std::string &out, long long v, int width)
-{
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    const int n = int(res.ptr - buf);
-    if (n < width)
-        out.append(size_t(width - n), '0');
-    out.append(buf, res.ptr);
-}
-
-// Whole degrees, at least three digits.
-void AppendDegrees(std::string &out, double d)
-{
-    if (d >= 0.0 && d < 1e15) {
-        // A whole number below 2^53: its integer has the fixed form's digits.
-        AppendPadded(out, (long long)d, 3);
-        return;
+// An angle's text put together in place, then handed over at once.
+class AngleChars {
+public:
+    void Put(char c) { buf[n++] = c; }
+    // v's digits with zeros in front up to `width` characters.
+    void Padded(long long v, int width)
+    {
+        if (v >= 0 && v < 100 && width == 2) {
+            buf[n++] = char('0' + v / 10);
+            buf[n++] = char('0' + v % 10);
+            return;
+        }
+        char digits[24];
+        const auto res = std::to_chars(digits, digits + sizeof digits, v);
+        const int count = int(res.ptr - digits);
+        for (int k = count; k < width; ++k)
+            buf[n++] = '0';
+        for (int k = 0; k < count; ++k)
+            buf[n++] = digits[k];
     }
-    std::string s = plat::FormatFixed(d, 0);
-    if (s.size() < 3)
-        s.insert(0, 3 - s.size(), '0');
-    out += s;
-}
+    // Whole degrees, at least three digits.
+    void Degrees(double d)
+    {
+        if (d >= 0.0 && d < 1e15) {
+            // A whole number below 2^53: its integer has the fixed form's digits.
+            Padded((long long)d, 3);
+            return;
+        }
+        const std::string s = plat::FormatFixed(d, 0);
+        for (size_t k = s.size(); k < 3; ++k)
+            buf[n++] = '0';
+        for (char c : s)
+            buf[n++] = c;
+    }
+    void Give(std::string &out) const { out.assign(buf, n); }
+
+private:
+    char buf[400]; // the fixed form of the largest double has 309 digits
+    size_t n = 0;
+};
 
 } // namespace
 
@@ -209,31 +225,48 @@ std::string AngleToStr(double degrees)
     return AngleToStr(degrees, CurrentAngleForm(), Params().FillEmpty);
 }
 
-std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
+namespace {
+
+// AngleToStr written over `out`. Returns the number StrToAngle(out, form)
+// reads from that text when the parts written give it directly (the reader's
+// own arithmetic on the same whole numbers), else NaN.
+double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &out)
 {
+    out.clear();
     if (degrees == 0.0 && !fillEmpty)
-        return {};
+        return 0.0;
     if (!std::isfinite(degrees))
-        return {};
-    std::string out;
-    if (degrees < 0) {
-        out = "-";
+        return 0.0;
+    AngleChars text;
+    const bool negative = degrees < 0;
+    if (negative) {
+        text.Put('-');
         degrees = -degrees;
     }
     double d = std::floor(degrees);
     const double m = (degrees - d) * 60.0;
+    // The reader's sum, its whole turns taken off and its sign applied;
+    // degrees of 1e15 and more are written in another way and read back.
+    auto read = [&](double sum) {
+        if (!(d < 1e15))
+            return std::nan("");
+        sum = ReduceTurns(sum, 360.0);
+        return negative ? -sum : sum;
+    };
     if (form == AngleForm::DmFraction) {
         long long q = (long long)std::nearbyint(m * 10000.0); // ten-thousandths of a minute
         if (q >= 600000) {
             q -= 600000;
             d += 1;
         }
-        AppendDegrees(out, d);
-        out += '.';
-        AppendPadded(out, q / 10000, 2);
-        out += '.';
-        AppendPadded(out, q % 10000, 4);
-        return out;
+        text.Degrees(d);
+        text.Put('.');
+        text.Padded(q / 10000, 2);
+        text.Put('.');
+        text.Padded(q % 10000, 4);
+        text.Give(out);
+        // The minutes read as the decimal number MM.mmmm, which is q / 10^4.
+        return q >= 0 ? read(d + double(q) / 10000.0 / 60.0) : std::nan("");
     }
     long long mm = (long long)std::floor(m);
     const double secs = (m - double(mm)) * 60.0;
@@ -247,18 +280,40 @@ std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
         mm -= 60;
         d += 1;
     }
-    AppendDegrees(out, d);
-    out += '.';
-    AppendPadded(out, mm, 2);
-    out += '.';
+    text.Degrees(d);
+    text.Put('.');
+    text.Padded(mm, 2);
+    text.Put('.');
     if (form == AngleForm::DmsFraction) {
-        AppendPadded(out, s / 100, 2);
-        out += '.';
-        AppendPadded(out, s % 100, 2);
-    } else {
-        AppendPadded(out, s, 2);
+        text.Padded(s / 100, 2);
+        text.Put('.');
+        text.Padded(s % 100, 2);
+        text.Give(out);
+        // The fraction reads as the decimal number .ff, which is ff / 100.
+        if (mm < 0 || s < 0)
+            return std::nan("");
+        return read(d + double(mm) / 60.0 + double(s / 100) / 3600.0 + double(s % 100) / 100.0 / 3600.0);
     }
+    text.Padded(s, 2);
+    text.Give(out);
+    if (form != AngleForm::DmsWhole || mm < 0 || s < 0 || s >= 100)
+        return std::nan("");
+    return read(d + double(mm) / 60.0 + double(s) / 3600.0);
+}
+
+} // namespace
+
+std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty)
+{
+    std::string out;
+    WriteAngle(degrees, form, fillEmpty, out);
     return out;
+}
+
+double AngleToStrRead(double degrees, AngleForm form, bool fillEmpty, std::string &out)
+{
+    const double v = WriteAngle(degrees, form, fillEmpty, out);
+    return std::isnan(v) ? StrToAngle(out, form) : v;
 }
 
 double DotAngleToDeg(std::string_view text)

@@ -53,6 +53,9 @@ double StrToAngle(std::string_view text, AngleForm form);
 // not reduced.
 std::string AngleToStr(double degrees);
 std::string AngleToStr(double degrees, AngleForm form, bool fillEmpty);
+// AngleToStr written over `out`; returns the number StrToAngle(out, form)
+// reads from it, worked out from the parts written where it can be.
+double AngleToStrRead(double degrees, AngleForm form, bool fillEmpty, std::string &out);
 
 // Instrument notation DDD.MMSS (digits after the fourth behind the point are
 // cut); 0 when the text holds no point.

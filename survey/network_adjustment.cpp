@@ -95,20 +95,29 @@ std::string NumText(double v)
     return plat::FormatGeneral(plat::CheckedFinite(v));
 }
 
-// How NetworkGrid::Value read a cell outside the angle columns.
-constexpr uint8_t ReadAsNumber = 255;
+constexpr uint8_t ReadAsNumber = NetworkCell::ReadAsNumber;
 
 // The number's text written over the cell's own (its room used again), with
 // the number that text reads as kept beside it.
 void SetNumber(NetworkGrid &g, int row, int col, double v)
 {
-    NetworkCell &c = g.Cells[size_t(row)][size_t(col)];
+    NetworkCell &c = g.Cell(row, col);
     c.Read = 0;
     const double read = plat::FormatGeneralRead(plat::CheckedFinite(v), c.Text);
     if (col < g.AngleColumns) {
         c.Value = read;
         c.Read = ReadAsNumber;
     }
+}
+
+// The angle's text written over the cell's own, with the number that text
+// reads as kept beside it.
+void SetAngle(NetworkGrid &g, int row, int col, double degrees)
+{
+    NetworkCell &c = g.Cell(row, col);
+    const AngleForm form = CurrentAngleForm();
+    c.Value = AngleToStrRead(degrees, form, true, c.Text);
+    c.Read = col >= g.AngleColumns ? uint8_t(1 + int(form)) : 0;
 }
 
 double Num(const std::string &text)
@@ -261,9 +270,8 @@ void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int las
         [&](int i, int j) { std::swap(list[size_t(i)], list[size_t(j)]); });
 }
 
-double NetworkGrid::Value(int row, int col) const
+double NetworkGrid::ReadValue(const NetworkCell &c, int col) const
 {
-    const NetworkCell &c = Cells[size_t(row)][size_t(col)];
     const bool angle = col >= AngleColumns;
     const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
     if (c.Read != how) {
@@ -273,61 +281,73 @@ double NetworkGrid::Value(int row, int col) const
     return c.Value;
 }
 
-void NetworkGrid::LimitSpare()
+void NetworkGrid::Clear(size_t col, bool texts)
 {
-    size_t cells = 0;
-    for (const auto &r : Cells)
-        cells += r.size();
-    spareLimit = std::max(spareLimit, cells);
-}
-
-void NetworkGrid::Keep(std::vector<NetworkCell> &row, size_t from)
-{
-    for (size_t c = from; c < row.size() && spare.size() < spareLimit; ++c)
-        if (row[c].Text.capacity() > std::string().capacity())
-            spare.push_back(std::move(row[c].Text));
-    row.resize(from);
-}
-
-NetworkCell NetworkGrid::Fresh()
-{
-    NetworkCell c;
-    if (!spare.empty()) {
-        c.Text = std::move(spare.back());
-        c.Text.clear();
-        spare.pop_back();
+    if (columns.size() <= col)
+        columns.resize(col + 1);
+    std::vector<NetworkCell> &cells = columns[col];
+    if (cells.size() < size_t(rows))
+        cells.resize(size_t(rows));
+    for (size_t r = 0; r < size_t(rows); ++r) {
+        if (texts)
+            cells[r].Text.clear();
+        cells[r].Read = 0;
     }
-    return c;
 }
 
-void NetworkGrid::Reset(const std::vector<std::string> &headers, int rows, int columns)
+void NetworkGrid::Reset(const std::vector<std::string> &headers, int rowCount)
 {
     Headers = headers;
-    LimitSpare();
-    for (size_t r = size_t(std::max(rows, 0)); r < Cells.size(); ++r)
-        Keep(Cells[r], 0);
-    Cells.resize(size_t(rows));
-    for (auto &r : Cells) {
-        Keep(r, 0);
-        r.reserve(size_t(std::max(columns, int(headers.size()))));
-        for (size_t c = 0; c < headers.size(); ++c)
-            r.push_back(Fresh());
+    rows = std::max(rowCount, 0);
+    for (size_t c = 0; c < Headers.size(); ++c)
+        Clear(c, true);
+}
+
+int NetworkGrid::AddRow()
+{
+    const size_t r = size_t(rows++);
+    for (size_t c = 0; c < Headers.size(); ++c) {
+        if (columns.size() <= c)
+            columns.resize(c + 1);
+        std::vector<NetworkCell> &cells = columns[c];
+        if (cells.size() <= r)
+            cells.resize(r + 1);
+        cells[r].Text.clear();
+        cells[r].Read = 0;
+    }
+    return int(r);
+}
+
+void NetworkGrid::Reorder(const std::vector<int> &from)
+{
+    std::vector<NetworkCell> moved;
+    for (size_t c = 0; c < Headers.size(); ++c) {
+        std::vector<NetworkCell> &cells = columns[c];
+        moved.clear();
+        moved.reserve(cells.size());
+        for (int r : from)
+            moved.push_back(std::move(cells[size_t(r)]));
+        for (size_t r = from.size(); r < cells.size(); ++r)
+            moved.push_back(std::move(cells[r]));
+        cells.swap(moved);
     }
 }
 
 void NetworkGrid::Truncate()
 {
     Headers.resize(NetworkBaseColumns);
-    LimitSpare();
-    for (auto &r : Cells)
-        Keep(r, NetworkBaseColumns);
 }
 
 void NetworkGrid::AddColumn(const std::string &header)
 {
     Headers.push_back(header);
-    for (auto &r : Cells)
-        r.push_back(Fresh());
+    Clear(Headers.size() - 1, true);
+}
+
+void NetworkGrid::AddColumnToWrite(const std::string &header)
+{
+    Headers.push_back(header);
+    Clear(Headers.size() - 1, false);
 }
 
 namespace {
@@ -385,12 +405,16 @@ void NetworkTable::RequireObjects() const
             plat::ThrowListIndex((long long)r);
 }
 
-void NetworkTable::SwapRows(int a, int b)
+void NetworkTable::ReorderRows(const std::vector<int> &from)
 {
-    std::swap(Rows[size_t(a)], Rows[size_t(b)]);
+    std::vector<NetworkRow> rows;
+    rows.reserve(Rows.size());
+    for (int r : from)
+        rows.push_back(Rows[size_t(r)]);
+    Rows.swap(rows);
     for (NetworkGrid *g : {&Alfa, &X, &Y, &H})
-        if (g->RowCount() > std::max(a, b))
-            std::swap(g->Cells[size_t(a)], g->Cells[size_t(b)]);
+        if (g->RowCount() == int(from.size()))
+            g->Reorder(from);
 }
 
 void NetworkTable::IndexRows()
@@ -412,30 +436,27 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     row.Start = JunctionId(std::string(FirstName(obj)));
     row.End = JunctionId(std::string(LastName(obj)));
     const int n = PointCount(obj);
-    std::vector<NetworkCell> cells;
-    cells.reserve(size_t(RowColumns()));
-    cells.resize(size_t(Alfa.ColCount()));
-    cells[ncIndex].Text = std::to_string(objIndex) + (row.Tie ? "*" : "");
-    cells[ncStart].Text = FirstRec(obj)->Nomer.utf8();
-    cells[ncEnd].Text = LastRec(obj)->Nomer.utf8();
-    cells[ncSize].Text = std::to_string(n);
-    cells[ncWeight].Text = NumText(1.0 / n);
-    cells[ncInverse].Text = std::to_string(n);
+    const int r = Alfa.AddRow();
+    Alfa.At(r, ncIndex) = std::to_string(objIndex) + (row.Tie ? "*" : "");
+    Alfa.At(r, ncStart) = FirstRec(obj)->Nomer.utf8();
+    Alfa.At(r, ncEnd) = LastRec(obj)->Nomer.utf8();
+    Alfa.At(r, ncSize) = std::to_string(n);
+    Alfa.At(r, ncWeight) = NumText(1.0 / n);
+    Alfa.At(r, ncInverse) = std::to_string(n);
     if (row.Tie)
         // With Alfak 0 this is the traverse's final direction turned back.
-        cells[ncFirst].Text = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
+        Alfa.At(r, ncFirst) = AngleText(ReduceAngle(Walk(obj, false) + 180.0));
     Rows.push_back(row);
-    if (row.Tie) {
-        Alfa.Cells.push_back(std::move(cells));
+    if (row.Tie)
         return;
-    }
-    Alfa.Cells.push_back(cells);
+    const int q = Alfa.AddRow();
+    for (int c = 0; c < Alfa.ColCount(); ++c)
+        Alfa.Cell(q, c) = Alfa.Cell(r, c);
     std::swap(row.Start, row.End);
     row.Reverse = true;
-    cells[ncIndex].Text += "+";
-    std::swap(cells[ncStart], cells[ncEnd]);
+    Alfa.At(q, ncIndex) += "+";
+    std::swap(Alfa.Cell(q, ncStart), Alfa.Cell(q, ncEnd));
     Rows.push_back(row);
-    Alfa.Cells.push_back(std::move(cells));
 }
 
 TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
@@ -793,8 +814,9 @@ void NetworkTable::MakeRows()
         if (Rows.size() < 3)
             throw plat::GeoError(TooFewObjectsText);
         BuildChains();
-        const bool allValued = std::none_of(Alfa.Cells.begin(), Alfa.Cells.end(),
-                                            [](const auto &r) { return r[ncFirst].Text.empty(); });
+        bool allValued = true;
+        for (int r = 0; r < Alfa.RowCount(); ++r)
+            allValued = allValued && !Alfa.Empty(r, ncFirst);
         if (allValued && Rows.size() != 3)
             throw plat::GeoError(TieModeHintText());
     } catch (...) {
@@ -808,9 +830,9 @@ void NetworkTable::MakeRows()
 void NetworkTable::BuildXYH()
 {
     const int rows = int(Rows.size());
-    X.Reset(X.Headers, rows, RowColumns());
-    Y.Reset(Y.Headers, rows, RowColumns());
-    H.Reset(H.Headers, rows, RowColumns());
+    X.Reset(X.Headers, rows);
+    Y.Reset(Y.Headers, rows);
+    H.Reset(H.Headers, rows);
     AllStativ = true;
     for (int r = 0; r < rows; ++r) {
         const TGeoObj &o = *Rows[size_t(r)].Obj;
@@ -870,13 +892,28 @@ void NetworkTable::BuildChains()
                 Alfa.At(r, last).clear();
     }
 
-    // The leading rows move up, each exchanged with every earlier row without a direction.
-    for (int i = 0; i < rows; ++i) {
-        if (Alfa.Empty(i, last))
-            continue;
-        for (int j = 0; j < i; ++j)
-            if (Alfa.Empty(j, last))
-                SwapRows(i, j);
+    // The leading rows move up, each exchanged with every earlier row
+    // without a direction: the exchanges are made on the row numbers, and
+    // the rows moved once.
+    {
+        std::vector<int> from(static_cast<size_t>(rows));
+        std::vector<char> empty(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) {
+            from[size_t(r)] = r;
+            empty[size_t(r)] = Alfa.Empty(r, last);
+        }
+        bool moved = false;
+        for (int i = 0; i < rows; ++i) {
+            if (empty[size_t(from[size_t(i)])])
+                continue;
+            for (int j = 0; j < i; ++j)
+                if (empty[size_t(from[size_t(j)])]) {
+                    std::swap(from[size_t(i)], from[size_t(j)]);
+                    moved = true;
+                }
+        }
+        if (moved)
+            ReorderRows(from);
     }
     IndexRows();
 
@@ -911,8 +948,8 @@ void NetworkTable::PropagateDirections()
             const NetworkRow &to = Rows[size_t(q)];
             TGeoObj &o = *to.Obj;
             o.Alfan = carried;
-            double a = Walk(o, to.Reverse);
-            if (!to.Reverse && EndHasAngle(*from.Obj))
+            double a = walks ? walks->Walk(q, carried, to.Reverse) : Walk(o, to.Reverse);
+            if (!to.Reverse && (walks ? walks->EndAngle[size_t(p)] : EndHasAngle(*from.Obj)))
                 a += 180.0;
             // Half a turn for the row walking back the very traverse the
             // direction came along. Another traverse between the same two
@@ -922,12 +959,42 @@ void NetworkTable::PropagateDirections()
             // (HalfTurnFold), so the means come out the same.
             if (to.Start == from.End && to.End == from.Start && to.Obj == from.Obj)
                 a += 180.0;
-            if (!EndHasAngle(o))
+            if (!(walks ? walks->EndAngle[size_t(q)] : EndHasAngle(o)))
                 a += 180.0;
-            Alfa.At(q, last) = AngleText(ReduceAngle(a));
+            SetAngle(Alfa, q, last, ReduceAngle(a));
             o.Alfan = 0.0;
         }
     }
+}
+
+NetworkTable::Walks::Walks(const std::vector<NetworkRow> &rows)
+{
+    Right = Params().RightAngles;
+    Start.reserve(rows.size() + 1);
+    EndAngle.reserve(rows.size());
+    for (const NetworkRow &r : rows) {
+        Start.push_back(Turns.size());
+        for (const auto &p : r.Obj->DimGeo)
+            if (p)
+                Turns.push_back(180.0 - p->Ugol);
+        EndAngle.push_back(EndHasAngle(*r.Obj));
+    }
+    Start.push_back(Turns.size());
+}
+
+double NetworkTable::Walks::Walk(int row, double alfan, bool backwards) const
+{
+    // As Walk() does it: each angle's 180 - Ugol added, or Ugol - 180 (its
+    // exact negative) when the angles count the other way.
+    double a = alfan;
+    const double *t = Turns.data() + Start[size_t(row)], *const end = Turns.data() + Start[size_t(row) + 1];
+    if (Right != backwards)
+        for (; t != end; ++t)
+            a += *t;
+    else
+        for (; t != end; ++t)
+            a -= *t;
+    return ReduceAngle(a);
 }
 
 bool NetworkTable::AnglesConverged()
@@ -947,7 +1014,7 @@ bool NetworkTable::AnglesConverged()
         const double m = ReduceAngle(v + s);
         if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean) - m)) > SettledAngle)
             settled = false;
-        Alfa.At(p, ncMean) = AngleText(m);
+        SetAngle(Alfa, p, ncMean, m);
     }
     return settled;
 }
@@ -1069,7 +1136,7 @@ void NetworkTable::WeightsXYH()
             lengths = true;
     for (int r = 0; r < rows; ++r) {
         if (lengths)
-            H.Cells[size_t(r)][ncSize] = X.Cells[size_t(r)][ncSize];
+            H.Cell(r, ncSize) = X.Cell(r, ncSize);
         H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, H.Value(r, ncSize)));
     }
     NormaliseWeights(H);
@@ -1123,15 +1190,27 @@ void NetworkTable::Approximate()
     // may move by a centimetre or two), and only "Сброс" repeats the first.
     for (const NetworkRow &r : Rows)
         r.Obj->Alfak = 0.0;
-    auto addColumn = [](NetworkGrid &g) {
-        g.AddColumn("Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst));
+    // The angles stay as they are while the directions are carried.
+    const Walks kept(Rows);
+    struct Use {
+        const Walks *&in;
+        Use(const Walks *&at, const Walks &w) : in(at) { in = &w; }
+        ~Use() { in = nullptr; }
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+    } use(walks, kept);
+    // A new approximation starts as a copy of the one before it, in the
+    // rows that have a first one.
+    auto carry = [](NetworkGrid &g, int row) {
         const int last = g.ColCount() - 1;
-        for (int r = 0; r < g.RowCount(); ++r)
-            if (!g.Empty(r, ncFirst))
-                g.Cells[size_t(r)][size_t(last)] = g.Cells[size_t(r)][size_t(last - 1)];
+        if (!g.Empty(row, ncFirst))
+            g.Cell(row, last) = g.Cell(row, last - 1);
     };
+    auto header = [](const NetworkGrid &g) { return "Прибл. " + std::to_string(g.ColCount() + 1 - ncFirst); };
     for (int i = 1;;) {
-        addColumn(Alfa);
+        Alfa.AddColumn(header(Alfa));
+        for (int r = 0; r < Alfa.RowCount(); ++r)
+            carry(Alfa, r);
         PropagateDirections();
         if (Limit <= ++i) {
             if (Notice)
@@ -1154,9 +1233,24 @@ void NetworkTable::Approximate()
         Reuse &operator=(const Reuse &) = delete;
     } reuse(reuseLaidOut);
     while (X.ColCount() < Alfa.ColCount()) {
+        // Every row of X, Y and H gets a new value, so the copy is made
+        // only where one could not be worked out (SetNumber marks the cells
+        // it writes as read).
         for (NetworkGrid *g : {&X, &Y, &H})
-            addColumn(*g);
-        SolveTraversesXYH();
+            g->AddColumnToWrite(header(*g));
+        try {
+            SolveTraversesXYH();
+        } catch (...) {
+            for (NetworkGrid *g : {&X, &Y, &H})
+                for (int r = 0; r < g->RowCount(); ++r) {
+                    NetworkCell &c = g->Cell(r, g->ColCount() - 1);
+                    if (c.Read == 0) {
+                        c.Text.clear();
+                        carry(*g, r);
+                    }
+                }
+            throw;
+        }
         NodeMeansXYH();
     }
 }

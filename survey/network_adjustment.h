@@ -49,6 +49,8 @@ struct NetworkCell {
     std::string Text;
     mutable double Value = 0.0;
     mutable uint8_t Read = 0; // 0: not read yet; else how it was read (NetworkGrid::Value)
+    // Read of a cell read as a decimal number; an angle's is 1 + its AngleForm.
+    static constexpr uint8_t ReadAsNumber = 255;
 };
 
 // One grid: headers and cells, an empty text being an empty cell. The
@@ -56,44 +58,55 @@ struct NetworkCell {
 // from ncSize on plain numbers.
 struct NetworkGrid {
     std::vector<std::string> Headers;
-    std::vector<std::vector<NetworkCell>> Cells; // [row][column]
     int AngleColumns = 1 << 30;
 
     int ColCount() const { return int(Headers.size()); }
-    int RowCount() const { return int(Cells.size()); }
-    const std::string &At(int row, int col) const { return Cells[size_t(row)][size_t(col)].Text; }
+    int RowCount() const { return rows; }
+    const NetworkCell &Cell(int row, int col) const { return columns[size_t(col)][size_t(row)]; }
+    NetworkCell &Cell(int row, int col) { return columns[size_t(col)][size_t(row)]; }
+    const std::string &At(int row, int col) const { return Cell(row, col).Text; }
     // The text to change: its number is read again when next asked for.
     std::string &At(int row, int col)
     {
-        NetworkCell &c = Cells[size_t(row)][size_t(col)];
+        NetworkCell &c = Cell(row, col);
         c.Read = 0;
         return c.Text;
     }
     bool Empty(int row, int col) const { return At(row, col).empty(); }
     // The number the cell's text reads as: StrToAngle in the angle columns
     // (with the angle form now set), a decimal number elsewhere; 0 when empty.
-    double Value(int row, int col) const;
+    double Value(int row, int col) const
+    {
+        const NetworkCell &c = Cell(row, col);
+        return col < AngleColumns && c.Read == NetworkCell::ReadAsNumber ? c.Value : ReadValue(c, col);
+    }
     // The last column holds the newest approximation.
     const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
     double NewestValue(int row) const { return Value(row, ColCount() - 1); }
-    // `rows` empty rows under the eight headers given, room for `columns`.
-    void Reset(const std::vector<std::string> &headers, int rows, int columns = NetworkBaseColumns);
+    // `rows` empty rows under the headers given.
+    void Reset(const std::vector<std::string> &headers, int rows);
+    // A new empty row at the bottom; its index.
+    int AddRow();
+    // The rows put in a new order: row k takes the row `from[k]` had.
+    void Reorder(const std::vector<int> &from);
     // Drops the columns after the first eight.
     void Truncate();
     // A new last column, empty.
     void AddColumn(const std::string &header);
+    // A new last column whose every cell the caller writes next: the texts
+    // are left as they were, each cell marked unread (Read 0) until written.
+    void AddColumnToWrite(const std::string &header);
 
 private:
-    // The room of texts dropped, for the cells made next: the approximations
-    // drop and make the same columns again on every run. No more are kept
-    // than the grid has had cells at once.
-    std::vector<std::string> spare;
-    size_t spareLimit = 0;
-    void LimitSpare();
-    // Drops the cells of `row` from `from` on, their room kept.
-    void Keep(std::vector<NetworkCell> &row, size_t from);
-    // An empty cell, in kept room when there is some.
-    NetworkCell Fresh();
+    double ReadValue(const NetworkCell &c, int col) const;
+    // The cells by column, then row. A grid keeps the cells of the rows and
+    // columns it drops, and their texts' room, for the ones it makes next:
+    // the approximations drop and make the same columns on every run.
+    std::vector<std::vector<NetworkCell>> columns;
+    int rows = 0;
+    // Column `col` made to hold the rows in use, every cell unread and,
+    // with `texts`, empty.
+    void Clear(size_t col, bool texts);
 };
 
 // A row's traverse and junctions.
@@ -236,6 +249,20 @@ private:
     };
     std::vector<LaidOut> laidOut;
     bool reuseLaidOut = false;
+    // Per row, the turns its traverse's angles give a direction carried
+    // along it (180 - Ugol of each point) and whether it ends with an angle,
+    // kept while "Расчет" carries the directions.
+    struct Walks {
+        bool Right = true; // Params().RightAngles
+        std::vector<double> Turns;
+        std::vector<size_t> Start; // the row's first turn; one more at the end
+        std::vector<char> EndAngle;
+        explicit Walks(const std::vector<NetworkRow> &rows);
+        // The direction from `alfan` carried through every angle of the row's
+        // traverse, reduced into [0, 360), as Walk() gives it.
+        double Walk(int row, double alfan, bool backwards) const;
+    };
+    const Walks *walks = nullptr;
 
     // The steps of "Сброс".
     struct Placement;
@@ -250,11 +277,10 @@ private:
     void AdjustRows();
     int JunctionId(const std::string &name);
     void RequireObjects() const;
-    void SwapRows(int a, int b);
+    // Rows and every grid's rows put in a new order (NetworkGrid::Reorder).
+    void ReorderRows(const std::vector<int> &from);
     // Leader, ByEnd and ByStart for the rows as they stand.
     void IndexRows();
-    // Columns a row makes room for: the approximations and the adjustment.
-    int RowColumns() const { return NetworkBaseColumns + Limit + 2; }
     void AddRows(TGeoObj &obj, int objIndex);
     void BuildXYH();
     void NormaliseWeights(NetworkGrid &g);

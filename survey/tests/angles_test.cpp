@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -150,6 +154,41 @@ TEST_F(AnglesTest, StrToAngleCases)
     const double huge = StrToAngle("99999999999999999999999.00.00", AngleForm::DmsWhole);
     EXPECT_GE(huge, 0.0);
     EXPECT_LT(huge, 360.0);
+}
+
+// The number kept beside an angle text is, bit for bit, the one the text
+// reads as, in every form, across carries, signs, huge values and empties.
+TEST_F(AnglesTest, KeptNumberIsTheTextRead)
+{
+    const AngleForm forms[] = {AngleForm::DmsWhole, AngleForm::DmsFraction, AngleForm::DmFraction, AngleForm::DmsIntegers};
+    auto check = [&](double degrees) {
+        for (AngleForm form : forms)
+            for (bool fill : {true, false}) {
+                std::string text = "stale text of some length";
+                const double kept = AngleToStrRead(degrees, form, fill, text);
+                ASSERT_EQ(text, AngleToStr(degrees, form, fill)) << degrees;
+                const double read = StrToAngle(text, form);
+                ASSERT_EQ(std::memcmp(&kept, &read, sizeof kept), 0)
+                    << text << " form " << int(form) << " kept " << kept << " read " << read;
+            }
+    };
+    const double cases[] = {0.0, -0.0, 1.0, -1.0, 359.99999999, 359.999999999999, 360.0, 720.5, -720.5, 59.9999999 / 60,
+                            1.0 / 3600 * 59.995, 1.0 / 3600 * 59.99995, 123.456789, 1e14 + 0.9999999, 1e15 - 0.5, 1e15,
+                            1e20, -1e20, 5e-324, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v : cases)
+        check(v);
+    std::mt19937_64 gen(3600);
+    std::uniform_real_distribution<double> turn(-400.0, 400.0);
+    std::uniform_int_distribution<int> seconds(0, 360 * 3600 * 100);
+    for (int i = 0; i < 30000; ++i) {
+        check(turn(gen));
+        // Close to whole hundredths of a second and to ten-thousandths of a minute: the carries.
+        const double near = seconds(gen) / 360000.0;
+        check(near);
+        check(std::nextafter(near, 0.0));
+        check(std::nextafter(near, 1e9));
+    }
 }
 
 TEST_F(AnglesTest, InstrumentNotations)
