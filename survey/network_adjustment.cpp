@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 const char *const LeaveTieModeText = "Выйдите из режима привязки";
@@ -571,8 +571,36 @@ struct NetworkTable::Placement {
     int Ties = 0;    // tie traverses at the head
     int Placed = 0;  // traverses placed, from the head
     int Deepest = 0; // the deepest level reached
-    std::unordered_map<const TGeoObj *, TGeoObj *> Pred; // the traverse each one follows
+    int Names = 0;   // the distinct names of the traverses' ends
+    // By position in ObjList: the position of the traverse each one follows
+    // (-1: none), and the ids of the names of its first and last point (-1:
+    // not a traverse).
+    std::vector<int> Pred, First, Last;
 };
+
+namespace {
+
+// Values grouped by a small id, each group in the order they were added:
+// the values of id g are Values[Start[g]] up to Values[Start[g + 1]].
+struct IdGroups {
+    std::vector<int> Start, Values;
+
+    // From (id, value) pairs, ids below `ids`.
+    IdGroups(size_t ids, const std::vector<std::pair<int, int>> &pairs) : Start(ids + 1, 0), Values(pairs.size())
+    {
+        for (const auto &pr : pairs)
+            ++Start[size_t(pr.first) + 1];
+        for (size_t g = 0; g < ids; ++g)
+            Start[g + 1] += Start[g];
+        std::vector<int> next(Start.begin(), Start.end() - 1);
+        for (const auto &pr : pairs)
+            Values[size_t(next[size_t(pr.first)]++)] = pr.second;
+    }
+    const int *begin(int id) const { return Values.data() + Start[size_t(id)]; }
+    const int *end(int id) const { return Values.data() + Start[size_t(id) + 1]; }
+};
+
+} // namespace
 
 void NetworkTable::Rebuild(const std::function<bool(std::vector<MissingAngle> &)> &ask)
 {
@@ -622,26 +650,42 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
         list[size_t(i)]->Alfak = 1.0;
     SortObjects(list, 0, pl.Ties - 1);
 
+    // Every end name an id, and every traverse the ids of its ends, by its
+    // position in the list as it stands. The names of a traverse change
+    // only when it is turned round, and its ids with them.
+    const size_t count = list.size();
+    std::vector<int> first(count, -1), last(count, -1);
+    std::unordered_map<std::string_view, int> ids;
+    auto id = [&ids](std::string_view name) {
+        const int next = int(ids.size());
+        return ids.try_emplace(name, next).first->second;
+    };
+    for (size_t j = 0; j < count; ++j)
+        if (IsTraverse(*list[j])) {
+            first[j] = id(FirstName(*list[j]));
+            last[j] = id(LastName(*list[j]));
+        }
+
     // The new order as positions in the list, which takes it at the end; the
-    // positions of the traverses after the ties by the names of their ends,
-    // in list order. A waiting traverse keeps its names (only a placed one is
-    // turned round), so it is found under both as long as it waits.
+    // traverses after the ties by the ids of their ends, in list order. A
+    // waiting traverse is found under both of its names.
     std::vector<size_t> order(size_t(pl.Ties));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     enum : uint8_t { Other, Waiting, Taken };
-    std::vector<uint8_t> state(list.size(), Other);
-    std::unordered_map<std::string_view, std::vector<size_t>> byEnd;
-    for (size_t j = size_t(pl.Ties); j < list.size(); ++j) {
-        const TGeoObj &o = *list[j];
-        if (!IsTraverse(o))
+    std::vector<uint8_t> state(count, Other);
+    std::vector<std::pair<int, int>> ends;
+    for (size_t j = size_t(pl.Ties); j < count; ++j) {
+        if (first[j] < 0)
             continue;
         state[j] = Waiting;
-        const std::string_view first = FirstName(o), last = LastName(o);
-        byEnd[first].push_back(j);
-        if (last != first)
-            byEnd[last].push_back(j);
+        ends.push_back({first[j], int(j)});
+        if (last[j] != first[j])
+            ends.push_back({last[j], int(j)});
     }
+    const IdGroups byEnd(ids.size(), ends);
+    std::vector<char> taken(ids.size(), 0); // every traverse with an end of this name is placed
+    std::vector<int> pred(count, -1);       // by position in the list as it stands
     auto at = [&](int i) -> const TGeoObj & { return *list[order[size_t(i)]]; };
     auto swap = [&](int i, int j) { std::swap(order[size_t(i)], order[size_t(j)]); };
 
@@ -649,37 +693,51 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
     pl.Deepest = pl.Ties > 0 ? 1 : 0;
     for (int begin = 0, end = pl.Ties, level = 1; begin < end; begin = end, end = pl.Placed, ++level) {
         for (int p = begin; p < end; ++p) {
-            TGeoObj *P = list[order[size_t(p)]].get();
-            const std::string_view name = LastName(*P);
-            const int group = pl.Placed;
-            const auto found = byEnd.find(name);
-            if (found == byEnd.end())
+            const size_t P = order[size_t(p)];
+            const int name = last[P];
+            if (taken[size_t(name)])
                 continue;
-            for (size_t j : found->second) {
-                if (state[j] != Waiting)
+            taken[size_t(name)] = 1;
+            const int group = pl.Placed;
+            for (const int *j = byEnd.begin(name); j != byEnd.end(name); ++j) {
+                const size_t J = size_t(*j);
+                if (state[J] != Waiting)
                     continue;
-                TGeoObj *N = list[j].get();
-                if (LastName(*N) == name)
+                TGeoObj *N = list[J].get();
+                if (last[J] == name) {
                     ReverseTraverse(*N);
+                    std::swap(first[J], last[J]);
+                }
                 N->Alfak = level + 1;
                 pl.Deepest = level + 1;
-                pl.Pred[N] = P;
-                state[j] = Taken;
-                order.push_back(j);
+                pred[J] = int(P);
+                state[J] = Taken;
+                order.push_back(J);
                 ++pl.Placed;
             }
-            // Every traverse with an end of this name is placed now.
-            byEnd.erase(found);
             ExchangeSort(group, pl.Placed - 1, at, swap);
         }
     }
 
     // The placed ones in their order, the others after them as they stood.
-    for (size_t j = size_t(pl.Ties); j < list.size(); ++j)
+    for (size_t j = size_t(pl.Ties); j < count; ++j)
         if (state[j] != Taken)
             order.push_back(j);
+    std::vector<int> moved(count); // where each position goes
+    for (size_t k = 0; k < count; ++k)
+        moved[order[k]] = int(k);
+    pl.Names = int(ids.size());
+    pl.Pred.resize(count);
+    pl.First.resize(count);
+    pl.Last.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t j = order[k];
+        pl.Pred[k] = pred[j] < 0 ? -1 : moved[size_t(pred[j])];
+        pl.First[k] = first[j];
+        pl.Last[k] = last[j];
+    }
     std::vector<std::unique_ptr<TGeoObj>> placed;
-    placed.reserve(list.size());
+    placed.reserve(count);
     for (size_t j : order)
         placed.push_back(std::move(list[j]));
     list = std::move(placed);
@@ -693,13 +751,14 @@ void NetworkTable::DropLoneEndAngles(const Placement &pl)
     if (pl.Deepest <= 1)
         return;
     const auto &list = Drawing().ObjList;
-    std::unordered_set<std::string_view> before; // the end names of the traverses before
+    std::vector<char> before(size_t(pl.Names), 0); // the end names of the traverses before
     for (int k = 0; k < pl.Placed; ++k) {
         TGeoObj &o = *list[size_t(k)];
-        if (int(o.Alfak) < pl.Deepest && !(LastRec(o)->Ugol <= 0.0) && !before.count(LastName(o)))
+        const size_t first = size_t(pl.First[size_t(k)]), last = size_t(pl.Last[size_t(k)]);
+        if (int(o.Alfak) < pl.Deepest && !(LastRec(o)->Ugol <= 0.0) && !before[last])
             LastRec(o)->Ugol = 0.0;
-        before.insert(FirstName(o));
-        before.insert(LastName(o));
+        before[first] = 1;
+        before[last] = 1;
     }
 }
 
@@ -735,47 +794,42 @@ void NetworkTable::HangTraverses(const Placement &pl)
         }
         hang(t, nullptr);
     }
-    // The ends without an angle of the traverses after the ties, by name, in
-    // list order (for each traverse its last end before its first). Hanging a
-    // traverse changes no name and no other traverse, so every traverse after
-    // the one just hung still stands as the index found it, and the names the
-    // index holds stay where they are.
-    struct OpenEnd {
-        int Index;
-        bool First;
-    };
-    std::unordered_map<std::string_view, std::vector<OpenEnd>> openEnds;
-    bool indexed = false;
+    // The ends without an angle of the traverses after the ties, by the ids
+    // of their names, in list order (of each traverse its last end, 2 j,
+    // before its first, 2 j + 1). Hanging a traverse changes no name and no
+    // other traverse, so every traverse after the one just hung still stands
+    // as the index found it.
+    std::optional<IdGroups> openEnds;
     auto indexOpenEnds = [&] {
-        indexed = true;
+        std::vector<std::pair<int, int>> ends;
         for (size_t j = size_t(pl.Ties); j < list.size(); ++j) {
-            const TGeoObj &u = *list[j];
-            if (!IsTraverse(u))
+            if (pl.First[j] < 0)
                 continue;
+            const TGeoObj &u = *list[j];
             if (LastRec(u)->Ugol == 0.0)
-                openEnds[LastName(u)].push_back({int(j), false});
+                ends.push_back({pl.Last[j], int(2 * j)});
             if (FirstRec(u)->Ugol == 0.0)
-                openEnds[FirstName(u)].push_back({int(j), true});
+                ends.push_back({pl.First[j], int(2 * j + 1)});
         }
+        openEnds.emplace(size_t(pl.Names), ends);
     };
     for (int k = pl.Ties; k < pl.Placed; ++k) {
         TGeoObj &n = *list[size_t(k)];
-        const auto pred = pl.Pred.find(&n);
-        hang(n, pred == pl.Pred.end() ? nullptr : pred->second);
+        const int pred = pl.Pred[size_t(k)];
+        hang(n, pred < 0 ? nullptr : list[size_t(pred)].get());
         if (LastRec(n)->Ugol != 0.0)
             continue;
-        if (!indexed)
+        if (!openEnds)
             indexOpenEnds();
-        const auto ends = openEnds.find(LastName(n));
-        if (ends == openEnds.end())
+        const int end = pl.Last[size_t(k)];
+        const int *e = std::upper_bound(openEnds->begin(end), openEnds->end(end), 2 * k + 1);
+        if (e == openEnds->end(end))
             continue;
         const std::string nFirst = FirstRec(n)->Nomer.utf8();
-        const auto &at = ends->second;
-        for (auto e = std::upper_bound(at.begin(), at.end(), k, [](int i, const OpenEnd &x) { return i < x.Index; });
-             e != at.end(); ++e) {
-            TGeoObj &u = *list[size_t(e->Index)];
+        for (; e != openEnds->end(end); ++e) {
+            TGeoObj &u = *list[size_t(*e / 2)];
             const std::string uFirst = FirstRec(u)->Nomer.utf8(), uLast = LastRec(u)->Nomer.utf8();
-            if (!e->First)
+            if (*e % 2 == 0)
                 missing(uFirst + " - " + uLast + " - " + nFirst + " Точка " + uLast, u, LastRec(u));
             else
                 missing(nFirst + " - " + uFirst + " - " + uLast + " Точка " + uFirst, u, FirstRec(u));
