@@ -60,9 +60,19 @@ int PointCount(const TGeoObj &o)
     return int(std::count_if(o.DimGeo.begin(), o.DimGeo.end(), [](const auto &p) { return p != nullptr; }));
 }
 
+// At least two records, counted no further than the second.
+bool TwoPoints(const TGeoObj &o)
+{
+    int n = 0;
+    for (const auto &p : o.DimGeo)
+        if (p && ++n == 2)
+            return true;
+    return false;
+}
+
 bool IsTraverse(const TGeoObj &o)
 {
-    return o.State != stPassive && PointCount(o) >= 2;
+    return o.State != stPassive && TwoPoints(o);
 }
 
 bool IsTie(const TGeoObj &o)
@@ -401,7 +411,7 @@ void NetworkTable::RequireObjects() const
     // The drawing may have changed while the window was open.
     const auto objects = ObjectsOfDrawing();
     for (size_t r = 0; r < Rows.size(); ++r)
-        if (!InDrawing(objects, Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
+        if (!InDrawing(objects, Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || !TwoPoints(*Rows[r].Obj))
             plat::ThrowListIndex((long long)r);
 }
 
