@@ -63,13 +63,4 @@ double CheckedAcos(double v)
     return std::acos(v);
 }
 
-double CheckedFinite(double v)
-{
-    if (std::isnan(v))
-        ThrowInvalidOp();
-    if (std::isinf(v))
-        ThrowOverflow();
-    return v;
-}
-
 } // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
 // The one exception a command throws when it cannot go on. The message is the
 // Russian text the user sees (UTF-8); the command wrapper shows it.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,15 @@ double CheckedDiv(double a, double b);   // b == 0 -> division by zero (0/0 -> i
 double CheckedSqrt(double v);            // v < 0 -> invalid op
 double CheckedAsin(double v);            // |v| > 1 -> invalid op
 double CheckedAcos(double v);            // |v| > 1 -> invalid op
-double CheckedFinite(double v);          // NaN -> invalid op, +-inf -> overflow
+// NaN -> invalid op, +-inf -> overflow.
+inline double CheckedFinite(double v)
+{
+    if (!std::isfinite(v)) [[unlikely]] {
+        if (std::isnan(v))
+            ThrowInvalidOp();
+        ThrowOverflow();
+    }
+    return v;
+}
 
 } // namespace plat

@@ -166,8 +166,16 @@ bool Digits15(double value, uint64_t &digits, int &scale)
     // 10^14 <= a * 10^j < 10^15 for j = 14 - floor(log10 a); floor(log10 a)
     // is floor(e2 log10 2) or one more (a = 1.f * 2^e2), and the estimate is
     // corrected against the exact product.
+    // floor(log10 a) is k = floor(e2 log10 2) or k + 1, e2 the binary
+    // exponent: one comparison with 10^(k+1) tells (the powers below 1 are
+    // not exact, so a wrong guess there is corrected below).
     const int e2 = biased - 1023;
-    int j = 14 - ((e2 * 78913) >> 18);
+    int k = (e2 * 78913) >> 18;
+    static constexpr double Tens[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                      1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (k >= -5 && k <= 14)
+        k += int(a >= Tens[k + 5]);
+    int j = 14 - k;
     U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
@@ -268,7 +276,9 @@ void FormatGeneral(double value, std::string &out)
     uint64_t digits;
     int scale;
     if (Digits15(value, digits, scale)) {
-        out.assign(WriteFixed15(value < 0, digits, scale, buf));
+        const std::string_view text = WriteFixed15(value < 0, digits, scale, buf);
+        out.clear();
+        out.append(text.data(), text.size());
         return;
     }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
@@ -289,7 +299,9 @@ double FormatGeneralRead(double value, std::string &out)
         uint64_t digits;
         int scale;
         if (Digits15(value, digits, scale)) {
-            out.assign(WriteFixed15(value < 0, digits, scale, buf));
+            const std::string_view text = WriteFixed15(value < 0, digits, scale, buf);
+            out.clear();
+            out.append(text.data(), text.size());
             const double v = double(digits) / ExactPowers[scale];
             return value < 0 ? -v : v;
         }

@@ -48,6 +48,12 @@ public:
             buf[n++] = char('0' + v % 10);
             return;
         }
+        if (v >= 0 && v < 1000 && width == 3) {
+            buf[n++] = char('0' + v / 100);
+            buf[n++] = char('0' + v / 10 % 10);
+            buf[n++] = char('0' + v % 10);
+            return;
+        }
         char digits[24];
         const auto res = std::to_chars(digits, digits + sizeof digits, v);
         const int count = int(res.ptr - digits);
@@ -70,7 +76,11 @@ public:
         for (char c : s)
             buf[n++] = c;
     }
-    void Give(std::string &out) const { out.assign(buf, n); }
+    void Give(std::string &out) const
+    {
+        out.clear();
+        out.append(buf, n);
+    }
 
 private:
     char buf[400]; // the fixed form of the largest double has 309 digits
@@ -227,6 +237,23 @@ std::string AngleToStr(double degrees)
 
 namespace {
 
+// floor and nearbyint (in the default rounding to nearest, ties to even) of
+// a value that is not negative, without a call below 2^52: there the whole
+// part converts exactly, and adding and taking off 2^52 rounds to a whole
+// number the way nearbyint does.
+double FloorOf(double v)
+{
+    return v >= 0.0 && v < 4503599627370496.0 ? double(int64_t(v)) : std::floor(v);
+}
+
+double NearestOf(double v)
+{
+    constexpr double Two52 = 4503599627370496.0;
+    if (v >= 0.0 && v < Two52)
+        return (v + Two52) - Two52;
+    return std::nearbyint(v);
+}
+
 // AngleToStr written over `out`. Returns the number StrToAngle(out, form)
 // reads from that text when the parts written give it directly (the reader's
 // own arithmetic on the same whole numbers), else NaN.
@@ -243,7 +270,7 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         text.Put('-');
         degrees = -degrees;
     }
-    double d = std::floor(degrees);
+    double d = FloorOf(degrees);
     const double m = (degrees - d) * 60.0;
     // The reader's sum, its whole turns taken off and its sign applied;
     // degrees of 1e15 and more are written in another way and read back.
@@ -254,7 +281,7 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         return negative ? -sum : sum;
     };
     if (form == AngleForm::DmFraction) {
-        long long q = (long long)std::nearbyint(m * 10000.0); // ten-thousandths of a minute
+        long long q = (long long)NearestOf(m * 10000.0); // ten-thousandths of a minute
         if (q >= 600000) {
             q -= 600000;
             d += 1;
@@ -268,10 +295,10 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         // The minutes read as the decimal number MM.mmmm, which is q / 10^4.
         return q >= 0 ? read(d + double(q) / 10000.0 / 60.0) : std::nan("");
     }
-    long long mm = (long long)std::floor(m);
+    long long mm = (long long)FloorOf(m);
     const double secs = (m - double(mm)) * 60.0;
     const int scale = form == AngleForm::DmsFraction ? 100 : 1;
-    long long s = (long long)std::nearbyint(secs * scale);
+    long long s = (long long)NearestOf(secs * scale);
     if (s >= 60LL * scale) {
         s -= 60LL * scale;
         mm += 1;

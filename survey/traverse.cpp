@@ -41,6 +41,17 @@ double RoundingStep()
 
 double ReduceAngle(double a)
 {
+    // Within a turn either side of [0, 360) fmod takes off at most one turn,
+    // which one subtraction does exactly (its operands lie within a factor
+    // of two of each other) with the same result, signed zeros included.
+    if (a >= 0.0 && a < 360.0)
+        return a;
+    if (a >= 360.0 && a < 720.0)
+        return a - 360.0;
+    if (a < 0.0 && a > -360.0) {
+        a += 360.0;
+        return a >= 360.0 ? 0.0 : a;
+    }
     a = std::fmod(a, 360.0);
     if (a < 0)
         a += 360.0;

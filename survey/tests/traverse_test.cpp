@@ -4,7 +4,10 @@
 #include "platform/numbers.h"
 #include "survey/traverse_report.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -406,3 +409,33 @@ TEST_F(TraverseTest, ClosureCaptions)
 }
 
 } // namespace
+
+// ReduceAngle takes whole turns off by subtraction near [0, 360) and by fmod
+// further out: bit for bit what fmod alone gives, signed zeros included.
+TEST(ReduceAngleTest, SameAsTheRemainderOfATurn)
+{
+    auto reference = [](double a) {
+        a = std::fmod(a, 360.0);
+        if (a < 0)
+            a += 360.0;
+        if (a >= 360.0)
+            a = 0.0;
+        return a;
+    };
+    auto check = [&](double a) {
+        const double got = ReduceAngle(a), want = reference(a);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << " gives " << got << ", fmod " << want;
+    };
+    const double edges[] = {0.0, -0.0, 360.0, -360.0, 720.0, -720.0, 1080.0, 180.0, -180.0, 1e-300, -1e-300, -1e-14,
+                            std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(), 1e300,
+                            -1e300};
+    for (double e : edges) {
+        check(e);
+        check(std::nextafter(e, 1e308));
+        check(std::nextafter(e, -1e308));
+    }
+    std::mt19937_64 gen(360);
+    std::uniform_real_distribution<double> turns(-2000.0, 2000.0);
+    for (int i = 0; i < 200000; ++i)
+        check(turns(gen));
+}
