@@ -163,8 +163,8 @@ public:
 private:
     struct Saved {
         TGeoObj *Obj;
-        std::vector<TGeoPoint *> Records; // DimGeo's entries, nullptr for an empty row
-        std::vector<TGeoPoint> Values;    // the values of the non-empty ones
+        size_t Records, Count; // its DimGeo: `Count` entries of `records` from `Records` on
+        size_t Values;         // the values of its records: `values` from here on
         double Alfan, Alfak, Perimetr, Fb, Fx, Fy, Fh;
         int32_t Stativ;
         bool Closed;
@@ -172,6 +172,8 @@ private:
     };
     std::vector<TGeoObj *> order; // ObjList
     std::vector<Saved> saved;
+    std::vector<TGeoPoint *> records; // DimGeo's entries, nullptr for an empty row
+    std::vector<TGeoPoint> values;    // the values of the non-empty ones
 };
 
 // The selected objects of the drawing with at least two points.
