@@ -191,7 +191,13 @@ bool Digits15(double value, uint64_t &digits, int &scale)
         constexpr double Two52 = 4503599627370496.0;
         const double nearest = (t + Two52) - Two52;
         const double offHalf = 0.5 - std::fabs(t - nearest);
-        if (offHalf > t * 0x1p-52 && nearest > 1e14 && nearest < 1e15 - 1) {
+        // Half of t's last place: 2^(e - 53) for t in [2^e, 2^(e + 1)).
+        uint64_t tBits;
+        std::memcpy(&tBits, &t, sizeof tBits);
+        const uint64_t halfPlaceBits = (tBits & 0x7FF0000000000000) - (uint64_t(53) << 52);
+        double halfPlace;
+        std::memcpy(&halfPlace, &halfPlaceBits, sizeof halfPlace);
+        if (offHalf > halfPlace && nearest > 1e14 && nearest < 1e15 - 1) {
             digits = uint64_t(nearest);
             scale = j;
             return true;

@@ -117,10 +117,9 @@ void SetNumber(NetworkGrid &g, int row, int col, double v)
 
 // The angle's text written over the cell's own, with the number that text
 // reads as kept beside it.
-void SetAngle(NetworkGrid &g, int row, int col, double degrees)
+void SetAngle(NetworkGrid &g, int row, int col, double degrees, AngleForm form)
 {
     NetworkCell &c = g.Cell(row, col);
-    const AngleForm form = CurrentAngleForm();
     c.Value = AngleToStrRead(degrees, form, true, c.Text);
     c.Read = col >= g.AngleColumns ? uint8_t(1 + int(form)) : 0;
 }
@@ -277,10 +276,14 @@ void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int las
 
 double NetworkGrid::ReadValue(const NetworkCell &c, int col) const
 {
-    const bool angle = col >= AngleColumns;
-    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
+    const AngleForm form = CurrentAngleForm();
+    return ReadAs(c, col >= AngleColumns ? uint8_t(1 + int(form)) : ReadAsNumber, form);
+}
+
+double NetworkGrid::ReadAs(const NetworkCell &c, uint8_t how, AngleForm form) const
+{
     if (c.Read != how) {
-        c.Value = angle ? StrToAngle(c.Text) : Num(c.Text);
+        c.Value = how != ReadAsNumber ? StrToAngle(c.Text, form) : Num(c.Text);
         c.Read = how;
     }
     return c.Value;
@@ -996,11 +999,12 @@ void NetworkTable::PropagateDirections()
 {
     const int rows = int(Rows.size());
     const int last = Alfa.ColCount() - 1;
+    const AngleForm form = CurrentAngleForm();
     for (int p = 0; p < rows; ++p) {
         if (Alfa.Empty(p, last))
             throw plat::GeoError(NoTieDirectionsText);
         const NetworkRow &from = Rows[size_t(p)];
-        const double carried = Alfa.Value(p, Alfa.Empty(p, ncMean) ? last : ncMean);
+        const double carried = Alfa.Value(p, Alfa.Empty(p, ncMean) ? last : ncMean, form);
         for (int q : ByStart[size_t(from.End)]) {
             if (q <= p || !Alfa.Empty(q, last))
                 continue;
@@ -1020,7 +1024,7 @@ void NetworkTable::PropagateDirections()
                 a += 180.0;
             if (!(walks ? walks->EndAngle[size_t(q)] : EndHasAngle(o)))
                 a += 180.0;
-            SetAngle(Alfa, q, last, ReduceAngle(a));
+            SetAngle(Alfa, q, last, ReduceAngle(a), form);
             o.Alfan = 0.0;
         }
     }
@@ -1060,20 +1064,21 @@ bool NetworkTable::AnglesConverged()
 {
     bool settled = true;
     const int last = Alfa.ColCount() - 1;
+    const AngleForm form = CurrentAngleForm();
     for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         const int p = group.front();
-        const double v = Alfa.Value(p, ncFirst);
+        const double v = Alfa.Value(p, ncFirst, form);
         // Differences through the shorter way round, folded by half turns.
         double s = 0.0;
         for (int r : group)
             if (r != p && !Alfa.Empty(r, last))
-                s += Alfa.Value(r, ncInverse) * HalfTurnFold(Alfa.Value(r, last) - v);
+                s += Alfa.Value(r, ncInverse, form) * HalfTurnFold(Alfa.Value(r, last, form) - v);
         const double m = ReduceAngle(v + s);
-        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean) - m)) > SettledAngle)
+        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean, form) - m)) > SettledAngle)
             settled = false;
-        SetAngle(Alfa, p, ncMean, m);
+        SetAngle(Alfa, p, ncMean, m, form);
     }
     return settled;
 }
