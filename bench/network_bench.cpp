@@ -77,6 +77,22 @@ void BM_NetworkResetAndCalculate(benchmark::State &state)
     Drawing() = DrawingState{};
 }
 
+// "Сброс" alone: the part of the above that orders, turns and hangs the
+// traverses and builds the table.
+void BM_NetworkReset(benchmark::State &state)
+{
+    Network(int(state.range(0)));
+    NetworkTable table;
+    table.Limit = 30;
+    for (auto _ : state) {
+        table.Reset(nullptr);
+        benchmark::DoNotOptimize(table.Alfa.At(0, ncFirst).data());
+    }
+    state.counters["rows"] = double(table.Rows.size());
+    state.SetComplexityN(state.range(0));
+    Drawing() = DrawingState{};
+}
+
 // Least squares of the network's observations, written plainly with Eigen:
 // the points of the traverses are the unknowns (the first points of the tie
 // traverses known), observed are every side, every angle inside a traverse,
@@ -282,3 +298,4 @@ void BM_NetworkLeastSquares(benchmark::State &state)
 
 BENCHMARK(BM_NetworkLeastSquares)->Arg(7)->Arg(10)->Arg(13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetworkResetAndCalculate)->Arg(7)->Arg(10)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkReset)->Arg(7)->Arg(10)->Arg(13)->Unit(benchmark::kMillisecond);

@@ -53,31 +53,57 @@ int UnicodeToCp1251(char32_t cp)
     return -1;
 }
 
-void AppendUtf8(std::string &out, char32_t cp)
+namespace {
+
+// Writes one code point as UTF-8 at `d`, which has room for four bytes;
+// returns the end.
+char *PutUtf8(char *d, char32_t cp)
 {
     if (cp < 0x80) {
-        out += char(cp);
+        *d++ = char(cp);
     } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
+        *d++ = char(0xC0 | (cp >> 6));
+        *d++ = char(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        *d++ = char(0xE0 | (cp >> 12));
+        *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *d++ = char(0x80 | (cp & 0x3F));
     } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        *d++ = char(0xF0 | (cp >> 18));
+        *d++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *d++ = char(0x80 | (cp & 0x3F));
     }
+    return d;
+}
+
+} // namespace
+
+void AppendUtf8(std::string &out, char32_t cp)
+{
+    char b[4];
+    out.append(b, size_t(PutUtf8(b, cp) - b));
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes)
 {
+    // A byte takes at most three bytes of UTF-8 (the code page lies below
+    // U+10000), and a point name is much shorter than `Short` bytes: it is
+    // written on the stack and made a string once, at its size.
+    constexpr size_t Short = 32;
+    char room[3 * Short];
     std::string out;
-    out.reserve(bytes.size() * 2);
+    char *begin = room;
+    if (bytes.size() > Short) {
+        out.resize(3 * bytes.size());
+        begin = out.data();
+    }
+    char *end = begin;
     for (unsigned char b : bytes)
-        AppendUtf8(out, Cp1251ToUnicode(b));
+        end = PutUtf8(end, Cp1251ToUnicode(b));
+    if (begin == room)
+        return std::string(room, size_t(end - room));
+    out.resize(size_t(end - begin));
     return out;
 }
 

@@ -121,6 +121,10 @@ std::string FormatShortest(double value)
 
 namespace {
 
+// Powers of ten that are exact in a double.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The 15 significant digits of a value in the fixed form the general format
 // uses for it (no exponent), worked out in exact integer arithmetic: the
 // value is m * 2^e, so |value| * 10^j is the integer m * 10^j shifted right
@@ -176,6 +180,29 @@ bool Digits15(double value, uint64_t &digits, int &scale)
     if (k >= -5 && k <= 14)
         k += int(a >= Tens[k + 5]);
     int j = 14 - k;
+    if (j >= 0 && j <= 18) {
+        // Mostly the product rounded to a double tells already: it is within
+        // half its last place of the exact product, so unless it lies about
+        // that close to a half, both round to the same whole number (2^52
+        // added and taken off, as the product is below 2^50). That number
+        // is kept away from 10^14 and 10^15, where the exact product could
+        // have a digit less or more.
+        const double t = a * ExactPowers[j];
+        constexpr double Two52 = 4503599627370496.0;
+        const double nearest = (t + Two52) - Two52;
+        const double offHalf = 0.5 - std::fabs(t - nearest);
+        // Half of t's last place: 2^(e - 53) for t in [2^e, 2^(e + 1)).
+        uint64_t tBits;
+        std::memcpy(&tBits, &t, sizeof tBits);
+        const uint64_t halfPlaceBits = (tBits & 0x7FF0000000000000) - (uint64_t(53) << 52);
+        double halfPlace;
+        std::memcpy(&halfPlace, &halfPlaceBits, sizeof halfPlace);
+        if (offHalf > halfPlace && nearest > 1e14 && nearest < 1e15 - 1) {
+            digits = uint64_t(nearest);
+            scale = j;
+            return true;
+        }
+    }
     U q = 0, rest = 0;
     for (int tries = 0;; ++tries) {
         if (j < 0 || j > 18 || tries > 2)
@@ -214,6 +241,36 @@ uint64_t EightDigits(uint64_t n)
     return (tens | ((twos - tens * 10) << 8)) | 0x3030303030303030;
 }
 
+// The digits (the first in the lowest byte) with a decimal point after the
+// first `point` of them (1 to 15), the shifts fixed for each place.
+template <int Point>
+unsigned __int128 PointAfter(unsigned __int128 all)
+{
+    using U = unsigned __int128;
+    constexpr U Head = (U(1) << (8 * Point)) - 1;
+    return (all & Head) | (U('.') << (8 * Point)) | ((all & ~Head) << 8);
+}
+
+unsigned __int128 WithPoint(unsigned __int128 all, int point)
+{
+    switch (point) {
+    case 1: return PointAfter<1>(all);
+    case 2: return PointAfter<2>(all);
+    case 3: return PointAfter<3>(all);
+    case 4: return PointAfter<4>(all);
+    case 5: return PointAfter<5>(all);
+    case 6: return PointAfter<6>(all);
+    case 7: return PointAfter<7>(all);
+    case 8: return PointAfter<8>(all);
+    case 9: return PointAfter<9>(all);
+    case 10: return PointAfter<10>(all);
+    case 11: return PointAfter<11>(all);
+    case 12: return PointAfter<12>(all);
+    case 13: return PointAfter<13>(all);
+    default: return PointAfter<14>(all);
+    }
+}
+
 // The text of Digits15's result in the fixed form, written into `buf` (room
 // for 32 characters). The digits, with the decimal point among them, are put
 // together in registers and stored at once, and whatever comes before them
@@ -239,8 +296,7 @@ std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *b
         leadLength = 2 - point; // "0." and -point zeros: at most 5
         lead = 0x303030302E30 & ((uint64_t(1) << (8 * leadLength)) - 1);
     } else if (significant > point) {
-        const U head = (U(1) << (8 * point)) - 1;
-        body = (all & head) | (U('.') << (8 * point)) | ((all & ~head) << 8);
+        body = WithPoint(all, point);
         length = significant + 1;
         lead = 0;
         leadLength = 0;
@@ -263,10 +319,6 @@ std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *b
     }
     return {buf + 8 - leadLength, size_t(leadLength + length)};
 }
-
-// Powers of ten that are exact in a double.
-constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 } // namespace
 
@@ -349,14 +401,9 @@ std::string FormatGeneral(double value)
     return s;
 }
 
-double RoundHalfEven(double value)
-{
-    return std::nearbyint(value);
-}
-
 int32_t RoundInt32(double value)
 {
-    double r = std::nearbyint(value);
+    double r = RoundHalfEven(value);
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         ThrowInvalidOp();
     return int32_t(r);
@@ -364,7 +411,7 @@ int32_t RoundInt32(double value)
 
 int64_t RoundInt64(double value)
 {
-    double r = std::nearbyint(value);
+    double r = RoundHalfEven(value);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
         ThrowInvalidOp();
     return int64_t(r);

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the programs read and write them: "." as the decimal separator
 // whatever the process locale, rounding with halves to the even neighbour.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,8 +41,19 @@ void FormatGeneral(double value, std::string &out);
 // as, worked out from the digits just written instead of reading them again.
 double FormatGeneralRead(double value, std::string &out);
 
-// Nearest integer, a half going to the even neighbour.
-double RoundHalfEven(double value);
+// Nearest integer, a half going to the even neighbour: nearbyint in the
+// default rounding. Below 2^52 adding and taking off 2^52 leaves the nearest
+// whole number, ties to even, without the library's call (which saves and
+// restores the floating-point state); the sign is put back so that -0.3
+// gives -0.
+inline double RoundHalfEven(double value)
+{
+    constexpr double Two52 = 4503599627370496.0;
+    const double a = std::fabs(value);
+    if (!(a < Two52))
+        return value; // whole already, or not a number
+    return std::copysign((a + Two52) - Two52, value);
+}
 
 // Rounding through a 32-bit integer, as the run time does: beyond
 // +-2147483647 (or NaN) it raises the invalid floating-point operation error.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace {
@@ -237,22 +238,13 @@ std::string AngleToStr(double degrees)
 
 namespace {
 
-// floor and nearbyint (in the default rounding to nearest, ties to even) of
-// a value that is not negative, without a call below 2^52: there the whole
-// part converts exactly, and adding and taking off 2^52 rounds to a whole
-// number the way nearbyint does.
+// floor of a value that is not negative, without a call below 2^52: there
+// the whole part converts exactly.
 double FloorOf(double v)
 {
     return v >= 0.0 && v < 4503599627370496.0 ? double(int64_t(v)) : std::floor(v);
 }
 
-double NearestOf(double v)
-{
-    constexpr double Two52 = 4503599627370496.0;
-    if (v >= 0.0 && v < Two52)
-        return (v + Two52) - Two52;
-    return std::nearbyint(v);
-}
 
 // AngleToStr written over `out`. Returns the number StrToAngle(out, form)
 // reads from that text when the parts written give it directly (the reader's
@@ -281,7 +273,7 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
         return negative ? -sum : sum;
     };
     if (form == AngleForm::DmFraction) {
-        long long q = (long long)NearestOf(m * 10000.0); // ten-thousandths of a minute
+        long long q = (long long)plat::RoundHalfEven(m * 10000.0); // ten-thousandths of a minute
         if (q >= 600000) {
             q -= 600000;
             d += 1;
@@ -298,7 +290,7 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
     long long mm = (long long)FloorOf(m);
     const double secs = (m - double(mm)) * 60.0;
     const int scale = form == AngleForm::DmsFraction ? 100 : 1;
-    long long s = (long long)NearestOf(secs * scale);
+    long long s = (long long)plat::RoundHalfEven(secs * scale);
     if (s >= 60LL * scale) {
         s -= 60LL * scale;
         mm += 1;
@@ -306,6 +298,20 @@ double WriteAngle(double degrees, AngleForm form, bool fillEmpty, std::string &o
     if (mm >= 60) {
         mm -= 60;
         d += 1;
+    }
+    if (form == AngleForm::DmsFraction && !negative && d < 1000.0 && mm >= 0 && s >= 0) {
+        // "DDD.MM.SS.ff", the usual text, put together in two words and
+        // stored at once (so that copying it does not wait for its
+        // characters to land one by one).
+        const auto two = [](long long v, int at) { return uint64_t('0' + v / 10) << at | uint64_t('0' + v % 10) << (at + 8); };
+        const long long degreesWhole = (long long)d, ss = s / 100, ff = s % 100;
+        const uint64_t first = uint64_t('0' + degreesWhole / 100) | two(degreesWhole % 100, 8) | uint64_t('.') << 24 |
+                               two(mm, 32) | uint64_t('.') << 48 | uint64_t('0' + ss / 10) << 56;
+        const uint64_t second = uint64_t('0' + ss % 10) | uint64_t('.') << 8 | two(ff, 16);
+        alignas(16) char chars[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(chars), _mm_set_epi64x(int64_t(second), int64_t(first)));
+        out.append(chars, 12);
+        return read(d + double(mm) / 60.0 + double(ss) / 3600.0 + double(ff) / 100.0 / 3600.0);
     }
     text.Degrees(d);
     text.Put('.');

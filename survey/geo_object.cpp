@@ -100,19 +100,27 @@ double TGeoObj::CalcArea() const
 
 double TGeoObj::CalcPerimetr() const
 {
-    const std::vector<TGeoPoint *> pts = Records();
-    if (pts.empty())
-        return 0.0;
     auto side = [](const TGeoPoint *a, const TGeoPoint *b) {
         if (a->Line != 0.0)
             return a->Line;
         return std::hypot(b->X - a->X, b->Y - a->Y);
     };
+    // Through the records as they stand, empty rows skipped.
+    const TGeoPoint *first = nullptr, *prev = nullptr;
     double sum = 0.0;
-    for (size_t i = 0; i + 1 < pts.size(); ++i)
-        sum += side(pts[i], pts[i + 1]);
+    for (const auto &p : DimGeo) {
+        if (!p)
+            continue;
+        if (prev)
+            sum += side(prev, p.get());
+        else
+            first = p.get();
+        prev = p.get();
+    }
+    if (!prev)
+        return 0.0;
     if (Closed)
-        sum += side(pts.back(), pts.front());
+        sum += side(prev, first);
     return sum;
 }
 

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 const char *const LeaveTieModeText = "Выйдите из режима привязки";
@@ -60,9 +60,19 @@ int PointCount(const TGeoObj &o)
     return int(std::count_if(o.DimGeo.begin(), o.DimGeo.end(), [](const auto &p) { return p != nullptr; }));
 }
 
+// At least two records, counted no further than the second.
+bool TwoPoints(const TGeoObj &o)
+{
+    int n = 0;
+    for (const auto &p : o.DimGeo)
+        if (p && ++n == 2)
+            return true;
+    return false;
+}
+
 bool IsTraverse(const TGeoObj &o)
 {
-    return o.State != stPassive && PointCount(o) >= 2;
+    return o.State != stPassive && TwoPoints(o);
 }
 
 bool IsTie(const TGeoObj &o)
@@ -90,11 +100,6 @@ std::string AngleText(double degrees)
     return AngleToStr(degrees, CurrentAngleForm(), true);
 }
 
-std::string NumText(double v)
-{
-    return plat::FormatGeneral(plat::CheckedFinite(v));
-}
-
 constexpr uint8_t ReadAsNumber = NetworkCell::ReadAsNumber;
 
 // The number's text written over the cell's own (its room used again), with
@@ -112,10 +117,9 @@ void SetNumber(NetworkGrid &g, int row, int col, double v)
 
 // The angle's text written over the cell's own, with the number that text
 // reads as kept beside it.
-void SetAngle(NetworkGrid &g, int row, int col, double degrees)
+void SetAngle(NetworkGrid &g, int row, int col, double degrees, AngleForm form)
 {
     NetworkCell &c = g.Cell(row, col);
-    const AngleForm form = CurrentAngleForm();
     c.Value = AngleToStrRead(degrees, form, true, c.Text);
     c.Read = col >= g.AngleColumns ? uint8_t(1 + int(form)) : 0;
 }
@@ -138,13 +142,15 @@ double Walk(const TGeoObj &o, bool backwards)
     return ReduceAngle(a);
 }
 
-// Rows grouped by a junction id, each group in table order.
-std::vector<std::vector<int>> Group(const std::vector<NetworkRow> &rows, size_t junctions, bool byEnd)
+// Rows grouped by a junction id, each group in table order; the groups
+// already there are refilled in their room.
+void Group(std::vector<std::vector<int>> &g, const std::vector<NetworkRow> &rows, size_t junctions, bool byEnd)
 {
-    std::vector<std::vector<int>> g(junctions);
+    g.resize(junctions);
+    for (auto &group : g)
+        group.clear();
     for (size_t r = 0; r < rows.size(); ++r)
         g[size_t(byEnd ? rows[r].End : rows[r].Start)].push_back(int(r));
-    return g;
 }
 
 // The angular misclosure between the loaded junction directions, folded by
@@ -228,24 +234,56 @@ void ReverseTraverse(TGeoObj &obj)
     obj.BrowserRefresh();
 }
 
-void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last)
+namespace {
+
+// The exchange sort of SortObjects over positions first..last of any list:
+// `at(i)` is the object at position i, `swap(i, j)` exchanges two positions.
+// Each object's points and length are counted once, before the sort.
+template <class At, class Swap>
+void ExchangeSort(int first, int last, const At &at, const Swap &swap)
 {
+    if (last <= first)
+        return;
+    struct Key {
+        int Points;
+        double Length;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        const TGeoObj &o = at(i);
+        keys.push_back({PointCount(o), o.CalcPerimetr()});
+    }
     for (int i = first; i <= last; ++i)
         for (int j = i + 1; j <= last; ++j) {
-            const TGeoObj &a = *list[size_t(i)];
-            const TGeoObj &b = *list[size_t(j)];
-            const int na = PointCount(a), nb = PointCount(b);
-            if (nb < na || (nb == na && b.CalcPerimetr() < a.CalcPerimetr()))
-                std::swap(list[size_t(i)], list[size_t(j)]);
+            Key &a = keys[size_t(i - first)];
+            Key &b = keys[size_t(j - first)];
+            if (b.Points < a.Points || (b.Points == a.Points && b.Length < a.Length)) {
+                swap(i, j);
+                std::swap(a, b);
+            }
         }
+}
+
+} // namespace
+
+void SortObjects(std::vector<std::unique_ptr<TGeoObj>> &list, int first, int last)
+{
+    ExchangeSort(
+        first, last, [&](int i) -> const TGeoObj & { return *list[size_t(i)]; },
+        [&](int i, int j) { std::swap(list[size_t(i)], list[size_t(j)]); });
 }
 
 double NetworkGrid::ReadValue(const NetworkCell &c, int col) const
 {
-    const bool angle = col >= AngleColumns;
-    const uint8_t how = angle ? uint8_t(1 + int(CurrentAngleForm())) : ReadAsNumber;
+    const AngleForm form = CurrentAngleForm();
+    return ReadAs(c, col >= AngleColumns ? uint8_t(1 + int(form)) : ReadAsNumber, form);
+}
+
+double NetworkGrid::ReadAs(const NetworkCell &c, uint8_t how, AngleForm form) const
+{
     if (c.Read != how) {
-        c.Value = angle ? StrToAngle(c.Text) : Num(c.Text);
+        c.Value = how != ReadAsNumber ? StrToAngle(c.Text, form) : Num(c.Text);
         c.Read = how;
     }
     return c.Value;
@@ -348,12 +386,20 @@ int NetworkTable::JunctionId(const std::string &name)
 
 namespace {
 
-std::unordered_set<const TGeoObj *> ObjectsOfDrawing()
+// The objects of the drawing, ordered by address for InDrawing.
+std::vector<const TGeoObj *> ObjectsOfDrawing()
 {
-    std::unordered_set<const TGeoObj *> s;
+    std::vector<const TGeoObj *> v;
+    v.reserve(Drawing().ObjList.size());
     for (const auto &o : Drawing().ObjList)
-        s.insert(o.get());
-    return s;
+        v.push_back(o.get());
+    std::sort(v.begin(), v.end(), std::less<>());
+    return v;
+}
+
+bool InDrawing(const std::vector<const TGeoObj *> &objects, const TGeoObj *o)
+{
+    return std::binary_search(objects.begin(), objects.end(), o, std::less<>());
 }
 
 } // namespace
@@ -363,7 +409,7 @@ void NetworkTable::RequireObjects() const
     // The drawing may have changed while the window was open.
     const auto objects = ObjectsOfDrawing();
     for (size_t r = 0; r < Rows.size(); ++r)
-        if (!objects.count(Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || PointCount(*Rows[r].Obj) < 2)
+        if (!InDrawing(objects, Rows[r].Obj) || Rows[r].Obj->Number != Rows[r].Number || !TwoPoints(*Rows[r].Obj))
             plat::ThrowListIndex((long long)r);
 }
 
@@ -381,8 +427,8 @@ void NetworkTable::ReorderRows(const std::vector<int> &from)
 
 void NetworkTable::IndexRows()
 {
-    ByEnd = Group(Rows, Names.size(), true);
-    ByStart = Group(Rows, Names.size(), false);
+    Group(ByEnd, Rows, Names.size(), true);
+    Group(ByStart, Rows, Names.size(), false);
     Leader.assign(Names.size(), -1);
     for (size_t r = Rows.size(); r-- > 0;)
         Leader[size_t(Rows[r].End)] = int(r);
@@ -403,7 +449,7 @@ void NetworkTable::AddRows(TGeoObj &obj, int objIndex)
     Alfa.At(r, ncStart) = FirstRec(obj)->Nomer.utf8();
     Alfa.At(r, ncEnd) = LastRec(obj)->Nomer.utf8();
     Alfa.At(r, ncSize) = std::to_string(n);
-    Alfa.At(r, ncWeight) = NumText(1.0 / n);
+    SetNumber(Alfa, r, ncWeight, 1.0 / n);
     Alfa.At(r, ncInverse) = std::to_string(n);
     if (row.Tie)
         // With Alfak 0 this is the traverse's final direction turned back.
@@ -428,15 +474,19 @@ TraverseSnapshot::TraverseSnapshot(const std::vector<TGeoObj *> &traverses)
     for (const auto &o : d.ObjList)
         order.push_back(o.get());
     saved.reserve(traverses.size());
+    size_t entries = 0;
+    for (const TGeoObj *o : traverses)
+        entries += o->DimGeo.size();
+    records.reserve(entries);
+    values.reserve(entries);
     for (TGeoObj *o : traverses) {
-        Saved s{o, {}, {}, o->Alfan, o->Alfak, o->Perimetr, o->Fb, o->Fx, o->Fy, o->Fh, o->Stativ, o->Closed, o->Kind};
-        s.Records.reserve(o->DimGeo.size());
+        saved.push_back({o, records.size(), o->DimGeo.size(), values.size(), o->Alfan, o->Alfak, o->Perimetr, o->Fb,
+                         o->Fx, o->Fy, o->Fh, o->Stativ, o->Closed, o->Kind});
         for (const auto &p : o->DimGeo) {
-            s.Records.push_back(p.get());
+            records.push_back(p.get());
             if (p)
-                s.Values.push_back(*p);
+                values.push_back(*p);
         }
-        saved.push_back(std::move(s));
     }
 }
 
@@ -459,18 +509,19 @@ void TraverseSnapshot::Restore() const
         TGeoObj &o = *s.Obj;
         o.BrowserEditorOff();
         // The same records in their old places, with their old values.
-        std::unordered_map<const TGeoPoint *, std::unique_ptr<TGeoPoint>> records;
+        std::unordered_map<const TGeoPoint *, std::unique_ptr<TGeoPoint>> kept;
         for (auto &p : o.DimGeo)
             if (p)
-                records.emplace(p.get(), std::move(p));
+                kept.emplace(p.get(), std::move(p));
         o.DimGeo.clear();
-        size_t v = 0;
-        for (TGeoPoint *r : s.Records) {
+        size_t v = s.Values;
+        for (size_t i = s.Records; i < s.Records + s.Count; ++i) {
+            TGeoPoint *r = records[i];
             std::unique_ptr<TGeoPoint> p;
             if (r) {
-                const auto it = records.find(r);
-                p = it != records.end() ? std::move(it->second) : std::make_unique<TGeoPoint>();
-                *p = s.Values[v++];
+                const auto it = kept.find(r);
+                p = it != kept.end() ? std::move(it->second) : std::make_unique<TGeoPoint>();
+                *p = values[v++];
             }
             o.DimGeo.push_back(std::move(p));
         }
@@ -503,7 +554,7 @@ std::vector<TGeoObj *> NetworkTable::RowObjects() const
     std::vector<TGeoObj *> v;
     const auto objects = ObjectsOfDrawing();
     for (const NetworkRow &r : Rows)
-        if (!r.Reverse && objects.count(r.Obj))
+        if (!r.Reverse && InDrawing(objects, r.Obj))
             v.push_back(r.Obj);
     return v;
 }
@@ -528,8 +579,36 @@ struct NetworkTable::Placement {
     int Ties = 0;    // tie traverses at the head
     int Placed = 0;  // traverses placed, from the head
     int Deepest = 0; // the deepest level reached
-    std::unordered_map<const TGeoObj *, TGeoObj *> Pred; // the traverse each one follows
+    int Names = 0;   // the distinct names of the traverses' ends
+    // By position in ObjList: the position of the traverse each one follows
+    // (-1: none), and the ids of the names of its first and last point (-1:
+    // not a traverse).
+    std::vector<int> Pred, First, Last;
 };
+
+namespace {
+
+// Values grouped by a small id, each group in the order they were added:
+// the values of id g are Values[Start[g]] up to Values[Start[g + 1]].
+struct IdGroups {
+    std::vector<int> Start, Values;
+
+    // From (id, value) pairs, ids below `ids`.
+    IdGroups(size_t ids, const std::vector<std::pair<int, int>> &pairs) : Start(ids + 1, 0), Values(pairs.size())
+    {
+        for (const auto &pr : pairs)
+            ++Start[size_t(pr.first) + 1];
+        for (size_t g = 0; g < ids; ++g)
+            Start[g + 1] += Start[g];
+        std::vector<int> next(Start.begin(), Start.end() - 1);
+        for (const auto &pr : pairs)
+            Values[size_t(next[size_t(pr.first)]++)] = pr.second;
+    }
+    const int *begin(int id) const { return Values.data() + Start[size_t(id)]; }
+    const int *end(int id) const { return Values.data() + Start[size_t(id) + 1]; }
+};
+
+} // namespace
 
 void NetworkTable::Rebuild(const std::function<bool(std::vector<MissingAngle> &)> &ask)
 {
@@ -565,7 +644,8 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
 {
     // Order: the tie traverses at the head, then level by level every
     // traverse that starts where a placed one ends, turned round when it ends
-    // there instead. The level stands in Alfak meanwhile.
+    // there instead, those of one placed traverse in list order and then
+    // sorted. The level stands in Alfak meanwhile.
     auto &list = Drawing().ObjList;
     for (auto &o : list)
         if (IsTraverse(*o))
@@ -577,31 +657,98 @@ NetworkTable::Placement NetworkTable::PlaceTraverses()
     for (int i = 0; i < pl.Ties; ++i)
         list[size_t(i)]->Alfak = 1.0;
     SortObjects(list, 0, pl.Ties - 1);
+
+    // Every end name an id, and every traverse the ids of its ends, by its
+    // position in the list as it stands. The names of a traverse change
+    // only when it is turned round, and its ids with them.
+    const size_t count = list.size();
+    std::vector<int> first(count, -1), last(count, -1);
+    std::unordered_map<std::string_view, int> ids;
+    auto id = [&ids](std::string_view name) {
+        const int next = int(ids.size());
+        return ids.try_emplace(name, next).first->second;
+    };
+    for (size_t j = 0; j < count; ++j)
+        if (IsTraverse(*list[j])) {
+            first[j] = id(FirstName(*list[j]));
+            last[j] = id(LastName(*list[j]));
+        }
+
+    // The new order as positions in the list, which takes it at the end; the
+    // traverses after the ties by the ids of their ends, in list order. A
+    // waiting traverse is found under both of its names.
+    std::vector<size_t> order(size_t(pl.Ties));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    enum : uint8_t { Other, Waiting, Taken };
+    std::vector<uint8_t> state(count, Other);
+    std::vector<std::pair<int, int>> ends;
+    for (size_t j = size_t(pl.Ties); j < count; ++j) {
+        if (first[j] < 0)
+            continue;
+        state[j] = Waiting;
+        ends.push_back({first[j], int(j)});
+        if (last[j] != first[j])
+            ends.push_back({last[j], int(j)});
+    }
+    const IdGroups byEnd(ids.size(), ends);
+    std::vector<char> taken(ids.size(), 0); // every traverse with an end of this name is placed
+    std::vector<int> pred(count, -1);       // by position in the list as it stands
+    auto at = [&](int i) -> const TGeoObj & { return *list[order[size_t(i)]]; };
+    auto swap = [&](int i, int j) { std::swap(order[size_t(i)], order[size_t(j)]); };
+
     pl.Placed = pl.Ties;
     pl.Deepest = pl.Ties > 0 ? 1 : 0;
     for (int begin = 0, end = pl.Ties, level = 1; begin < end; begin = end, end = pl.Placed, ++level) {
         for (int p = begin; p < end; ++p) {
-            TGeoObj *P = list[size_t(p)].get();
-            const std::string_view name = LastName(*P);
+            const size_t P = order[size_t(p)];
+            const int name = last[P];
+            if (taken[size_t(name)])
+                continue;
+            taken[size_t(name)] = 1;
             const int group = pl.Placed;
-            for (size_t j = size_t(pl.Placed); j < list.size(); ++j) {
-                TGeoObj *N = list[j].get();
-                if (!IsTraverse(*N))
+            for (const int *j = byEnd.begin(name); j != byEnd.end(name); ++j) {
+                const size_t J = size_t(*j);
+                if (state[J] != Waiting)
                     continue;
-                if (LastName(*N) == name)
+                TGeoObj *N = list[J].get();
+                if (last[J] == name) {
                     ReverseTraverse(*N);
-                if (FirstName(*N) != name)
-                    continue;
+                    std::swap(first[J], last[J]);
+                }
                 N->Alfak = level + 1;
                 pl.Deepest = level + 1;
-                pl.Pred[N] = P;
-                std::rotate(list.begin() + pl.Placed, list.begin() + std::ptrdiff_t(j),
-                            list.begin() + std::ptrdiff_t(j) + 1);
+                pred[J] = int(P);
+                state[J] = Taken;
+                order.push_back(J);
                 ++pl.Placed;
             }
-            SortObjects(list, group, pl.Placed - 1);
+            ExchangeSort(group, pl.Placed - 1, at, swap);
         }
     }
+
+    // The placed ones in their order, the others after them as they stood.
+    for (size_t j = size_t(pl.Ties); j < count; ++j)
+        if (state[j] != Taken)
+            order.push_back(j);
+    std::vector<int> moved(count); // where each position goes
+    for (size_t k = 0; k < count; ++k)
+        moved[order[k]] = int(k);
+    pl.Names = int(ids.size());
+    pl.Pred.resize(count);
+    pl.First.resize(count);
+    pl.Last.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t j = order[k];
+        pl.Pred[k] = pred[j] < 0 ? -1 : moved[size_t(pred[j])];
+        pl.First[k] = first[j];
+        pl.Last[k] = last[j];
+    }
+    std::vector<std::unique_ptr<TGeoObj>> placed;
+    placed.reserve(count);
+    for (size_t j : order)
+        placed.push_back(std::move(list[j]));
+    list = std::move(placed);
     return pl;
 }
 
@@ -612,16 +759,14 @@ void NetworkTable::DropLoneEndAngles(const Placement &pl)
     if (pl.Deepest <= 1)
         return;
     const auto &list = Drawing().ObjList;
+    std::vector<char> before(size_t(pl.Names), 0); // the end names of the traverses before
     for (int k = 0; k < pl.Placed; ++k) {
         TGeoObj &o = *list[size_t(k)];
-        if (int(o.Alfak) >= pl.Deepest || LastRec(o)->Ugol <= 0.0)
-            continue;
-        const std::string_view name = LastName(o);
-        bool keep = false;
-        for (int j = 0; j < k && !keep; ++j)
-            keep = FirstName(*list[size_t(j)]) == name || LastName(*list[size_t(j)]) == name;
-        if (!keep)
+        const size_t first = size_t(pl.First[size_t(k)]), last = size_t(pl.Last[size_t(k)]);
+        if (int(o.Alfak) < pl.Deepest && !(LastRec(o)->Ugol <= 0.0) && !before[last])
             LastRec(o)->Ugol = 0.0;
+        before[first] = 1;
+        before[last] = 1;
     }
 }
 
@@ -657,22 +802,44 @@ void NetworkTable::HangTraverses(const Placement &pl)
         }
         hang(t, nullptr);
     }
+    // The ends without an angle of the traverses after the ties, by the ids
+    // of their names, in list order (of each traverse its last end, 2 j,
+    // before its first, 2 j + 1). Hanging a traverse changes no name and no
+    // other traverse, so every traverse after the one just hung still stands
+    // as the index found it.
+    std::optional<IdGroups> openEnds;
+    auto indexOpenEnds = [&] {
+        std::vector<std::pair<int, int>> ends;
+        for (size_t j = size_t(pl.Ties); j < list.size(); ++j) {
+            if (pl.First[j] < 0)
+                continue;
+            const TGeoObj &u = *list[j];
+            if (LastRec(u)->Ugol == 0.0)
+                ends.push_back({pl.Last[j], int(2 * j)});
+            if (FirstRec(u)->Ugol == 0.0)
+                ends.push_back({pl.First[j], int(2 * j + 1)});
+        }
+        openEnds.emplace(size_t(pl.Names), ends);
+    };
     for (int k = pl.Ties; k < pl.Placed; ++k) {
         TGeoObj &n = *list[size_t(k)];
-        const auto pred = pl.Pred.find(&n);
-        hang(n, pred == pl.Pred.end() ? nullptr : pred->second);
+        const int pred = pl.Pred[size_t(k)];
+        hang(n, pred < 0 ? nullptr : list[size_t(pred)].get());
         if (LastRec(n)->Ugol != 0.0)
             continue;
-        const std::string_view end = LastName(n);
+        if (!openEnds)
+            indexOpenEnds();
+        const int end = pl.Last[size_t(k)];
+        const int *e = std::upper_bound(openEnds->begin(end), openEnds->end(end), 2 * k + 1);
+        if (e == openEnds->end(end))
+            continue;
         const std::string nFirst = FirstRec(n)->Nomer.utf8();
-        for (size_t j = size_t(k) + 1; j < list.size(); ++j) {
-            TGeoObj &u = *list[j];
-            if (!IsTraverse(u))
-                continue;
+        for (; e != openEnds->end(end); ++e) {
+            TGeoObj &u = *list[size_t(*e / 2)];
             const std::string uFirst = FirstRec(u)->Nomer.utf8(), uLast = LastRec(u)->Nomer.utf8();
-            if (LastName(u) == end && LastRec(u)->Ugol == 0.0)
+            if (*e % 2 == 0)
                 missing(uFirst + " - " + uLast + " - " + nFirst + " Точка " + uLast, u, LastRec(u));
-            if (FirstName(u) == end && FirstRec(u)->Ugol == 0.0)
+            else
                 missing(nFirst + " - " + uFirst + " - " + uLast + " Точка " + uFirst, u, FirstRec(u));
         }
     }
@@ -736,8 +903,8 @@ void NetworkTable::BuildXYH()
                 g->At(r, c) = std::as_const(Alfa).At(r, c);
         const double len = o.CalcPerimetr();
         for (NetworkGrid *g : {&X, &Y}) {
-            g->At(r, ncSize) = NumText(len);
-            g->At(r, ncWeight) = NumText(plat::CheckedDiv(1000.0, len));
+            SetNumber(*g, r, ncSize, len);
+            SetNumber(*g, r, ncWeight, plat::CheckedDiv(1000.0, len));
         }
         H.At(r, ncSize) = std::to_string(o.Stativ);
         if (o.Stativ == 0)
@@ -766,7 +933,7 @@ void NetworkTable::BuildChains()
             if (it == ends.begin())
                 continue;
             const int q = *(it - 1);
-            Alfa.At(s, ncInverse) = NumText(Alfa.Value(q, ncInverse) + PointCount(*Rows[size_t(s)].Obj) - 1);
+            SetNumber(Alfa, s, ncInverse, Alfa.Value(q, ncInverse) + PointCount(*Rows[size_t(s)].Obj) - 1);
         }
     }
 
@@ -824,7 +991,7 @@ void NetworkTable::NormaliseWeights(NetworkGrid &g)
         for (int r : group)
             w += g.Value(r, ncWeight);
         for (int r : group)
-            g.At(r, ncInverse) = NumText(plat::CheckedDiv(g.Value(r, ncWeight), w));
+            SetNumber(g, r, ncInverse, plat::CheckedDiv(g.Value(r, ncWeight), w));
     }
 }
 
@@ -832,11 +999,12 @@ void NetworkTable::PropagateDirections()
 {
     const int rows = int(Rows.size());
     const int last = Alfa.ColCount() - 1;
+    const AngleForm form = CurrentAngleForm();
     for (int p = 0; p < rows; ++p) {
         if (Alfa.Empty(p, last))
             throw plat::GeoError(NoTieDirectionsText);
         const NetworkRow &from = Rows[size_t(p)];
-        const double carried = Alfa.Value(p, Alfa.Empty(p, ncMean) ? last : ncMean);
+        const double carried = Alfa.Value(p, Alfa.Empty(p, ncMean) ? last : ncMean, form);
         for (int q : ByStart[size_t(from.End)]) {
             if (q <= p || !Alfa.Empty(q, last))
                 continue;
@@ -856,7 +1024,7 @@ void NetworkTable::PropagateDirections()
                 a += 180.0;
             if (!(walks ? walks->EndAngle[size_t(q)] : EndHasAngle(o)))
                 a += 180.0;
-            SetAngle(Alfa, q, last, ReduceAngle(a));
+            SetAngle(Alfa, q, last, ReduceAngle(a), form);
             o.Alfan = 0.0;
         }
     }
@@ -896,20 +1064,21 @@ bool NetworkTable::AnglesConverged()
 {
     bool settled = true;
     const int last = Alfa.ColCount() - 1;
+    const AngleForm form = CurrentAngleForm();
     for (const auto &group : ByEnd) {
         if (group.empty() || Alfa.Empty(group.front(), ncFirst))
             continue;
         const int p = group.front();
-        const double v = Alfa.Value(p, ncFirst);
+        const double v = Alfa.Value(p, ncFirst, form);
         // Differences through the shorter way round, folded by half turns.
         double s = 0.0;
         for (int r : group)
             if (r != p && !Alfa.Empty(r, last))
-                s += Alfa.Value(r, ncInverse) * HalfTurnFold(Alfa.Value(r, last) - v);
+                s += Alfa.Value(r, ncInverse, form) * HalfTurnFold(Alfa.Value(r, last, form) - v);
         const double m = ReduceAngle(v + s);
-        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean) - m)) > SettledAngle)
+        if (Alfa.Empty(p, ncMean) || std::abs(FoldAngle(Alfa.Value(p, ncMean, form) - m)) > SettledAngle)
             settled = false;
-        SetAngle(Alfa, p, ncMean, m);
+        SetAngle(Alfa, p, ncMean, m, form);
     }
     return settled;
 }
@@ -973,6 +1142,11 @@ void NetworkTable::SolveTraversesXYH()
     const bool reuse = reuseLaidOut && laidOut.size() == Rows.size();
     if (!reuse)
         laidOut.clear();
+    // A traverse's two rows, each starting at a junction with a leading row,
+    // lay it out between the same two junction directions (the reverse row
+    // swaps its ends twice): the same sums, and the same state of the
+    // traverse afterwards. The second takes the first one's sums.
+    std::unordered_map<const TGeoObj *, size_t> laidBetweenJunctions;
     for (int p = 0; p < int(Rows.size()); ++p) {
         const NetworkRow &row = Rows[size_t(p)];
         double x, y, h;
@@ -986,8 +1160,14 @@ void NetworkTable::SolveTraversesXYH()
                 y = laidOut[size_t(p)].Y;
                 h = laidOut[size_t(p)].H;
             }
+        } else if (const auto twin = laidBetweenJunctions.find(row.Obj);
+                   twin != laidBetweenJunctions.end() && JunctionStart(row, x, y, h)) {
+            sums = laidOut[twin->second].Sum;
+            laidOut.push_back({sums, x, y, h});
         } else {
             TGeoObj &o = *row.Obj;
+            if (JunctionStart(row, x, y, h))
+                laidBetweenJunctions.emplace(row.Obj, laidOut.size());
             SavedEnds saved(o);
             LoadNodeDirections(o, p);
             LayOutBetweenJunctions(o);
@@ -1032,7 +1212,7 @@ void NetworkTable::WeightsXYH()
     for (int r = 0; r < rows; ++r) {
         if (lengths)
             H.Cell(r, ncSize) = X.Cell(r, ncSize);
-        H.At(r, ncWeight) = NumText(plat::CheckedDiv(1.0, H.Value(r, ncSize)));
+        SetNumber(H, r, ncWeight, plat::CheckedDiv(1.0, H.Value(r, ncSize)));
     }
     NormaliseWeights(H);
     AllStativ = !lengths;

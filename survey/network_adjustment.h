@@ -22,6 +22,7 @@
 // ends there); directions arriving the other way round are folded by half
 // turns. "Увязка" finally solves each traverse as an open traverse between
 // the junction means and spreads its misclosures.
+#include "angles.h"
 #include "geo_object.h"
 
 #include <functional>
@@ -80,6 +81,13 @@ struct NetworkGrid {
         const NetworkCell &c = Cell(row, col);
         return col < AngleColumns && c.Read == NetworkCell::ReadAsNumber ? c.Value : ReadValue(c, col);
     }
+    // The same with the angle form now set given, for steps that read many cells.
+    double Value(int row, int col, AngleForm form) const
+    {
+        const NetworkCell &c = Cell(row, col);
+        const uint8_t how = col < AngleColumns ? NetworkCell::ReadAsNumber : uint8_t(1 + int(form));
+        return c.Read == how ? c.Value : ReadAs(c, how, form);
+    }
     // The last column holds the newest approximation.
     const std::string &Newest(int row) const { return At(row, ColCount() - 1); }
     double NewestValue(int row) const { return Value(row, ColCount() - 1); }
@@ -99,6 +107,7 @@ struct NetworkGrid {
 
 private:
     double ReadValue(const NetworkCell &c, int col) const;
+    double ReadAs(const NetworkCell &c, uint8_t how, AngleForm form) const;
     // The cells by column, then row. A grid keeps the cells of the rows and
     // columns it drops, and their texts' room, for the ones it makes next:
     // the approximations drop and make the same columns on every run.
@@ -163,8 +172,8 @@ public:
 private:
     struct Saved {
         TGeoObj *Obj;
-        std::vector<TGeoPoint *> Records; // DimGeo's entries, nullptr for an empty row
-        std::vector<TGeoPoint> Values;    // the values of the non-empty ones
+        size_t Records, Count; // its DimGeo: `Count` entries of `records` from `Records` on
+        size_t Values;         // the values of its records: `values` from here on
         double Alfan, Alfak, Perimetr, Fb, Fx, Fy, Fh;
         int32_t Stativ;
         bool Closed;
@@ -172,6 +181,8 @@ private:
     };
     std::vector<TGeoObj *> order; // ObjList
     std::vector<Saved> saved;
+    std::vector<TGeoPoint *> records; // DimGeo's entries, nullptr for an empty row
+    std::vector<TGeoPoint> values;    // the values of the non-empty ones
 };
 
 // The selected objects of the drawing with at least two points.

@@ -59,13 +59,41 @@ void CloseOnTheEndPoint(TGeoObj &obj)
     DistributeClosures(obj);
 }
 
-// Increments copied as corrected ones, coordinates and elevations chained.
+// Increments copied as corrected ones, coordinates and elevations chained:
+// what DistributeClosures does with no misclosures to spread, in one pass.
+// (Its shares of nothing are nothing: the increments laid out and rounded
+// before are finite, so every share and every rounding of one is 0, and the
+// corrected values are the measured ones.)
 void ChainWithoutCorrections(TGeoObj &obj)
 {
     obj.Fx = 0.0;
     obj.Fy = 0.0;
     obj.Fh = 0.0;
-    DistributeClosures(obj);
+    const TGeoPoint *prev = nullptr;
+    double prevDh = 0.0;
+    for (const auto &q : obj.DimGeo) {
+        if (!q)
+            continue;
+        TGeoPoint *p = q.get();
+        if (p->Line >= MinSideLength) {
+            p->IsprDX = p->DX;
+            p->IsprDY = p->DY;
+        } else {
+            // A side cleared since an earlier run contributes nothing.
+            p->IsprDX = 0.0;
+            p->IsprDY = 0.0;
+        }
+        const double dh = p->DeltaH;
+        if (p->VertUgol != 0.0)
+            p->DeltaH = float(dh);
+        if (prev) {
+            p->X = prev->X + prev->IsprDX;
+            p->Y = prev->Y + prev->IsprDY;
+            p->Otmetka = float(prev->Otmetka + prevDh);
+        }
+        prev = p;
+        prevDh = dh;
+    }
 }
 
 } // namespace
@@ -92,10 +120,10 @@ void SolveInsertedTraverse(TGeoObj &obj)
 void SolveHangingTraverse(TGeoObj &obj)
 {
     ClearSums(obj);
-    const std::vector<TGeoPoint *> pts = obj.Records();
+    std::vector<TGeoPoint *> pts = obj.Records();
     if (!pts.empty() && pts.back()->Line != 0.0)
-        obj.AddPoint(); // receives the end of the last side
-    TakeMeasuredAngles(obj.Records());
+        pts.push_back(obj.AddPoint()); // receives the end of the last side
+    TakeMeasuredAngles(pts);
     LayOut(obj);
     ChainWithoutCorrections(obj);
     FinishTraverse(obj, okVis);

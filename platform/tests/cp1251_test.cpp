@@ -36,6 +36,19 @@ TEST(Cp1251, EveryByteAgreesWithIconvAndRoundTrips)
     }
 }
 
+TEST(Cp1251, TextsOfEveryLengthAreTheirBytesConvertedOneByOne)
+{
+    // Short texts and long ones are written through different buffers.
+    std::string bytes, expected;
+    for (int i = 0; i < 700; ++i) {
+        const char b = char((i * 37 + 0x80) % 256);
+        bytes += b;
+        expected += Cp1251ToUtf8(std::string(1, b));
+        ASSERT_EQ(Cp1251ToUtf8(bytes), expected) << "length " << bytes.size();
+    }
+    EXPECT_EQ(Cp1251ToUtf8(""), "");
+}
+
 TEST(Cp1251, RussianTextBothWays)
 {
     const std::string text = "Нет объектов для импорта №1 «ёЁ»";

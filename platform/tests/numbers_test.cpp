@@ -180,6 +180,38 @@ TEST(Rounding, HalfToEvenAndRange)
     EXPECT_EQ(RoundInt64(-3.5), -4);
 }
 
+// RoundHalfEven rounds without the library: bit for bit nearbyint's result
+// in the default rounding, signed zeros, ties, huge values and NaN included.
+TEST(Rounding, SameAsTheLibrary)
+{
+    auto check = [](double v) {
+        const double got = RoundHalfEven(v), want = std::nearbyint(v);
+        if (std::isnan(want)) {
+            ASSERT_TRUE(std::isnan(got)) << v;
+            return;
+        }
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v << " gives " << got << ", nearbyint " << want;
+    };
+    const double edges[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                            4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 9007199254740993.0, 1e300,
+                            -1e300, std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double e : edges) {
+        check(e);
+        check(std::nextafter(e, 1e308));
+        check(std::nextafter(e, -1e308));
+    }
+    std::mt19937_64 gen(52);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-3, 17);
+    std::uniform_int_distribution<int64_t> whole(-(int64_t(1) << 40), int64_t(1) << 40);
+    for (int i = 0; i < 200000; ++i) {
+        check(unit(gen) * std::pow(10.0, exponent(gen)));
+        check(double(whole(gen)) + 0.5); // exact ties
+    }
+}
+
 TEST(CheckedMath, RaisesWhereTheRunTimeWould)
 {
     EXPECT_THROW(CheckedDiv(1, 0), GeoError);

@@ -128,6 +128,55 @@ TEST_F(NetworkTest, TraverseEndingAtAJunctionIsTurnedRound)
     EXPECT_EQ(Drawing().ObjList.back().get(), d);
 }
 
+// "Сброс" orders the traverses level by level from the tie traverse: those
+// of one junction in list order, turned round when they end there, then
+// sorted by points and length, which is not stable (X1 and X5 are equal and
+// change places). An end angle short of the deepest level is dropped where no
+// earlier traverse touches its junction. The angles missing at the junctions
+// are asked traverse by traverse: for each, the later traverses in list
+// order, the end of each before its start.
+TEST_F(NetworkTest, LayeredNetworkOrderEndAnglesAndAskedAngles)
+{
+    const Station A{"A", 0, 0, 0}, J1{"J1", 100, 0, 0}, J2{"J2", 100, 300, 0}, J3{"J3", 300, 0, 0},
+        J4{"J4", 100, -200, 0}, J5{"J5", 400, 300, 0}, J6{"J6", -200, 0, 0}, J7{"J7", 600, 300, 0};
+    TGeoObj *point = Drawing().NewObject(true); // not a traverse, named like the junction
+    point->State = stObject;
+    point->AddPoint()->Nomer.setUtf8("J1");
+    Lay({J1, {"a", 100, 150, 0}, J2}, NoAngle, 90.0, false); // X1: 3 points, 300 m
+    Lay({J1, {"e", -50, 0, 0}, J6}, NoAngle, 70.0, false);   // X5: 3 points, 300 m
+    Lay({J3, J1}, NoAngle, 45.0, false);                     // X2: 2 points, turned round
+    TGeoObj *tie = Lay({A, J1}, 30.0, NoAngle, true);
+    tie->Point(0)->Ugol = 0.0;
+    TGeoObj *x3 = Lay({J1, {"b", 100, -100, 0}, J4}, NoAngle, 60.0, false); // 3 points, 200 m
+    TGeoObj *x4 = Lay({J1, {"d", 200, 100, 0}, J3}, NoAngle, 80.0, false);  // 3 points, 283 m
+    Lay({J5, J2}, NoAngle, NoAngle, false);                      // Y1: turned round
+    Lay({J4, {"c", 250, -200, 0}, J5}, NoAngle, NoAngle, false); // Y2
+    Lay({J5, {"g", 500, 300, 0}, J7}, NoAngle, NoAngle, false);  // W
+    Lay({J7, {"h", 700, 400, 0}, J7}, NoAngle, NoAngle, false);  // a loop at J7
+    Lay({J1, {"f", 0, 50, 0}}, NoAngle, NoAngle, false)->State = stPassive;
+    std::vector<std::string> asked;
+    table.Reset([&](std::vector<MissingAngle> &rows) {
+        for (const MissingAngle &m : rows)
+            asked.push_back(m.Description + " @" + std::to_string(m.Index));
+        return false;
+    });
+    ASSERT_TRUE(table.Ready);
+    std::string order;
+    for (const auto &o : Drawing().ObjList) {
+        const std::vector<TGeoPoint *> pts = o->Records();
+        order += pts.front()->Nomer.utf8() + (pts.size() > 1 ? "-" + pts.back()->Nomer.utf8() : "") + " ";
+    }
+    EXPECT_EQ(order, "A-J1 J1-J3 J1-J4 J1-J3 J1-J6 J1-J2 J4-J5 J2-J5 J5-J7 J7-J7 J1 J1-f ");
+    EXPECT_EQ(x3->Records().back()->Ugol, 0.0); // J4: no earlier traverse there
+    EXPECT_GT(x4->Records().back()->Ugol, 0.0); // J3: where the turned X2 ends
+    const std::vector<std::string> expected = {
+        "A - J1 Точка A @0",         "J1 - J4 - J5 Точка J4 @0", "J1 - J2 - J5 Точка J2 @0",
+        "J2 - J5 - J4 Точка J5 @1", "J4 - J5 - J7 Точка J5 @0", "J2 - J5 - J7 Точка J5 @0",
+        "J7 - J7 - J5 Точка J7 @2", "J5 - J7 - J7 Точка J7 @0",
+    };
+    EXPECT_EQ(asked, expected);
+}
+
 TEST_F(NetworkTest, SortIsTheExchangeSort)
 {
     // Equal traverses A and B change places through the shorter C.
