@@ -3,6 +3,7 @@
 // that the plan view, the editing tools and the computations share.
 #include "geo_point.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -208,6 +209,13 @@ struct DrawingState {
         const TGeoPoint *last = nullptr;
         size_t levels = 0;
         std::vector<const TGeoPoint *> records;
+        // Per record: 1 when all its bytes but X, Y and the word of DeltaH
+        // and Otmetka are zero (the records digitising and the transfers from
+        // the GIS make). Those three words are then kept in `coordinates`,
+        // and SaveUndo compares the object's record with them instead of
+        // reading this one.
+        std::vector<uint8_t> coordinatesOnly;
+        std::vector<std::array<uint64_t, 3>> coordinates;
     } UndoTop;
     std::unique_ptr<TGeoObj> CopyObj; // detached
     std::unique_ptr<TGeoObj> KeyObj;  // detached

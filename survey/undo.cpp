@@ -3,9 +3,72 @@
 #include "geo_object.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
+
+using TopView = DrawingState::UndoTopView;
+
+// A record seen as words of 8 bytes: X, Y, and DeltaH with Otmetka fill one
+// word each.
+constexpr size_t kWords = sizeof(TGeoPoint) / 8;
+constexpr size_t kXWord = offsetof(TGeoPoint, X) / 8;
+constexpr size_t kYWord = offsetof(TGeoPoint, Y) / 8;
+constexpr size_t kHeightsWord = offsetof(TGeoPoint, DeltaH) / 8;
+static_assert(sizeof(TGeoPoint) % 8 == 0 && offsetof(TGeoPoint, X) % 8 == 0 && offsetof(TGeoPoint, Y) % 8 == 0 &&
+              offsetof(TGeoPoint, DeltaH) % 8 == 0 && offsetof(TGeoPoint, Otmetka) == offsetof(TGeoPoint, DeltaH) + 4);
+
+uint64_t Word(const TGeoPoint &p, size_t i)
+{
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char *>(&p) + 8 * i, sizeof w);
+    return w;
+}
+
+// The bits set anywhere in the record outside X, Y, DeltaH and Otmetka.
+uint64_t OtherBits(const TGeoPoint &p)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < kWords; ++i)
+        if (i != kXWord && i != kYWord && i != kHeightsWord)
+            bits |= Word(p, i);
+    return bits;
+}
+
+void Resize(TopView &top, size_t n)
+{
+    top.records.resize(n);
+    top.coordinatesOnly.resize(n);
+    top.coordinates.resize(n);
+}
+
+// Makes `record` the snapshot's record at `pos`.
+void Put(TopView &top, size_t pos, const TGeoPoint *record)
+{
+    top.records[pos] = record;
+    top.coordinatesOnly[pos] = OtherBits(*record) == 0;
+    if (top.coordinatesOnly[pos])
+        top.coordinates[pos] = {Word(*record, kXWord), Word(*record, kYWord), Word(*record, kHeightsWord)};
+}
+
+void Push(TopView &top, const TGeoPoint *record)
+{
+    Resize(top, top.records.size() + 1);
+    Put(top, top.records.size() - 1, record);
+}
+
+// Whether the record equals the snapshot's one at `pos` byte for byte. A
+// record holding coordinates only is compared with the words kept for it, so
+// that the walk over a large object reads the snapshot's records only where
+// they hold more.
+bool SameAs(const TGeoPoint &p, const TopView &top, size_t pos)
+{
+    if (!top.coordinatesOnly[pos])
+        return std::memcmp(&p, top.records[pos], sizeof(TGeoPoint)) == 0;
+    const std::array<uint64_t, 3> &c = top.coordinates[pos];
+    return (OtherBits(p) | (Word(p, kXWord) ^ c[0]) | (Word(p, kYWord) ^ c[1]) | (Word(p, kHeightsWord) ^ c[2])) == 0;
+}
 
 // Whether the levels and the view are still those SaveUndo or RestoreUndo left
 // for this very UndoObj.
@@ -35,21 +98,21 @@ void Remember(DrawingState &d)
 void FillTop(DrawingState &d, size_t keep)
 {
     const TGeoObj &undo = *d.UndoObj;
-    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    TopView &top = d.UndoTop;
     if (d.UndoStarts.empty()) {
-        view.clear();
+        Resize(top, 0);
         return;
     }
     size_t k = d.UndoStarts.size() - 1;
     size_t hi = size_t(d.UndoShared[k]) + size_t(undo.Count() - d.UndoStarts[k]);
     keep = std::min(keep, hi);
-    view.resize(hi);
+    Resize(top, hi);
     for (;;) {
         const size_t shared = size_t(d.UndoShared[k]);
         const size_t start = size_t(d.UndoStarts[k]);
         // Level k's own records sit at shared.. of its full snapshot.
         for (size_t pos = std::max(shared, keep); pos < hi; ++pos)
-            view[pos] = undo.DimGeo[start + pos - shared].get();
+            Put(top, pos, undo.DimGeo[start + pos - shared].get());
         hi = std::min(hi, shared);
         if (hi <= keep || k == 0)
             break;
@@ -75,7 +138,7 @@ void CheckLevels(DrawingState &d)
         auto added = undo.DimGeo.begin() + top.count;
         undo.DimGeo.erase(std::remove(added, undo.DimGeo.end(), nullptr), undo.DimGeo.end());
         for (auto it = undo.DimGeo.begin() + top.count; it != undo.DimGeo.end(); ++it)
-            d.UndoTop.records.push_back(it->get());
+            Push(d.UndoTop, it->get());
         Remember(d);
         return;
     }
@@ -102,9 +165,8 @@ void SaveUndo()
     TGeoObj *obj = d.ActiveObj;
     if (!obj)
         return;
-    const size_t records =
-        size_t(std::count_if(obj->DimGeo.begin(), obj->DimGeo.end(), [](const auto &p) { return p != nullptr; }));
-    if (records == 0)
+    const auto isRecord = [](const std::unique_ptr<TGeoPoint> &p) { return p != nullptr; };
+    if (std::none_of(obj->DimGeo.begin(), obj->DimGeo.end(), isRecord))
         return;
     if (!d.UndoObj) {
         d.UndoObj = d.NewDetached(true);
@@ -115,31 +177,35 @@ void SaveUndo()
     }
     CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    TopView &top = d.UndoTop;
 
     // The leading records that equal the top level's snapshot byte for byte
-    // are shared with it; only the rest is copied.
+    // are shared with it; only the rest is copied. One walk over the list
+    // finds them; the records after them are counted on.
     auto it = obj->DimGeo.begin();
+    const auto end = obj->DimGeo.end();
+    const size_t topCount = top.records.size();
     size_t shared = 0;
-    for (; it != obj->DimGeo.end(); ++it) {
+    for (; it != end; ++it) {
         if (!*it)
             continue;
-        if (shared == view.size() || std::memcmp(it->get(), view[shared], sizeof(TGeoPoint)) != 0)
+        if (shared == topCount || !SameAs(**it, top, shared))
             break;
         ++shared;
     }
     d.UndoStarts.push_back(undo.Count());
     d.UndoShared.push_back(int(shared));
-    view.resize(shared);
+    Resize(top, shared);
     // At most one growth of the list for the level (and geometric, as levels
     // pile up), each record copied once.
-    const size_t needed = undo.DimGeo.size() + (records - shared);
+    const size_t own = size_t(std::count_if(it, obj->DimGeo.end(), isRecord));
+    const size_t needed = undo.DimGeo.size() + own;
     if (needed > undo.DimGeo.capacity())
         undo.DimGeo.reserve(std::max(needed, 2 * undo.DimGeo.capacity()));
     for (; it != obj->DimGeo.end(); ++it)
         if (*it) {
             undo.DimGeo.push_back(std::make_unique<TGeoPoint>(**it));
-            view.push_back(undo.DimGeo.back().get());
+            Push(top, undo.DimGeo.back().get());
         }
     Remember(d);
 }
@@ -151,7 +217,7 @@ void RestoreUndo()
         return;
     CheckLevels(d);
     TGeoObj &undo = *d.UndoObj;
-    std::vector<const TGeoPoint *> &view = d.UndoTop.records;
+    const std::vector<const TGeoPoint *> &view = d.UndoTop.records;
 
     if (!d.ActiveObj)
         d.ActiveObj = d.NewObject(true);

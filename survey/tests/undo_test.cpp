@@ -171,6 +171,22 @@ Bytes Unmarked(Bytes b)
     return b;
 }
 
+// The records the levels of these states hold: each level its records from
+// its first difference with the level below on, the first level all of them.
+size_t HeldRecords(const std::vector<Bytes> &states)
+{
+    size_t held = 0;
+    for (size_t level = 0; level < states.size(); ++level) {
+        size_t same = 0;
+        if (level > 0)
+            while (same < states[level].size() && same < states[level - 1].size() &&
+                   std::memcmp(&states[level][same], &states[level - 1][same], sizeof(TGeoPoint)) == 0)
+                ++same;
+        held += states[level].size() - same;
+    }
+    return held;
+}
+
 void Fill(TGeoObj &o, int n)
 {
     o.DimGeo.clear();
@@ -227,15 +243,7 @@ TEST_F(UndoTest, LevelsHoldOnlyTheChangeAndGoBackExactly)
     // A level holds the records from its first difference with the level
     // below on (the first level all of them): in all about 56,000 records,
     // where a full copy per level would be 800,000.
-    size_t changed = 0;
-    for (size_t level = 0; level < states.size(); ++level) {
-        size_t same = 0;
-        if (level > 0)
-            while (same < states[level].size() && same < states[level - 1].size() &&
-                   std::memcmp(&states[level][same], &states[level - 1][same], sizeof(TGeoPoint)) == 0)
-                ++same;
-        changed += states[level].size() - same;
-    }
+    const size_t changed = HeldRecords(states);
     EXPECT_EQ(d.UndoObj->Count(), int(changed)) << "levels hold copies of records that did not change";
 
     for (size_t level = states.size(); level-- > 0;) {
@@ -249,6 +257,37 @@ TEST_F(UndoTest, LevelsHoldOnlyTheChangeAndGoBackExactly)
     const Bytes first = Copy(*obj);
     RestoreUndo(); // nothing left
     EXPECT_TRUE(Same(Copy(*obj), first));
+}
+
+// Records holding only coordinates and heights, as digitising makes them:
+// every byte of one record changed in turn, saved, put back and saved again.
+// Each change is seen (the level holds the record from there on), and going
+// back gives every state exactly.
+TEST_F(UndoTest, EveryByteOfACoordinateRecordCounts)
+{
+    constexpr int n = 40, changedRow = 17;
+    DrawingState &d = Drawing();
+    TGeoObj *obj = d.NewObject(true);
+    d.ActiveObj = obj;
+    for (int i = 0; i < n; ++i) {
+        TGeoPoint *p = obj->AddPoint();
+        p->X = 6000.0 + i;
+        p->Y = i % 3 ? 7000.25 * i : 0.0;
+        p->DeltaH = float(i % 2);
+        p->Otmetka = 1.0f + float(i) * 1e-5f;
+    }
+    std::vector<Bytes> states;
+    for (size_t byte = 0; byte < sizeof(TGeoPoint); ++byte)
+        for (int pass = 0; pass < 2; ++pass) { // changed, then put back
+            states.push_back(Copy(*obj));
+            SaveUndo();
+            reinterpret_cast<unsigned char *>(obj->DimGeo[changedRow].get())[byte] ^= 0x10;
+        }
+    EXPECT_EQ(d.UndoObj->Count(), int(HeldRecords(states)));
+    for (size_t level = states.size(); level-- > 0;) {
+        RestoreUndo();
+        EXPECT_TRUE(Same(Copy(*obj), Unmarked(states[level]))) << "byte " << level / 2 << ", level " << level;
+    }
 }
 
 // Digitising: every click adds a node or moves the last one. The levels
