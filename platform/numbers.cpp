@@ -320,24 +320,38 @@ std::string_view WriteFixed15(bool negative, uint64_t digits, int scale, char *b
     return {buf + 8 - leadLength, size_t(leadLength + length)};
 }
 
-} // namespace
+// The value's 15 significant digits in the fixed form written over `out`,
+// when they can be worked out without the library (digits * 10^-scale).
+bool FormatFixed15(double value, std::string &out, uint64_t &digits, int &scale)
+{
+    if (!Digits15(value, digits, scale))
+        return false;
+    char buf[64];
+    const std::string_view text = WriteFixed15(value < 0, digits, scale, buf);
+    out.clear();
+    out.append(text.data(), text.size());
+    return true;
+}
 
-void FormatGeneral(double value, std::string &out)
+// The library's general form of 15 significant digits, with a capital E.
+void FormatGeneralByLibrary(double value, std::string &out)
 {
     char buf[64];
-    uint64_t digits;
-    int scale;
-    if (Digits15(value, digits, scale)) {
-        const std::string_view text = WriteFixed15(value < 0, digits, scale, buf);
-        out.clear();
-        out.append(text.data(), text.size());
-        return;
-    }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     for (char *c = buf; c != res.ptr; ++c)
         if (*c == 'e')
             *c = 'E';
     out.assign(buf, res.ptr);
+}
+
+} // namespace
+
+void FormatGeneral(double value, std::string &out)
+{
+    uint64_t digits;
+    int scale;
+    if (!FormatFixed15(value, out, digits, scale))
+        FormatGeneralByLibrary(value, out);
 }
 
 double FormatGeneralRead(double value, std::string &out)
@@ -347,18 +361,14 @@ double FormatGeneralRead(double value, std::string &out)
     // of the two then rounds the text's exact value correctly, which is the
     // number from_chars (and so ReadNumber) gives for the text.
     {
-        char buf[64];
         uint64_t digits;
         int scale;
-        if (Digits15(value, digits, scale)) {
-            const std::string_view text = WriteFixed15(value < 0, digits, scale, buf);
-            out.clear();
-            out.append(text.data(), text.size());
+        if (FormatFixed15(value, out, digits, scale)) {
             const double v = double(digits) / ExactPowers[scale];
             return value < 0 ? -v : v;
         }
     }
-    FormatGeneral(value, out);
+    FormatGeneralByLibrary(value, out);
     if (!std::isfinite(value))
         return ReadNumber(out).value;
     // The text is [-]digits[.digits][E(+|-)digits] with at most 15 significant
