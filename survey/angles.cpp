@@ -245,7 +245,6 @@ double FloorOf(double v)
     return v >= 0.0 && v < 4503599627370496.0 ? double(int64_t(v)) : std::floor(v);
 }
 
-
 // AngleToStr written over `out`. Returns the number StrToAngle(out, form)
 // reads from that text when the parts written give it directly (the reader's
 // own arithmetic on the same whole numbers), else NaN.
