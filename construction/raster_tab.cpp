@@ -115,7 +115,20 @@ struct Table {
     std::vector<std::pair<size_t, size_t>> rasters; // (line of the type, first corner)
 };
 
-// Reads the rasters of a table; false when a control line does not read.
+// The square of the join distance a coordinate lies in, as AverageCorners
+// numbers them; nothing where that number and its neighbours on either side
+// do not fit a 64-bit integer. Below 2^63 a whole double is at most 2^63-1024,
+// so the neighbours fit as well.
+std::optional<long long> CellOf(double v)
+{
+    const double cell = std::floor(v / kJoinDistance);
+    if (!(std::fabs(cell) < 0x1p63))
+        return std::nullopt;
+    return static_cast<long long>(cell);
+}
+
+// Reads the rasters of a table; false when a control line does not read, or
+// holds a point too far out to be joined with its neighbours.
 bool ReadRasters(Table &t, std::vector<Corner> &corners, int &rasterCount)
 {
     std::vector<Corner> found;
@@ -129,7 +142,7 @@ bool ReadRasters(Table &t, std::vector<Corner> &corners, int &rasterCount)
         rasters.emplace_back(i, corners.size() + found.size());
         for (size_t k = 1; k <= 4; ++k) {
             const auto pair = ParseTabPair(t.lines[i + k]);
-            if (!pair)
+            if (!pair || !CellOf(pair->x) || !CellOf(pair->y))
                 return false;
             found.push_back({pair->y, pair->x, count});
         }
@@ -155,10 +168,8 @@ void AverageCorners(std::vector<Corner> &corners, bool roundToTen)
     };
     // Corners are looked for in the squares of the join distance around each
     // one, so a folder of many sheets is not compared pair by pair.
-    auto cellOf = [](const Corner &c) {
-        return std::pair<long long, long long>(std::llround(std::floor(c.X / kJoinDistance)),
-                                               std::llround(std::floor(c.Y / kJoinDistance)));
-    };
+    // ReadRasters has kept only corners whose squares fit.
+    auto cellOf = [](const Corner &c) { return std::pair<long long, long long>(*CellOf(c.X), *CellOf(c.Y)); };
     std::map<std::pair<long long, long long>, std::vector<size_t>> cells;
     for (size_t i = 0; i < corners.size(); ++i)
         cells[cellOf(corners[i])].push_back(i);

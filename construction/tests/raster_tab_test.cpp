@@ -278,3 +278,25 @@ TEST(RasterTab, ReconcileLeavesTablesItCannotReadAlone)
     EXPECT_NE(Read(dir.File("c.TAB")).find("  (1000.0000000000,2000.0000000000)  (0,0)"), std::string::npos);
     ReconcileRasters(dir.File("missing"), 2); // no folder: nothing to do
 }
+
+TEST(RasterTab, ReconcileCannotReadAPointTooFarOutToJoin)
+{
+    // The 2 m square of such a point, or its neighbour, does not fit a 64-bit
+    // integer; the largest point that does is still joined.
+    const std::string farOut[] = {"(1,1e30)", "(1e30,1)", "(-1e30,1)", "(1,1.8446744073709552e19)"};
+    const std::string sheet = Table("b.TIF", kPlan);
+    for (const std::string &point : farOut) {
+        SCOPED_TRACE(point);
+        const std::string table = "Definition Table\r\n  Type \"RASTER\"\r\n  " + point +
+                                  " (0,0)\r\n  (1,1) (1,0)\r\n  (2,2) (1,1)\r\n  (3,3) (0,1)\r\n";
+        const auto texts = ReconcileTexts({table, sheet}, false);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_FALSE(texts[0]);
+        EXPECT_TRUE(texts[1]);
+    }
+    const double edge[4][2] = {{1.8e19, 1}, {10, 10}, {20, 20}, {30, 30}};
+    const double near[4][2] = {{1.8e19, 2}, {50, 50}, {60, 60}, {70, 70}};
+    const auto texts = ReconcileTexts({Table("a.TIF", edge), Table("c.TIF", near)}, false);
+    ASSERT_TRUE(texts[0] && texts[1]);
+    EXPECT_NE(texts[0]->find("(18000000000000000000.0000000000,1.5000000000)"), std::string::npos) << *texts[0];
+}
