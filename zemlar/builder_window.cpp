@@ -249,6 +249,8 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     BuildMenu();
     ConnectControls();
     WatchKeys(this);
+    // Every command starts out waiting for the GIS's answers again.
+    plat::AfterEachCommand(this, [this] { answerLost_ = false; });
 
     linked_ = false;
     if (connect && DdeMapInfo->Connect(QStringLiteral("MapInfo"), QStringLiteral("Zemlar.mbx")))
@@ -772,8 +774,19 @@ void TBuilder::SendAndProcess(const std::string &command)
 {
     if (!DdeMapInfo || !DdeMapInfo->IsConnected())
         return;
+    // A GIS that left one step of this command unanswered for the link's
+    // whole time limit has stopped answering: the command's other steps go
+    // without waiting, so the window is held up for one time limit at most.
+    if (answerLost_) {
+        Send(command);
+        return;
+    }
     // The GIS answers through the exports; they run while this waits.
-    plat::RunSilently([&] { DdeMapInfo->ExecuteAndWait(QString::fromStdString(command)); });
+    plat::RunSilently([&] {
+        const std::uint32_t id = DdeMapInfo->Execute(QString::fromStdString(command));
+        if (id != 0 && DdeMapInfo->AwaitAck(id) == plat::dde::DdeClient::Ack::Unanswered)
+            answerLost_ = true;
+    });
 }
 
 void TBuilder::FocusGrid()
