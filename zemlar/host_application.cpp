@@ -131,6 +131,9 @@ bool EnsureApplication()
     const std::string hostLocale = std::setlocale(LC_ALL, nullptr);
     static QApplication *const app = new QApplication(argc, argv);
     std::setlocale(LC_ALL, hostLocale.c_str());
+    // Closing the window ends nothing of the host's: a later OpenZemlar opens
+    // it again on the same object.
+    app->setQuitOnLastWindowClosed(false);
     plat::InstallFontSubstitutions();
     return app != nullptr;
 }
