@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
 )
-TEST_PACKAGES=(libproj-dev proj-bin poppler-utils libeigen3-dev)
+TEST_PACKAGES=(libproj-dev proj-bin poppler-utils libeigen3-dev libglib2.0-dev)
 
 install_missing() {
   local missing=()

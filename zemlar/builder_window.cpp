@@ -135,7 +135,9 @@ QVariant BuilderGridSource::CellData(int col, int /*row*/, int role) const
 
 bool BuilderGridSource::CellEditable(int col, int /*row*/) const
 {
-    return col > 0 && model_.Editing;
+    // While the zone list covers the grid no cell editor opens: an editor
+    // takes the focus as it opens, and the list would lose it at once.
+    return col > 0 && model_.Editing && owner_.LBGauss->isHidden();
 }
 
 QString BuilderGridSource::GetEditText(int /*col*/, int /*row*/)
@@ -247,6 +249,8 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     BuildMenu();
     ConnectControls();
     WatchKeys(this);
+    // Every command starts out waiting for the GIS's answers again.
+    plat::AfterEachCommand(this, [this] { answerLost_ = false; });
 
     linked_ = false;
     if (connect && DdeMapInfo->Connect(QStringLiteral("MapInfo"), QStringLiteral("Zemlar.mbx")))
@@ -707,18 +711,22 @@ void TBuilder::PickZone()
     const int sel = LBGauss->currentRow();
     LBGauss->setProperty("Tag", model_.Dest);
     LBGauss->hide();
+    // The grid's editor comes back with the grid, fetched or not.
+    GridChanged();
     model_.PickZone(sel);
 }
 
 void TBuilder::LeaveZoneList()
 {
+    if (LBGauss->isHidden())
+        return;
     const QVariant tag = LBGauss->property("Tag");
     LBGauss->hide();
     if (tag.isValid() && tag.toInt() != model_.Dest) {
         model_.Dest = tag.toInt();
         SystemsChanged();
-        GridChanged();
     }
+    GridChanged();
 }
 
 void TBuilder::Send(const std::string &command)
@@ -766,8 +774,19 @@ void TBuilder::SendAndProcess(const std::string &command)
 {
     if (!DdeMapInfo || !DdeMapInfo->IsConnected())
         return;
+    // A GIS that left one step of this command unanswered for the link's
+    // whole time limit has stopped answering: the command's other steps go
+    // without waiting, so the window is held up for one time limit at most.
+    if (answerLost_) {
+        Send(command);
+        return;
+    }
     // The GIS answers through the exports; they run while this waits.
-    plat::RunSilently([&] { DdeMapInfo->ExecuteAndWait(QString::fromStdString(command)); });
+    plat::RunSilently([&] {
+        const std::uint32_t id = DdeMapInfo->Execute(QString::fromStdString(command));
+        if (id != 0 && DdeMapInfo->AwaitAck(id) == plat::dde::DdeClient::Ack::Unanswered)
+            answerLost_ = true;
+    });
 }
 
 void TBuilder::FocusGrid()
@@ -908,8 +927,14 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusIn && watched == CBDest)
         destTag_ = model_.Dest;
+    // The list is left when the focus has gone to another control of the
+    // window by the time the event loop comes back; the focus that leaves
+    // with the window (another program activated) or for a moment stays.
     if (event->type() == QEvent::FocusOut && watched == LBGauss && LBGauss->isVisible())
-        QMetaObject::invokeMethod(this, [this] { LeaveZoneList(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            if (focusWidget() != LBGauss)
+                LeaveZoneList();
+        }, Qt::QueuedConnection);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);
@@ -929,6 +954,8 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
+            // The grid the list covered takes the focus back.
+            DGxy->setFocus();
             LeaveZoneList();
             return true;
         }

@@ -226,6 +226,7 @@ private:
     bool linked_ = false;
     int destTag_ = -1;
     bool refreshPending_ = false;
+    bool answerLost_ = false; // a step of the running command went unanswered
     std::vector<std::pair<const char *, QAction *>> items_;
     std::unique_ptr<TextImportHost> textImport_; // where TReadTxt's objects go
     QPointer<TReadTxt> readTxt_;

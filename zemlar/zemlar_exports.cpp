@@ -3,11 +3,11 @@
 
 #include "construction/digitise.h"
 #include "zemlar/builder_window.h"
+#include "zemlar/host_application.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
 #include "platform/messages.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace zemlar {
@@ -133,8 +133,11 @@ int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir
 {
     using zemlar::g_window;
     try {
-        // The host owns the application object; without one there is no window.
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        // A host that is a Qt program brings its application object; any
+        // other host gets one made here, on this first call rather than when
+        // the library is loaded: a host that never opens the window needs no
+        // display, and the loader could not be told that there is none.
+        if (!zemlar::EnsureApplication())
             return 0;
         // Qt's own dialogs in Russian, unless the host has a translation in place.
         plat::InstallQtRussian();

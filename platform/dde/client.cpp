@@ -272,10 +272,10 @@ std::uint32_t DdeClient::Execute(const QString &command)
     return ExecuteBytes(ToCp1251(command));
 }
 
-bool DdeClient::WaitForAck(std::uint32_t id)
+DdeClient::Ack DdeClient::AwaitAck(std::uint32_t id)
 {
     if (id == 0 || !acks_.count(id))
-        return false;
+        return Ack::Unanswered;
     QPointer<DdeClient> self(this);
     const std::uint64_t generation = generation_;
     auto settled = [&] {
@@ -286,13 +286,13 @@ bool DdeClient::WaitForAck(std::uint32_t id)
     };
     WaitUntil(settled, TimeoutMs());
     if (!self || generation_ != generation)
-        return false;
+        return Ack::Unanswered;
     auto it = acks_.find(id);
     if (it == acks_.end())
-        return false;
-    const bool handled = it->second == 1;
+        return Ack::Unanswered;
+    const int state = it->second;
     acks_.erase(it);
-    return handled;
+    return state == 1 ? Ack::Handled : state == 0 ? Ack::Refused : Ack::Unanswered;
 }
 
 bool DdeClient::ExecuteAndWait(const QString &command)

@@ -50,10 +50,17 @@ public:
     // Sends a command and returns at once: its id, or 0 when not sent.
     std::uint32_t ExecuteBytes(const QByteArray &command);
     std::uint32_t Execute(const QString &command);
+    // How a wait for the acknowledgement of an execute or poke ended.
+    enum class Ack {
+        Handled,    // the server handled it
+        Refused,    // the server answered that it did not
+        Unanswered, // no answer: the time ran out, the conversation closed or nothing was sent
+    };
+    Ack AwaitAck(std::uint32_t id);
     // Waits for the acknowledgement of the execute or poke `id`: true when the
     // server handled it, false when it did not, the conversation closed or
     // the time ran out.
-    bool WaitForAck(std::uint32_t id);
+    bool WaitForAck(std::uint32_t id) { return AwaitAck(id) == Ack::Handled; }
     bool ExecuteAndWait(const QString &command);
 
     // Sends a text into the server's item; returns its id (0: not sent).

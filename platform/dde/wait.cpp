@@ -117,6 +117,7 @@ struct FilterScope {
 };
 
 int g_waits = 0;
+int g_timedOut = 0;
 
 } // namespace
 
@@ -159,7 +160,10 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
     ++g_waits;
     loop.exec();
     --g_waits;
-    return done();
+    if (done())
+        return true;
+    ++g_timedOut;
+    return false;
 }
 
 void WakeWaits()
@@ -171,6 +175,11 @@ void WakeWaits()
 bool Waiting()
 {
     return g_waits > 0;
+}
+
+int WaitsTimedOut()
+{
+    return g_timedOut;
 }
 
 } // namespace plat::dde

@@ -21,4 +21,8 @@ void WakeWaits();
 // True while a wait runs (the input filter is installed).
 bool Waiting();
 
+// How many waits of this process have run to their time limit without their
+// condition coming true.
+int WaitsTimedOut();
+
 } // namespace plat::dde

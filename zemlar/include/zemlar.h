@@ -14,7 +14,18 @@ extern "C" {
 #endif
 
 /* Opens the construction window: 1 when it is open, 0 when the GIS link did
- * not come up. ParentWnd is the GIS window that owns it. */
+ * not come up or there is no display. ParentWnd is the GIS window that owns
+ * it.
+ *
+ * What the host must run: every call comes from the thread that calls
+ * OpenZemlar, and that thread runs an event loop between calls. A Qt host
+ * with widgets runs its own QApplication. Any other host gets a QApplication
+ * made by the first OpenZemlar on the calling thread and kept until the
+ * process ends; its events run from the thread's default GLib main context,
+ * so the host runs a GLib main loop there (QT_NO_GLIB unset). The window
+ * needs a display: DISPLAY (X), WAYLAND_DISPLAY (Wayland), or a
+ * QT_QPA_PLATFORM that draws into memory ("offscreen", "minimal"); without
+ * one OpenZemlar returns 0 and the host goes on. */
 int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir);
 /* One node or click of the GIS: Mode 1 fills the next node of the current
  * object, 0 ends the transfer, 2 is a digitising click, 3 and 4 recalculate

@@ -308,6 +308,128 @@ TEST_F(RecalcTest, ModeZeroReconcilesTheFolder)
     EXPECT_TRUE(b.readAll().contains("  (1000.7500000000,2000.0000000000)  (0,0)\r\n"));
 }
 
+// How the user answers the zone list: a zone picked with Enter or a double
+// click, or the list left with Esc.
+enum class ZoneAnswer { Enter, DoubleClick, Escape };
+
+// Choosing a zone system in "Система координат Землара" the way a user does,
+// through the list's own popup, and answering the zone list it shows.
+struct ZoneChoice {
+    const char *name;
+    bool mouse;           // the popup opened and worked with the mouse, else with keys
+    bool emptyObject;     // the GIS has no current object
+    int dest;             // the system chosen
+    int zoneRow;          // the zone's row in LBGauss
+    ZoneAnswer answer;
+    double zone, meridian; // DZone and DL0 after the pick
+};
+
+class ZoneListTest : public BuilderGisTest, public ::testing::WithParamInterface<ZoneChoice> {
+protected:
+    // Lets every event already posted run, and what those post in turn.
+    static void Drain()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_P(ZoneListTest, TheZoneListKeepsTheFocusUntilAZoneIsPickedOrTheListLeft)
+{
+    const ZoneChoice &c = GetParam();
+    if (c.emptyObject)
+        object.clear();
+    TBuilder *w = Open(GIS_TEST_DIR);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    Drain();
+    ASSERT_EQ(w->Model().Dest, csPlan);
+    ASSERT_TRUE(w->DGxy->hasFocus() || w->DGxy->isAncestorOf(QApplication::focusWidget()));
+    commands.clear();
+
+    QComboBox *dest = w->CBDest;
+    QAbstractItemView *popup = dest->view();
+    if (c.mouse) {
+        QTest::mouseClick(dest, Qt::LeftButton, {}, dest->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+        // A release this soon after the popup opened belongs to the click
+        // that opened it; the popup takes the next one.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QRect item = popup->visualRect(popup->model()->index(c.dest, 0));
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
+    } else {
+        dest->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dest, Qt::Key_F4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+        for (int i = dest->currentIndex(); i < c.dest; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    Drain();
+    // The offscreen platform activates the popup as a window of its own and
+    // may keep the activation when it closes; a window manager gives it back.
+    if (!w->isActiveWindow()) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 5000));
+        Drain();
+    }
+    // The list stands over the grid with the focus once the loop has run.
+    EXPECT_EQ(w->Model().Dest, c.dest);
+    EXPECT_EQ(dest->currentIndex(), c.dest);
+    ASSERT_TRUE(w->LBGauss->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w->LBGauss);
+    EXPECT_EQ(w->DGxy->Editor(), nullptr);
+    EXPECT_TRUE(commands.isEmpty()) << commands.join('|').toStdString();
+
+    switch (c.answer) {
+    case ZoneAnswer::Enter:
+        for (int i = w->LBGauss->currentRow(); i < c.zoneRow; ++i)
+            QTest::keyClick(w->LBGauss, Qt::Key_Down);
+        QTest::keyClick(w->LBGauss, Qt::Key_Return);
+        break;
+    case ZoneAnswer::DoubleClick: {
+        const QRect row = w->LBGauss->visualItemRect(w->LBGauss->item(c.zoneRow));
+        QTest::mouseClick(w->LBGauss->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(w->LBGauss->viewport(), Qt::LeftButton, {}, row.center());
+        break;
+    }
+    case ZoneAnswer::Escape:
+        QTest::keyClick(w->LBGauss, Qt::Key_Escape);
+        break;
+    }
+    Drain();
+    EXPECT_FALSE(w->LBGauss->isVisible());
+    if (c.answer == ZoneAnswer::Escape) {
+        // The destination selected before comes back; nothing is fetched.
+        EXPECT_EQ(w->Model().Dest, csPlan);
+        EXPECT_EQ(dest->currentIndex(), csPlan);
+        EXPECT_TRUE(commands.isEmpty()) << commands.join('|').toStdString();
+    } else {
+        WaitForCommands(2);
+        EXPECT_EQ(commands, (QStringList{"GetCoordSys", "ApplayGeo"}));
+        EXPECT_EQ(w->Model().Dest, c.dest);
+        EXPECT_EQ(w->Model().DZone, c.zone);
+        EXPECT_EQ(w->Model().DL0, c.meridian);
+    }
+    // The grid has the focus and its editor again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->DGxy->Editor() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), w->DGxy->Editor());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZoneSystems, ZoneListTest,
+    ::testing::Values(ZoneChoice{"KeysGkZone7", false, false, csGK, 2, ZoneAnswer::Enter, 7, 39},
+                      ZoneChoice{"MouseGk3Zone13", true, false, csGK3, 1, ZoneAnswer::DoubleClick, 13, 39},
+                      ZoneChoice{"MouseDistrictDOnAnEmptyObject", true, true, csD, 1, ZoneAnswer::Enter, 7, 41.95},
+                      ZoneChoice{"KeysDistrictVZone2", false, false, csV, 1, ZoneAnswer::DoubleClick, 2, 44.95},
+                      ZoneChoice{"KeysEscapeLeavesTheList", false, true, csW3, 0, ZoneAnswer::Escape, 0, 0}),
+    [](const ::testing::TestParamInfo<ZoneChoice> &info) { return std::string(info.param.name); });
+
 } // namespace
 
 int main(int argc, char **argv)

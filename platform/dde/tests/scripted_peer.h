@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     int connections = 0;       // every connection taken, with or without Hello
     QStringList requests;      // the items asked, in order
     QHash<QByteArray, Answer> answers;
+    // False: executes and pokes are never acknowledged, as by a peer that has
+    // stopped answering.
+    bool acknowledges = true;
+    // Runs for every item once it is recorded, before any answer.
+    std::function<void(const QByteArray &item)> onItem;
 
     // Starts listening for `service` in the socket folder of the test.
     bool Listen(const QString &service)
@@ -89,6 +95,10 @@ private:
             }
             const QByteArray item(f.fields[0].data(), static_cast<qsizetype>(f.fields[0].size()));
             requests << QString::fromLatin1(item);
+            if (onItem)
+                onItem(item);
+            if (!acknowledges && f.type != FrameType::Request)
+                continue;
             const Answer a = answers.value(item);
             if (a.hangUp) {
                 c.socket->disconnectFromServer();
