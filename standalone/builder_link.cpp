@@ -135,6 +135,17 @@ void TBuilder::SBGaussExit()
     SBGauss->hide();
 }
 
+void TBuilder::SBGaussDismissed()
+{
+    // The destination list is back in its place, with the focus when the
+    // zone list had it; otherwise the focus stays where the user put it. The
+    // window's own focus child is asked: the window need not be the active
+    // one while its drop-down closes.
+    if (focusWidget() == SBGauss)
+        SBDest->setFocus();
+    SBGaussExit();
+}
+
 void TBuilder::ImportFromMapInfo()
 {
     std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic);

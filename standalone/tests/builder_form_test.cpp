@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -317,6 +318,22 @@ protected:
         Poke(QStringLiteral("Cursor") + F(Y) + F(X) + data);
     }
     QString LastRequest() const { return requests.isEmpty() ? QString() : requests.last(); }
+    // A destination chosen in the drop-down of "Система координат Землара";
+    // for a zone system the zone list drops down in its place.
+    void ChooseDestination(int item)
+    {
+        QTest::mouseClick(w->SBDest, Qt::LeftButton);
+        QAbstractItemView *items = w->SBDest->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, 10000));
+        // The drop-down takes no click at once after it opened: the keys choose.
+        QTest::keyClick(items, Qt::Key_Home);
+        for (int i = 0; i < item; ++i)
+            QTest::keyClick(items, Qt::Key_Down);
+        QTest::keyClick(items, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->SBGauss->view()->isVisible(); }, 10000));
+        ASSERT_TRUE(w->SBGauss->isVisible());
+        EXPECT_EQ(w->SBGauss->geometry(), w->SBDest->geometry());
+    }
     // Runs a menu item whose dialog `act` fills and closes.
     void ChooseWithDialog(QAction *item, std::function<void(QWidget *)> act)
     {
@@ -626,21 +643,7 @@ TEST_F(GisWindowTest, MapSheetOfTheGisPointInAnyDestination)
 TEST_F(GisWindowTest, ZoneListHidesWhenLeftWithoutAChoice)
 {
     ASSERT_TRUE(w->PNSystem->isVisible());
-    // A Gauss-Krueger destination chosen in the drop-down of "Система
-    // координат Землара": the zone list drops down in its place.
-    auto chooseDestination = [&](int item) {
-        QTest::mouseClick(w->SBDest, Qt::LeftButton);
-        QAbstractItemView *items = w->SBDest->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, 10000));
-        // The drop-down takes no click at once after it opened: the keys choose.
-        QTest::keyClick(items, Qt::Key_Home);
-        for (int i = 0; i < item; ++i)
-            QTest::keyClick(items, Qt::Key_Down);
-        QTest::keyClick(items, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->SBGauss->view()->isVisible(); }, 10000));
-        ASSERT_TRUE(w->SBGauss->isVisible());
-        EXPECT_EQ(w->SBGauss->geometry(), w->SBDest->geometry());
-    };
+    auto chooseDestination = [&](int item) { ChooseDestination(item); };
 
     // Esc closes the drop-down; the list goes when the user clicks elsewhere.
     chooseDestination(2);
@@ -669,6 +672,59 @@ TEST_F(GisWindowTest, ZoneListHidesWhenLeftWithoutAChoice)
     QTest::keyClick(w->SBGauss->view(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
     EXPECT_EQ(w->Systems().D.Zone, 13);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The zone list's drop-down closed without a choice, by the events its popup
+// receives: Esc, a press outside it (taken by the popup, as a window system
+// that does not pass such a press on delivers it), Tab. The zone list goes and
+// the destination list is back: a click where it stands opens its own
+// drop-down.
+TEST_F(GisWindowTest, ZoneListDismissedInItsDropDownGivesTheDestinationListBack)
+{
+    const struct {
+        const char *what;
+        std::function<void(QWidget *popup)> dismiss;
+        bool destinationFocused; // else the focus moved on to the grid
+    } cases[] = {
+        {"Esc",
+         [](QWidget *popup) { QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape); },
+         true},
+        {"a press on the grid",
+         [&](QWidget *popup) {
+             const QPoint cell = Cells()->mapToGlobal(w->SGxy->visualRect(w->SGxy->model()->index(0, 0)).center());
+             const QPoint at = popup->mapFromGlobal(cell);
+             ASSERT_FALSE(popup->rect().contains(at));
+             QMouseEvent press(QEvent::MouseButtonPress, at, cell, Qt::LeftButton, Qt::LeftButton, {});
+             QApplication::sendEvent(popup, &press);
+         },
+         true},
+        {"Tab",
+         [](QWidget *popup) { QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Tab); },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooseDestination(2);
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        c.dismiss(popup);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
+        EXPECT_FALSE(w->SBGauss->view()->isVisible());
+        EXPECT_EQ(w->Systems().D.Zone, 0);
+        // The focus the window keeps (it gets it back when it is active again).
+        if (c.destinationFocused)
+            EXPECT_EQ(w->focusWidget(), w->SBDest);
+        else
+            EXPECT_EQ(w->focusWidget(), w->SGxy);
+        QApplication::setActiveWindow(w.get());
+        // The next click there opens the destination list, not the zone list.
+        QTest::mouseClick(w->SBDest, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->SBDest->view()->isVisible(); }, 10000));
+        EXPECT_FALSE(w->SBGauss->isVisible());
+        QTest::keyClick(w->SBDest->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBDest->view()->isVisible(); }, 10000));
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
