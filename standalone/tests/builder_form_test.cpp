@@ -216,6 +216,24 @@ TEST_F(WindowTest, ReverseSwapAndNew)
     EXPECT_EQ(Labels(), QStringList{QStringLiteral("*")});
 }
 
+// Without a link no GIS took the polygon: with "Построение" checked,
+// "&Экспорт" of a closed polygon leaves it in the grid.
+TEST_F(WindowTest, WithoutTheGisAClosedPolygonStaysAfterTheExport)
+{
+    PointGrid &g = w->Grid();
+    g.SetRowCount(5);
+    const char *rows[][3] = {{"1-1", "0", "0"}, {"1-2", "100", "0"}, {"1-3", "100", "100"}, {"1-4", "0", "0"}};
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetCell(c, r, rows[r - 1][c]);
+    w->RefreshGrid();
+    Choose(w->MNBuild);
+    QTest::mouseClick(w->Button1, Qt::LeftButton);
+    EXPECT_EQ(Labels(), (QStringList{"1-1", "1-2", "1-3", "1-4"}));
+    EXPECT_EQ(g.Cell(1, 3), "100");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(WindowTest, WithoutTheGisTheEntryRowIsOffAndTheCaptionFollowsThePanels)
 {
     // No topic: the start-up link fails and the entry row stays disabled.
@@ -471,6 +489,23 @@ TEST_F(GisWindowTest, ConstructionStepsOnTheCursor)
         EXPECT_EQ(Rows(), expected);
         EXPECT_EQ(requests.size() > before, c.added != nullptr);
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The click that closes the polygon: the GIS answers the export, so the
+// polygon gives way to a new object.
+TEST_F(GisWindowTest, TheClosingClickStartsANewObjectOnceTheGisTookThePolygon)
+{
+    SetRows({{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"}});
+    ClickCell(3, 1);
+    Choose(w->MNBuild);
+    Click(QStringLiteral("0"), QStringLiteral("0"));
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[requests.size() - 2], QStringLiteral("ApplayObj23") + F("0.000000") + F("0.000000") +
+                                                 F("0.000000") + F("100.000000") + F("100.000000") +
+                                                 F("100.000000"));
+    EXPECT_EQ(LastRequest(), QStringLiteral("NewGeoObj"));
+    EXPECT_EQ(Rows(), QStringList{"*"});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
