@@ -31,12 +31,13 @@ static int fail(const char *what)
     return 1;
 }
 
-/* Reads `size` bytes at `offset`; 0 when all were read. */
-static int read_at(int fd, void *buf, size_t size, uint64_t offset)
+/* Reads (or, with `writing`, writes) `size` bytes at `offset`; 0 when all
+ * were transferred. */
+static int transfer_at(int fd, void *buf, size_t size, uint64_t offset, int writing)
 {
     unsigned char *p = buf;
     while (size > 0) {
-        const ssize_t n = pread(fd, p, size, (off_t)offset);
+        const ssize_t n = writing ? pwrite(fd, p, size, (off_t)offset) : pread(fd, p, size, (off_t)offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -48,20 +49,9 @@ static int read_at(int fd, void *buf, size_t size, uint64_t offset)
     return 0;
 }
 
-static int write_at(int fd, const void *buf, size_t size, uint64_t offset)
+static int read_at(int fd, void *buf, size_t size, uint64_t offset)
 {
-    const unsigned char *p = buf;
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, p, size, (off_t)offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return -1;
-        p += n;
-        size -= (size_t)n;
-        offset += (uint64_t)n;
-    }
-    return 0;
+    return transfer_at(fd, buf, size, offset, 0);
 }
 
 /* Clears the mark in the 64-bit file open as `fd`; 0 on success. */
@@ -94,7 +84,7 @@ static int clear_mark(int fd, uint64_t file_size)
             if (d.d_tag != DT_FLAGS_1 || !(d.d_un.d_val & DF_1_PIE))
                 continue;
             d.d_un.d_val &= ~(Elf64_Xword)DF_1_PIE;
-            if (write_at(fd, &d.d_un, sizeof d.d_un, ph.p_offset + d_at + offsetof(Elf64_Dyn, d_un)) != 0)
+            if (transfer_at(fd, &d.d_un, sizeof d.d_un, ph.p_offset + d_at + offsetof(Elf64_Dyn, d_un), 1) != 0)
                 return fail("cannot write the dynamic section");
         }
         return 0;
