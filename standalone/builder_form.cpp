@@ -280,6 +280,10 @@ void TBuilder::BuildSystemPanel()
     }
     SBGauss = Named(new QComboBox(PNSystem), "SBGauss");
     SBGauss->hide();
+    // The drop-down (the view's popup window) closes without telling the list
+    // whether a zone was chosen; its hiding and its keys are watched here.
+    SBGauss->view()->installEventFilter(this);
+    SBGauss->view()->window()->installEventFilter(this);
     PNSystem->setFixedHeight(kSystemHeight);
 }
 
@@ -489,6 +493,33 @@ void TBuilder::FocusChanged(QWidget *old, QWidget *now)
     // (no new focus) is not leaving the list.
     if (now && Inside(old, SBGauss) && !Inside(now, SBGauss))
         SBGaussExit();
+}
+
+bool TBuilder::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *dropDown = SBGauss->view()->window();
+    if (watched == dropDown && event->type() == QEvent::Hide) {
+        // A zone chosen hides the list as soon as the drop-down has closed
+        // (the choice is reported right after); a list still shown once the
+        // events of the closing have run was dismissed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (SBGauss->isVisible() && !SBGauss->view()->isVisible())
+                    SBGaussDismissed();
+            },
+            Qt::QueuedConnection);
+    } else if (watched == SBGauss->view() && event->type() == QEvent::KeyPress) {
+        // Tab in the drop-down moves on as it does from the closed list.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            SBGauss->hidePopup();
+            QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(SBGauss, &tab);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TBuilder::changeEvent(QEvent *event)

@@ -138,6 +138,10 @@ public:
     void SBDestChange();
     void SBGaussChange();
     void SBGaussExit(); // the zone list left without a choice: it hides
+    // The zone list's drop-down closed without a choice (Esc, a click
+    // elsewhere, Tab): the list goes as when it is left, and the destination
+    // list takes the focus it had.
+    void SBGaussDismissed();
     void ImportFromMapInfo();
     void ExportToMapInfo();
     // The construction step of a cursor poke, the cursor in the destination system.
@@ -160,6 +164,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The zone list's drop-down: its closing and its Tab key.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildSystemPanel();

@@ -135,6 +135,17 @@ void TBuilder::SBGaussExit()
     SBGauss->hide();
 }
 
+void TBuilder::SBGaussDismissed()
+{
+    // The destination list is back in its place, with the focus when the
+    // zone list had it; otherwise the focus stays where the user put it. The
+    // window's own focus child is asked: the window need not be the active
+    // one while its drop-down closes.
+    if (focusWidget() == SBGauss)
+        SBDest->setFocus();
+    SBGaussExit();
+}
+
 void TBuilder::ImportFromMapInfo()
 {
     std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic);
@@ -176,11 +187,18 @@ void TBuilder::ExportToMapInfo()
             throw plat::GeoError("Нет точек");
         return;
     }
+    bool delivered = false;
     if (std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic)) {
+        delivered = true;
         for (const std::string &request : standalone::ExportRequests(object))
-            exchange->Request(request);
+            delivered = exchange->Deliver(request) && delivered;
     }
-    if (object.Kind == standalone::ekPolygon && MNBuild->isChecked())
+    // A closed polygon built with "Построение" gives way to a new object only
+    // once the GIS holds it: every request answered on the one conversation.
+    // Without a link, or when the GIS hung up or stayed silent, the polygon
+    // stays in the grid for "&Экспорт" to send again. (Starting the new object
+    // regardless, as the export once did, lost a polygon the GIS never got.)
+    if (object.Kind == standalone::ekPolygon && MNBuild->isChecked() && delivered)
         Button2Click();
 }
 

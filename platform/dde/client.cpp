@@ -234,9 +234,14 @@ std::uint32_t DdeClient::Send(int type, const QByteArray &a, const QByteArray *b
 
 QByteArray DdeClient::RequestBytes(const QByteArray &item)
 {
+    return RequestReply(item).value_or(QByteArray());
+}
+
+std::optional<QByteArray> DdeClient::RequestReply(const QByteArray &item)
+{
     const std::uint32_t id = Send(static_cast<int>(FrameType::Request), item, nullptr);
     if (id == 0)
-        return {};
+        return std::nullopt;
     QPointer<DdeClient> self(this);
     const std::uint64_t generation = generation_;
     auto settled = [&] {
@@ -244,13 +249,13 @@ QByteArray DdeClient::RequestBytes(const QByteArray &item)
     };
     WaitUntil(settled, TimeoutMs());
     if (!self || generation_ != generation)
-        return {};
+        return std::nullopt;
     awaitingReply_.erase(id);
-    QByteArray reply;
-    if (auto it = replies_.find(id); it != replies_.end()) {
-        reply = std::move(it->second);
-        replies_.erase(it);
-    }
+    auto it = replies_.find(id);
+    if (it == replies_.end())
+        return std::nullopt;
+    QByteArray reply = std::move(it->second);
+    replies_.erase(it);
     return reply;
 }
 

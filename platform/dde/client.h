@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace plat::dde {
@@ -45,6 +46,9 @@ public:
     // RequestBytes gives the reply as sent; Request gives the text up to its
     // first zero byte. An item Windows-1251 cannot hold throws GeoError.
     QByteArray RequestBytes(const QByteArray &item);
+    // The same, but nothing at all when no Reply came (time-out or a closed
+    // conversation), so that a caller can tell that from an empty reply.
+    std::optional<QByteArray> RequestReply(const QByteArray &item);
     QString Request(const QString &item);
 
     // Sends a command and returns at once: its id, or 0 when not sent.

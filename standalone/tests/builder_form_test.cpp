@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -215,6 +216,24 @@ TEST_F(WindowTest, ReverseSwapAndNew)
     EXPECT_EQ(Labels(), QStringList{QStringLiteral("*")});
 }
 
+// Without a link no GIS took the polygon: with "Построение" checked,
+// "&Экспорт" of a closed polygon leaves it in the grid.
+TEST_F(WindowTest, WithoutTheGisAClosedPolygonStaysAfterTheExport)
+{
+    PointGrid &g = w->Grid();
+    g.SetRowCount(5);
+    const char *rows[][3] = {{"1-1", "0", "0"}, {"1-2", "100", "0"}, {"1-3", "100", "100"}, {"1-4", "0", "0"}};
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetCell(c, r, rows[r - 1][c]);
+    w->RefreshGrid();
+    Choose(w->MNBuild);
+    QTest::mouseClick(w->Button1, Qt::LeftButton);
+    EXPECT_EQ(Labels(), (QStringList{"1-1", "1-2", "1-3", "1-4"}));
+    EXPECT_EQ(g.Cell(1, 3), "100");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(WindowTest, WithoutTheGisTheEntryRowIsOffAndTheCaptionFollowsThePanels)
 {
     // No topic: the start-up link fails and the entry row stays disabled.
@@ -317,6 +336,22 @@ protected:
         Poke(QStringLiteral("Cursor") + F(Y) + F(X) + data);
     }
     QString LastRequest() const { return requests.isEmpty() ? QString() : requests.last(); }
+    // A destination chosen in the drop-down of "Система координат Землара";
+    // for a zone system the zone list drops down in its place.
+    void ChooseDestination(int item)
+    {
+        QTest::mouseClick(w->SBDest, Qt::LeftButton);
+        QAbstractItemView *items = w->SBDest->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, 10000));
+        // The drop-down takes no click at once after it opened: the keys choose.
+        QTest::keyClick(items, Qt::Key_Home);
+        for (int i = 0; i < item; ++i)
+            QTest::keyClick(items, Qt::Key_Down);
+        QTest::keyClick(items, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->SBGauss->view()->isVisible(); }, 10000));
+        ASSERT_TRUE(w->SBGauss->isVisible());
+        EXPECT_EQ(w->SBGauss->geometry(), w->SBDest->geometry());
+    }
     // Runs a menu item whose dialog `act` fills and closes.
     void ChooseWithDialog(QAction *item, std::function<void(QWidget *)> act)
     {
@@ -454,6 +489,23 @@ TEST_F(GisWindowTest, ConstructionStepsOnTheCursor)
         EXPECT_EQ(Rows(), expected);
         EXPECT_EQ(requests.size() > before, c.added != nullptr);
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The click that closes the polygon: the GIS answers the export, so the
+// polygon gives way to a new object.
+TEST_F(GisWindowTest, TheClosingClickStartsANewObjectOnceTheGisTookThePolygon)
+{
+    SetRows({{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"}});
+    ClickCell(3, 1);
+    Choose(w->MNBuild);
+    Click(QStringLiteral("0"), QStringLiteral("0"));
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[requests.size() - 2], QStringLiteral("ApplayObj23") + F("0.000000") + F("0.000000") +
+                                                 F("0.000000") + F("100.000000") + F("100.000000") +
+                                                 F("100.000000"));
+    EXPECT_EQ(LastRequest(), QStringLiteral("NewGeoObj"));
+    EXPECT_EQ(Rows(), QStringList{"*"});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -626,21 +678,7 @@ TEST_F(GisWindowTest, MapSheetOfTheGisPointInAnyDestination)
 TEST_F(GisWindowTest, ZoneListHidesWhenLeftWithoutAChoice)
 {
     ASSERT_TRUE(w->PNSystem->isVisible());
-    // A Gauss-Krueger destination chosen in the drop-down of "Система
-    // координат Землара": the zone list drops down in its place.
-    auto chooseDestination = [&](int item) {
-        QTest::mouseClick(w->SBDest, Qt::LeftButton);
-        QAbstractItemView *items = w->SBDest->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, 10000));
-        // The drop-down takes no click at once after it opened: the keys choose.
-        QTest::keyClick(items, Qt::Key_Home);
-        for (int i = 0; i < item; ++i)
-            QTest::keyClick(items, Qt::Key_Down);
-        QTest::keyClick(items, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->SBGauss->view()->isVisible(); }, 10000));
-        ASSERT_TRUE(w->SBGauss->isVisible());
-        EXPECT_EQ(w->SBGauss->geometry(), w->SBDest->geometry());
-    };
+    auto chooseDestination = [&](int item) { ChooseDestination(item); };
 
     // Esc closes the drop-down; the list goes when the user clicks elsewhere.
     chooseDestination(2);
@@ -669,6 +707,59 @@ TEST_F(GisWindowTest, ZoneListHidesWhenLeftWithoutAChoice)
     QTest::keyClick(w->SBGauss->view(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
     EXPECT_EQ(w->Systems().D.Zone, 13);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The zone list's drop-down closed without a choice, by the events its popup
+// receives: Esc, a press outside it (taken by the popup, as a window system
+// that does not pass such a press on delivers it), Tab. The zone list goes and
+// the destination list is back: a click where it stands opens its own
+// drop-down.
+TEST_F(GisWindowTest, ZoneListDismissedInItsDropDownGivesTheDestinationListBack)
+{
+    const struct {
+        const char *what;
+        std::function<void(QWidget *popup)> dismiss;
+        bool destinationFocused; // else the focus moved on to the grid
+    } cases[] = {
+        {"Esc",
+         [](QWidget *popup) { QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape); },
+         true},
+        {"a press on the grid",
+         [&](QWidget *popup) {
+             const QPoint cell = Cells()->mapToGlobal(w->SGxy->visualRect(w->SGxy->model()->index(0, 0)).center());
+             const QPoint at = popup->mapFromGlobal(cell);
+             ASSERT_FALSE(popup->rect().contains(at));
+             QMouseEvent press(QEvent::MouseButtonPress, at, cell, Qt::LeftButton, Qt::LeftButton, {});
+             QApplication::sendEvent(popup, &press);
+         },
+         true},
+        {"Tab",
+         [](QWidget *popup) { QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Tab); },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooseDestination(2);
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        c.dismiss(popup);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBGauss->isVisible(); }, 10000));
+        EXPECT_FALSE(w->SBGauss->view()->isVisible());
+        EXPECT_EQ(w->Systems().D.Zone, 0);
+        // The focus the window keeps (it gets it back when it is active again).
+        if (c.destinationFocused)
+            EXPECT_EQ(w->focusWidget(), w->SBDest);
+        else
+            EXPECT_EQ(w->focusWidget(), w->SGxy);
+        QApplication::setActiveWindow(w.get());
+        // The next click there opens the destination list, not the zone list.
+        QTest::mouseClick(w->SBDest, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->SBDest->view()->isVisible(); }, 10000));
+        EXPECT_FALSE(w->SBGauss->isVisible());
+        QTest::keyClick(w->SBDest->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->SBDest->view()->isVisible(); }, 10000));
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

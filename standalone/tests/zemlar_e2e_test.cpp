@@ -150,4 +150,63 @@ TEST_F(EndToEnd, WindowBuildsOnTheStandinsClicksAndSendsWhatItBuilt)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// A GIS that hangs up on the polygon: the closing click of "Построение"
+// leaves the polygon in the grid instead of starting a new object, and
+// "&Экспорт" sends it again.
+TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
+{
+    StartStandin(QStringLiteral("MapinfoWnd => 4242\n"
+                                "SetLink => %1\n"
+                                "[hangup] ApplayObj* => never\n"
+                                "NewGeoObj => NewGeoObjOk\n")
+                     .arg(SetLinkReply()),
+                 standalone::ProgramServer::ProgramServiceName());
+    TBuilder w(kTopic);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_FALSE(WaitForLog(QStringLiteral("request\tSetLink")).isEmpty());
+
+    // Three corners of a square in plan coordinates, the last one current.
+    const char *corners[][3] = {{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"},
+                                {"1-4", "0.000", "100.000"}};
+    w.Grid().SetRowCount(5);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            w.Grid().SetCell(c, r, corners[r - 1][c]);
+    w.RefreshGrid();
+    const QModelIndex last = w.SGxy->model()->index(3, 0);
+    QTest::mouseClick(w.SGxy->viewport(), Qt::LeftButton, {}, w.SGxy->visualRect(last).center());
+    ASSERT_EQ(w.Grid().Row, 4);
+    zemlar_program::testing::ChooseMenuItem(w, w.MNBuild);
+    ASSERT_TRUE(w.MNBuild->isChecked());
+    const QStringList square{"1-1 0.000 0.000", "1-2 100.000 0.000", "1-3 100.000 100.000", "1-4 0.000 100.000",
+                             "1-5 0.000 0.000"};
+    auto rows = [&] {
+        QStringList out;
+        for (int r = 1; r < w.Grid().RowCount(); ++r)
+            out << QString::fromStdString(w.Grid().Label(r) + " " + w.Grid().Cell(1, r) + " " + w.Grid().Cell(2, r))
+                       .simplified();
+        return out;
+    };
+
+    // The GIS's click on the first corner closes the polygon.
+    plat::dde::DdeClient gis;
+    gis.SetStartsProgram(false);
+    ASSERT_TRUE(gis.Connect(w.Server()->Service(), QStringLiteral("DdeBuilder")));
+    ASSERT_TRUE(gis.WaitForAck(gis.Poke(QStringLiteral("DdeItemName"), Cursor("0", "0"))));
+    EXPECT_EQ(WaitForLog(QStringLiteral("object")),
+              QStringLiteral("object\t2\t4\t0.000000 0.000000, 0.000000 100.000000, 100.000000 100.000000, "
+                             "100.000000 0.000000"));
+    EXPECT_FALSE(WaitForLog(QStringLiteral("hangup")).isEmpty());
+    EXPECT_EQ(rows(), square);
+
+    // "&Экспорт" sends the polygon again; the GIS hangs up again and the grid stays.
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    EXPECT_FALSE(WaitForLog(QStringLiteral("hangup"), 2).isEmpty());
+    EXPECT_EQ(Log().filter(QStringLiteral("object\t2\t4")).size(), 2);
+    EXPECT_FALSE(Log().contains(QStringLiteral("request\tNewGeoObj")));
+    EXPECT_EQ(rows(), square);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 } // namespace

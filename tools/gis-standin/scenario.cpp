@@ -37,6 +37,8 @@ bool ReadOptions(QString &rest, ScenarioEntry &entry, QString &reason)
                 reason = QStringLiteral("в «poke» нужно ЭЛЕМЕНТ:ТЕКСТ");
                 return false;
             }
+        } else if (option == QLatin1String("hangup")) {
+            entry.hangup = true;
         } else {
             reason = QStringLiteral("неизвестный параметр «%1»").arg(option);
             return false;

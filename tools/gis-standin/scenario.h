@@ -2,14 +2,16 @@
 // The stand-in's script: which reply each command gets.
 //
 //   # a comment; blank lines are skipped
-//   [delay=MS] [poke=ITEM:TEXT] COMMAND => REPLY
+//   [delay=MS] [poke=ITEM:TEXT] [hangup] COMMAND => REPLY
 //
 // COMMAND is matched exactly; a COMMAND ending in "*" matches every command
 // that starts with the text before the "*" ("\*" is a literal star). An
 // exact entry wins over prefix rules; among prefix rules the first in the
 // file wins. REPLY runs to the end of the line, blanks included. "delay"
 // holds the answer back; "poke" first pokes TEXT into ITEM of the peer named
-// with --peer. Commands that match nothing get an empty reply.
+// with --peer; "hangup" then ends every conversation instead of answering,
+// and the stand-in goes on serving new ones. Commands that match nothing get
+// an empty reply.
 #include <QString>
 #include <optional>
 #include <vector>
@@ -26,6 +28,7 @@ struct ScenarioEntry {
     int delayMs = 0;
     QString pokeItem; // empty: no poke
     QString pokeText;
+    bool hangup = false;
     int line = 0;
 };
 

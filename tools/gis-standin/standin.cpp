@@ -36,6 +36,8 @@ QString HelpText()
         "  --scenario ФАЙЛ    сценарий ответов: строки «КОМАНДА => ОТВЕТ»;\n"
         "                     КОМАНДА* — правило по началу команды;\n"
         "                     перед командой: [delay=МС] [poke=ЭЛЕМЕНТ:ТЕКСТ]\n"
+        "                     [hangup] (разорвать все беседы вместо ответа\n"
+        "                     и дальше принимать новые)\n"
         "  --log ФАЙЛ         журнал: по строке на команду\n"
         "                     (request/execute/poke, элемент и текст через табуляцию)\n"
         "  --idle-exit МС     завершиться, если МС миллисекунд нет команд\n"
@@ -241,7 +243,8 @@ bool Standin::Start(QString &error)
                 return options_.layers;
             return options_.defaults ? DefaultReply(item) : std::nullopt;
         }
-        Act(*entry);
+        if (!Act(*entry))
+            return std::nullopt;
         if (count_ == options_.wrongOn)
             return QString::fromLatin1(kWrongReply);
         return entry->reply;
@@ -249,8 +252,8 @@ bool Standin::Start(QString &error)
     server_->OnExecute([this](const QString &, const QString &command) {
         if (!Receive(Kind::Execute, command))
             return false;
-        if (const ScenarioEntry *entry = scenario_.Find(command))
-            Act(*entry);
+        if (const ScenarioEntry *entry = scenario_.Find(command); entry && !Act(*entry))
+            return false;
         if (host_) {
             const ScenarioEntry *cs = scenario_.Find(QStringLiteral("GetCoordSys"));
             const ScenarioEntry *obj = scenario_.Find(QStringLiteral("ApplayGeo"));
@@ -310,7 +313,7 @@ bool Standin::Receive(Kind kind, const QString &item, const QString &text)
     return true;
 }
 
-void Standin::Act(const ScenarioEntry &entry)
+bool Standin::Act(const ScenarioEntry &entry)
 {
     if (!entry.pokeItem.isEmpty())
         PokePeer(entry.pokeItem, entry.pokeText);
@@ -318,6 +321,11 @@ void Standin::Act(const ScenarioEntry &entry)
         plat::dde::WaitUntil([] { return false; }, entry.delayMs);
     if (options_.idleExitMs > 0)
         idle_.start(options_.idleExitMs);
+    if (!entry.hangup)
+        return true;
+    Log(QStringLiteral("hangup"));
+    server_->CloseAll();
+    return false;
 }
 
 void Standin::PokePeer(const QString &item, const QString &text)

@@ -71,8 +71,9 @@ private:
     // Common part of every command: counts, logs, hangs up on cue.
     // Returns false when the stand-in hung up.
     bool Receive(Kind kind, const QString &item, const QString &text = {});
-    // Delays and pokes of a scenario entry.
-    void Act(const ScenarioEntry &entry);
+    // Delays, pokes and hang-up of a scenario entry; false when it hung up
+    // (the command then gets no answer).
+    bool Act(const ScenarioEntry &entry);
     void Log(const QString &line);
     void Hangup();
     // Pokes into the peer's item, reads it back and logs both.

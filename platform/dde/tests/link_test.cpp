@@ -243,6 +243,31 @@ TEST(Link, HangUpDuringAWaitGivesEmptyAndADisconnectAfterTheCommand)
     EXPECT_EQ(client.Execute("X"), 0u);
 }
 
+// RequestReply tells an empty reply from none: a time-out and a hang-up give
+// nothing. The stand-in's scenario hangs up on one command and goes on
+// serving new conversations.
+TEST(Link, AnEmptyReplyIsAReplyAndAHangUpIsNone)
+{
+    Standin gis("Empty => \n[delay=4000] Slow => late\n[hangup] Drop* => never\nNewGeoObj => NewGeoObjOk\n");
+    ASSERT_TRUE(gis.Ready());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("MapInfo", "Geo.mbx"));
+    EXPECT_EQ(client.RequestReply("Empty"), std::optional<QByteArray>(QByteArray()));
+    {
+        TimeoutEnv shortWait("300");
+        EXPECT_EQ(client.RequestReply("Slow"), std::nullopt);
+    }
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(client.RequestReply("Drop1"), std::nullopt);
+    EXPECT_FALSE(client.IsConnected());
+
+    DdeClient again;
+    ASSERT_TRUE(again.Connect("MapInfo", "Geo.mbx"));
+    EXPECT_EQ(again.RequestReply("NewGeoObj"), std::optional<QByteArray>("NewGeoObjOk"));
+    EXPECT_EQ(gis.LogLines(), (QStringList{"request\tEmpty", "request\tSlow", "request\tDrop1", "hangup",
+                                           "request\tNewGeoObj"}));
+}
+
 TEST(Link, AnOversizedFrameClosesOnlyItsOwnConversation)
 {
     Standin gis("SetLink => SetLinkOk\n");

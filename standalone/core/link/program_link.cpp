@@ -33,6 +33,11 @@ std::string GisExchange::Request(const std::string &text)
     return reply.toStdString();
 }
 
+bool GisExchange::Deliver(const std::string &text)
+{
+    return client_->RequestReply(QByteArray(text.data(), qsizetype(text.size()))).has_value();
+}
+
 void GisExchange::Close()
 {
     client_->Close();

@@ -30,6 +30,9 @@ public:
     // Sends the request (Windows-1251 bytes) and gives the reply up to its
     // first zero byte; empty when there is none within the time limit.
     std::string Request(const std::string &text);
+    // Sends a request whose reply is not read; true when the GIS answered it
+    // (an empty reply counts), false on a time-out or a closed conversation.
+    bool Deliver(const std::string &text);
     void Close();
 
 private:

@@ -29,6 +29,7 @@ TEST(Scenario, EntriesMatchExactlyOrByPrefixWithExactFirst)
                         "ApplayObj7;2 => exact \n"
                         "[delay=250] [poke=DdeItemName:Cursor 1:2] Slow => a => b\n"
                         "Star\\* => literal star\n"
+                        "[hangup] Drop => never sent\n"
                         "* => anything else\n",
                         "s.txt", error))
         << error.toStdString();
@@ -54,6 +55,8 @@ TEST(Scenario, EntriesMatchExactlyOrByPrefixWithExactFirst)
     EXPECT_EQ(slow->pokeItem, "DdeItemName");
     EXPECT_EQ(slow->pokeText, "Cursor 1:2");
     EXPECT_EQ(slow->line, 6);
+    EXPECT_FALSE(slow->hangup);
+    EXPECT_TRUE(s.Find("Drop")->hangup);
 
     ASSERT_TRUE(s.Parse("SetLink => SetLinkOk\n", "s.txt", error));
     EXPECT_EQ(s.Find("SetLink2"), nullptr);
