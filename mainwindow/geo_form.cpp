@@ -263,7 +263,10 @@ void TGeoForm::DdeMapInfoClose()
     if (isVisible())
         activateWindow();
     linked_ = false;
-    closedByGis_ = true; // the GIS ends the program: nothing is asked
+    // The GIS ends the program, but not the user's work: the close goes
+    // through RequestClose like any other, so a changed drawing is offered
+    // for saving once the command the hang-up interrupted has returned.
+    // Being unlinked, the close sends no "CloseGeo".
     RequestClose();
 }
 
@@ -283,8 +286,7 @@ void TGeoForm::CloseNow()
     if (closing_)
         return; // decided already
     closing_ = true;
-    if (!closedByGis_)
-        OfferToSave();
+    OfferToSave();
     closeApproved_ = true;
     close();
 }

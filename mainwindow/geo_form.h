@@ -101,7 +101,8 @@ public:
     // Connects and asks "SetLink"; when alive shows the exchange menu items.
     bool LinkMapInfo();
     // The GIS ended the conversation: unlinks and closes the window once no
-    // command runs (no "CloseGeo" is sent, nothing is asked).
+    // command runs, a changed drawing first offered for saving as on "Выход"
+    // (no "CloseGeo" is sent).
     void DdeMapInfoClose();
     GisLink &Link() { return *link_; }
     // The objects "В MapInfo" sends: the index of RGExport.
@@ -137,8 +138,8 @@ public:
     QAction *Action(const QString &name) const;
     QAbstractButton *Button(const QString &name) const;
     // Closes the window once no command runs (never inside its own handlers):
-    // unless the GIS ended the program, a drawing changed since it was last
-    // read or written is first offered for saving ("Сохранить изменения?").
+    // a drawing changed since it was last read or written is first offered
+    // for saving ("Сохранить изменения?"), also when the GIS ended the program.
     void RequestClose();
 
     // ---- state of the window
@@ -322,7 +323,6 @@ private:
     bool linked_ = false;
     bool closeApproved_ = false;
     bool closing_ = false;     // the close has been decided
-    bool closedByGis_ = false; // the GIS ended the conversation
     TPlanCanvas *canvas_ = nullptr;
     QFileDialog *openDialog_ = nullptr;
     QFileDialog *saveDialog_ = nullptr;

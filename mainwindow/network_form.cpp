@@ -388,6 +388,20 @@ void FreeNetworkForm()
     delete Form1.data();
 }
 
+namespace {
+
+// The window on top of the program's windows with the focus, also when the
+// user had minimised it.
+void BringToFront(TForm1 *w)
+{
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
 void MNSystemClick(TGeoForm &)
 {
     if (!Form1) {
@@ -395,10 +409,17 @@ void MNSystemClick(TGeoForm &)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeNetworkForm(); });
         PlaceInClientArea(Form1);
     }
-    Form1->show();
-    Form1->raise();
-    Form1->activateWindow();
-    Form1->FormShow();
+    BringToFront(Form1);
+    // The table is built with the window up, and a failure is reported over
+    // it rather than over the main window: a message of the main window
+    // gives the focus back to the (maximised) main window when it is closed,
+    // which then hides this window, and the user could not reach the tie
+    // mode the message asks for, nor "Сброс" or the grids. However the build
+    // ended, once its message is closed the window is on top again.
+    const QPointer<TForm1> w(Form1);
+    plat::RunCommand([w] { w->FormShow(); }, w);
+    if (w)
+        BringToFront(w);
 }
 
 } // namespace geodesy

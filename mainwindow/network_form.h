@@ -83,6 +83,8 @@ private:
 };
 
 // "Систему ходов": the one window, created on first use, shown and rebuilt.
+// A failure of the rebuild is reported over the window, and afterwards the
+// window is on top with the focus, as it is after a rebuild that succeeded.
 void MNSystemClick(TGeoForm &form);
 // The window if it was created (for tests and the end of the program).
 TForm1 *NetworkForm();

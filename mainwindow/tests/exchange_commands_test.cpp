@@ -186,6 +186,7 @@ TEST_F(ExchangeTest, UnlinkedCommands)
 
 TEST_F(ExchangeTest, HangUpMidExportEndsTheCommandThenCloses)
 {
+    plat::SetMessagePresenter(std::make_unique<Recorder>(&messages, "E:", "I:", "Q:", false));
     OpenLinked();
     form->show();
     gis.replies.insert("ApplayObj1;1", "ApplayObjOk");
@@ -203,9 +204,11 @@ TEST_F(ExchangeTest, HangUpMidExportEndsTheCommandThenCloses)
     EXPECT_FALSE(form.isNull()) << "still there when the command returns";
     EXPECT_TRUE(gis.log.contains("CloseObj")) << "the command ran to its end";
     EXPECT_FALSE(Params().FillEmpty);
+    EXPECT_TRUE(messages.isEmpty()) << "nothing asked while the command runs";
     Settle();
     EXPECT_TRUE(form.isNull());
     EXPECT_FALSE(gis.log.contains("CloseGeo"));
+    EXPECT_EQ(messages, QStringList{"Q:Сохранить изменения?"}) << "the objects made are offered for saving";
 }
 
 TEST_F(ExchangeTest, ImportFromTransferFile)

@@ -3,6 +3,7 @@
 #include "platform/testing/recording_presenter.h"
 #include "fake_gis_link.h"
 #include "form_controls.h"
+#include "sample_geo_file.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/geo_form.h"
 #include "survey/fields.h"
@@ -19,24 +20,6 @@
 using namespace geodesy;
 
 using Recorder = plat::RecordingPresenter;
-
-// A GEO file of two objects far from the origin: object 1, a closed
-// outline of three points, and object 2, a single point.
-inline void WriteSampleGeoFile(const QString &path)
-{
-    DrawingState src;
-    TGeoObj *a = src.NewObject(true);
-    for (auto [x, y] : {std::pair{6000000.0, 7400000.0}, {6000100.0, 7400000.0}, {6000100.0, 7400200.0}}) {
-        TGeoPoint *p = a->AddPoint();
-        p->X = x;
-        p->Y = y;
-    }
-    a->Closed = true;
-    TGeoObj *b = src.NewObject(true);
-    b->AddPoint()->X = 6000050.0;
-    b->DimGeo.back()->Y = 7400100.0;
-    WriteGeoFile(src, path.toStdString());
-}
 
 class FormTest : public ::testing::Test {
 protected:

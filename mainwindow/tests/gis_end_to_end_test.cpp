@@ -6,6 +6,9 @@
 #include "form_controls.h"
 #include "mainwindow/gis_exchange.h"
 #include "mainwindow/plan_canvas.h"
+#include "sample_geo_file.h"
+#include "survey/geo_file.h"
+#include "survey/ui/geo_file_dialogs.h"
 #include "survey/ui/radio_group.h"
 #include "survey/params.h"
 
@@ -21,7 +24,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -337,6 +344,7 @@ TEST_F(EndToEnd, AReplyThatNeverComesEndsTheCommand)
 TEST_F(EndToEnd, HangUpMidExport)
 {
     // Commands 1-3 are the start-up, 4 "SetLink", 5 the header, 6 the first point.
+    plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "E:", "I:", "Q:", false));
     OpenLinked("", {"--hangup-on", "6"});
     Object(1, stObject, {"1", "2", "3"});
     Object(2, stObject, {"1"});
@@ -344,9 +352,109 @@ TEST_F(EndToEnd, HangUpMidExport)
     EXPECT_FALSE(form.isNull()) << "the window outlives the command";
     EXPECT_TRUE(Params().ShowSeconds);
     EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }));
+    EXPECT_EQ(messages, QStringList{"Q:Сохранить изменения?"});
     const QStringList got = Requests();
     EXPECT_EQ(got.size(), 6);
     EXPECT_FALSE(got.contains("CloseGeo"));
+}
+
+TEST_F(EndToEnd, HangUpMidCommandOffersAChangedDrawingForSaving)
+{
+    plat::SetMessagePresenter(nullptr); // the real message boxes
+    // The user's drawing: an outline of three points and a single point.
+    const QString read = dir.filePath("участок.geo");
+    WriteSampleGeoFile(read);
+    const QString fixture = QStringLiteral(TEST_DATA "/transfer_closed_open.txt");
+    const QString saved = dir.filePath("сохранено.GEO");
+    struct Case {
+        const char *what;
+        bool take;   // "Взять из MapInfo" after "Чтение": the drawing has changed
+        int hangUp;  // the command the GIS hangs up on: the first point of the outline
+        bool answer; // "Да" to the question
+    };
+    const Case cases[] = {
+        {"the drawing as read", false, 6, false},
+        {"objects taken from the GIS, \"Да\"", true, 7, true},
+        {"objects taken from the GIS, \"Нет\"", true, 7, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(saved);
+        QFile::remove(LogPath());
+        Drawing() = DrawingState{};
+        // Commands 1-3 are the start-up, then "ApplayGeo" when taking,
+        // "SetLink" and the outline's header.
+        OpenLinked("", {"--hangup-on", QString::number(c.hangUp), "--transfer", fixture, "--transfer-dir",
+                        dir.filePath("transfer")});
+        SetGeoFileChoosers([&] { return QStringList{read}; }, nullptr);
+        Trigger("MNReadGeo");
+        SetGeoFileChoosers(nullptr, nullptr);
+        if (c.take)
+            Trigger("MNFromMapInfo");
+        ASSERT_EQ(Drawing().ObjList.size(), c.take ? 4u : 2u) << messages.join('|').toStdString();
+        for (const auto &o : Drawing().ObjList)
+            o->State = stObject;
+        QFileDialog *save = form->SaveDialog1();
+        save->setOption(QFileDialog::DontUseNativeDialog);
+        save->setDirectory(dir.path());
+
+        // Every dialog that comes up is noted and answered as the user would.
+        bool returned = false;        // the interrupted command has returned
+        bool askedAfterReturn = false;
+        QStringList asked;
+        QObject watcher;
+        QTimer poll(&watcher);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || w->property("seen").toBool())
+                return;
+            w->setProperty("seen", true);
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                asked << box->text();
+                askedAfterReturn = returned;
+                EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                QTest::mouseClick(box->button(c.answer ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+            } else if (w->windowTitle() == "Сохранить файл") {
+                asked << w->windowTitle();
+                auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setFocus();
+                name->setText(QStringLiteral("сохранено"));
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                ADD_FAILURE() << "unexpected dialog " << w->windowTitle().toStdString();
+                static_cast<QDialog *>(w)->reject();
+            }
+        });
+        poll.start(10);
+        Trigger("MNToMapInfo");
+        returned = true;
+        EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }, 60000));
+        poll.stop();
+
+        const QStringList got = Requests();
+        EXPECT_EQ(got.size(), c.hangUp) << got.join('|').toStdString();
+        EXPECT_FALSE(got.contains("CloseGeo"));
+        if (!c.take) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+        } else {
+            QStringList expected{"Сохранить изменения?"};
+            if (c.answer)
+                expected << "Сохранить файл";
+            EXPECT_EQ(asked, expected);
+            EXPECT_TRUE(askedAfterReturn) << "asked inside the interrupted command";
+        }
+        ASSERT_EQ(QFile::exists(saved), c.take && c.answer);
+        if (c.take && c.answer) {
+            DrawingState back;
+            ReadGeoFiles(back, {saved.toStdString()});
+            ASSERT_EQ(back.ObjList.size(), 4u) << "the two objects read and the two taken";
+            EXPECT_EQ(back.ObjList[0]->Count(), 3);
+            EXPECT_TRUE(back.ObjList[2]->Closed);
+            EXPECT_EQ(back.ObjList[2]->Point(1)->Y, 7400100.0);
+        }
+        plat::testing::StopStandinProcess(standin);
+    }
 }
 
 TEST_F(EndToEnd, InputAndCloseRequestsDuringAnExportWaitAreDropped)

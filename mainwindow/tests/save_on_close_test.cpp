@@ -224,21 +224,34 @@ TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
     }
 }
 
-TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksNothing)
+TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksOnlyAfterTheDrawingChanged)
 {
-    Answer(true);
-    LinkReplies();
-    FakeGisLink *link = nullptr;
-    gis.onRequest = [&](FakeGisLink &l, const QString &) { link = &l; };
-    Open("ZEM1");
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
-    ASSERT_TRUE(link);
-    AddPoint();
-    link->HangUp();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_EQ(gis.log.count("CloseGeo"), 0);
+    // The drawing read, then a point added or not; the GIS hangs up.
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a point added" : "as read");
+        Answer(false);
+        messages.clear();
+        gis.log.clear();
+        LinkReplies();
+        FakeGisLink *link = nullptr;
+        gis.onRequest = [&](FakeGisLink &l, const QString &) { link = &l; };
+        Open("ZEM1");
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        ASSERT_TRUE(link);
+        SetGeoFileChoosers([this] { return QStringList{file}; }, nullptr);
+        form->Action("MNReadGeo")->trigger();
+        SetGeoFileChoosers(nullptr, nullptr);
+        if (changed)
+            AddPoint();
+        link->HangUp();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
+        EXPECT_EQ(messages, changed ? QStringList{"Q:" + kQuestion} : QStringList{})
+            << messages.join('|').toStdString();
+        EXPECT_EQ(gis.log.count("CloseGeo"), 0);
+        EXPECT_TRUE(FilesWritten().isEmpty()) << "\"Нет\" writes nothing";
+        Drawing() = DrawingState{};
+    }
 }
 
 TEST_F(SaveOnCloseTest, CaptionFollowsTheActiveObjectAfterEveryCommand)

@@ -6,15 +6,20 @@
 #include "mainwindow/network_form.h"
 #include "mainwindow/plan_canvas.h"
 #include "survey/geo_file.h"
+#include "survey/tests/network_fixture.h"
 #include "survey/ui/tests/ui_test_support.h"
 #include "survey/ui/trap_form.h"
 
 #include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -165,6 +170,100 @@ TEST_F(WindowOrderTest, QuitClosesTheNetworkWindowToo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString() << " " << w->windowTitle().toStdString();
+}
+
+// Lets the event loop run what the last action left for it (queued calls,
+// activation events of the platform), then tells which window is active.
+QWidget *ActiveWindowOnceSettled()
+{
+    for (int round = 0; round < 3; ++round) {
+        bool reached = false;
+        QTimer::singleShot(0, qApp, [&reached] { reached = true; });
+        if (!QTest::qWaitFor([&reached] { return reached; }, 20000))
+            return nullptr;
+    }
+    return QApplication::activeWindow();
+}
+
+TEST_F(WindowOrderTest, NetworkWindowIsOnTopOnceItsMessageIsClosed)
+{
+    // Every traverse selected, as after a band drawn round the drawing.
+    struct Case {
+        const char *what;
+        std::function<void()> lay;
+        QString message; // empty: the table is built
+    };
+    const Case cases[] = {
+        {"every traverse a tie traverse: tie mode needed", [] {
+             TwoJunctions();
+             Drawing().ObjList[4]->Alfan = 80.0;
+         }, QString::fromStdString(TieModeHintText()) + "."},
+        {"a single traverse", [] {
+             OneJunction();
+             Drawing().ObjList.resize(1);
+         }, QString::fromUtf8(TooFewObjectsText) + "."},
+        {"no given direction", [] {
+             OneJunction();
+             for (const auto &o : Drawing().ObjList)
+                 o->Alfan = 0.0;
+         }, QString::fromUtf8(NoTieDirectionsText) + "."},
+        {"a network that is built", [] { OneJunction(); }, QString()},
+    };
+    plat::SetMessagePresenter(nullptr); // the real message box
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeNetworkForm();
+        delete form.data();
+        Drawing() = DrawingState{};
+        SetDefaultParams();
+        Params().RightAngles = true;
+        Open(QString());
+        c.lay();
+        SavedGeoContent() = GeoContentDigest(Drawing()); // nothing to save
+        form->show();                                     // maximised, as the program starts
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+        // Twice: the second time the user has gone back to the main window
+        // and runs the command again to get the window back.
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            if (run == 2) {
+                form->activateWindow(); // a click on the main window
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            }
+            QStringList shown;
+            QWidget *over = nullptr;
+            if (!c.message.isEmpty())
+                WhenModal([&](QWidget *w) {
+                    auto *box = qobject_cast<QMessageBox *>(w);
+                    ASSERT_TRUE(box) << w->windowTitle().toStdString();
+                    shown << box->text();
+                    over = box->parentWidget();
+                    // Closed as the user closes it: a click on its button.
+                    QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+                });
+            // "&Расчитать как ..." in the menu bar, then the item of its menu.
+            QMenuBar *bar = form->menuBar();
+            QAction *calc = form->Action("MNCalc");
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(calc).center());
+            QMenu *menu = calc->menu();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form->Action("MNSystem")).center());
+
+            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000));
+            TForm1 *network = NetworkForm();
+            ASSERT_TRUE(network);
+            EXPECT_EQ(shown, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(over, network) << "the message belongs to the network window";
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == network; }, 20000));
+            EXPECT_EQ(ActiveWindowOnceSettled(), network) << "the main window took the focus back";
+            EXPECT_TRUE(network->isVisible());
+            EXPECT_FALSE(network->isMinimized());
+            EXPECT_EQ(QGuiApplication::focusWindow(), network->windowHandle());
+        }
+    }
 }
 
 } // namespace
