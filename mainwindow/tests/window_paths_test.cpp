@@ -4,6 +4,7 @@
 // closed with a click on its button. The checks run once the event loop has
 // delivered what the command posted.
 #include "form_fixture.h"
+#include "point_table_menu.h"
 
 #include "mainwindow/plan_canvas.h"
 #include "survey/geo_edit.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -125,33 +125,6 @@ protected:
         QAction *action = form->Action(QString::fromLatin1(item));
         ASSERT_TRUE(action && action->isEnabled());
         ClickOn(popup, popup->actionGeometry(action).center());
-        Settle();
-    }
-    // The point table's menu opened by a right click on its current cell, and
-    // the item chosen.
-    static void ChooseFromTableMenu(TBrowser &table, QAction *item)
-    {
-        QWidget *cells = table.Grid()->viewport();
-        QPoint at = table.Grid()->visualRect(table.Grid()->currentIndex()).center();
-        if (QWidget *child = cells->childAt(at)) { // the cell editor
-            at = child->mapFrom(cells, at);
-            cells = child;
-        }
-        bool chosen = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            ASSERT_TRUE(item->isEnabled());
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-            chosen = true;
-        });
-        QPointer<QWidget> target(cells);
-        QTest::mousePress(cells, Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, cells->mapToGlobal(at));
-        QApplication::sendEvent(cells, &event);
-        if (target)
-            QTest::mouseRelease(target, Qt::RightButton, {}, at);
-        EXPECT_TRUE(chosen);
         Settle();
     }
     // A click on the plan at a ground point, with modifiers.
@@ -322,7 +295,8 @@ TEST_F(WindowPathsTest, PointTableShowsItsObjectAndRepaintsThePlan)
     const View aView = CurrentView();
     ASSERT_FALSE(Inside(plan, At(5000, 5000)));
 
-    ChooseFromTableMenu(*table, table->MNShowObj);
+    ChooseInTable(*table, table->MNShowObj);
+    Settle();
     EXPECT_EQ(d.ActiveObj, a) << "the active object is given back";
     const View bView = CurrentView();
     EXPECT_FALSE(bView == aView);
@@ -337,7 +311,8 @@ TEST_F(WindowPathsTest, PointTableShowsItsObjectAndRepaintsThePlan)
     Settle();
     ASSERT_TRUE(Drawn(5220, 5100)) << "the plan still shows the old place";
     ASSERT_FALSE(Drawn(5220, 5200));
-    ChooseFromTableMenu(*table, table->MNRefresh);
+    ChooseInTable(*table, table->MNRefresh);
+    Settle();
     EXPECT_TRUE(Drawn(5220, 5200));
     EXPECT_FALSE(Drawn(5220, 5100));
     EXPECT_TRUE(CurrentView() == bView) << "the view stays";
