@@ -35,10 +35,12 @@ bool IntersectCircles(DrawingState &drawing, double &X, double &Y)
             return false;
         const double u = (c1.r * c1.r + d * d - c2.r * c2.r) * 0.5 / d; // along the centre line
         const double h2 = c1.r * c1.r - u * u;
-        // Circles that touch may come out a rounding short of meeting.
-        if (h2 < -1e-9 * (c1.r * c1.r + d * d))
-            return false;
-        double h = std::sqrt(std::fabs(h2));
+        // Crossing circles give two points, one on each side of the centre
+        // line. Circles that fall short of meeting (apart, or one inside the
+        // other, as measured distances with small errors do) give their point
+        // on the centre line itself, u from this centre: the root of |h2|
+        // would put it off the line by about the root of r1 times the gap.
+        double h = h2 > 0.0 ? std::sqrt(h2) : 0.0;
         // The click to the left of the line from this centre to the next takes the left point.
         double w = DirAngle(X - c1.x, Y - c1.y) + 360.0 - DirAngle(dx, dy);
         while (w >= 360.0)

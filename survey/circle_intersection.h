@@ -6,6 +6,7 @@
 // centre, whose Fx, Fy lie on the circumference. Each circle is intersected
 // with the next one (the last with the first), on the side of the clicked
 // ground point (X, Y); X, Y become the mean of these intersections and every
-// circle is freed. False, with nothing changed, for fewer than two circles,
-// two circles on one centre or two that do not meet.
+// circle is freed. Two circles that do not meet intersect on the line of
+// their centres. False, with nothing changed, for fewer than two circles or
+// two circles on one centre.
 bool IntersectCircles(DrawingState &drawing, double &X, double &Y);

@@ -5,6 +5,7 @@
 #include "mainwindow/base_form.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/katalog.h"
+#include "point_table_menu.h"
 
 #include "platform/command.h"
 #include "platform/cp1251.h"
@@ -12,7 +13,6 @@
 #include "survey/params.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -142,43 +142,6 @@ protected:
         return t;
     }
 
-    // A right click on the table's current cell (on its cell editor when that
-    // is open); `inMenu` acts on the menu it opens.
-    static void RightClick(TBrowser &t, const std::function<void(QMenu &)> &inMenu)
-    {
-        QWidget *vp = t.Grid()->viewport();
-        QPoint at = t.Grid()->visualRect(t.Grid()->currentIndex()).center();
-        if (QWidget *child = vp->childAt(at)) {
-            at = child->mapFrom(vp, at);
-            vp = child;
-        }
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            opened = true;
-            inMenu(*menu);
-            if (menu->isVisible())
-                menu->close();
-        });
-        QPointer<QWidget> target(vp);
-        const QPoint global = vp->mapToGlobal(at);
-        QTest::mousePress(vp, Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
-        QApplication::sendEvent(vp, &event);
-        // The command may have replaced the cell editor that took the press.
-        if (target)
-            QTest::mouseRelease(target, Qt::RightButton, {}, at);
-        EXPECT_TRUE(opened);
-    }
-    // The menu item clicked.
-    static void Choose(TBrowser &t, QAction *item)
-    {
-        RightClick(t, [item](QMenu &menu) {
-            ASSERT_TRUE(item->isEnabled());
-            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
-        });
-    }
 };
 
 TEST_F(KatalogTest, AMissingFileIsCreatedAndShowsOneEmptyRow)
@@ -308,7 +271,7 @@ TEST_F(KatalogTest, IntoTheProjectFromAPointTableGoesBeforeItsCurrentPoint)
         QTest::mouseClick(k.Button4, Qt::LeftButton);
         k.close();
     });
-    Choose(*t, t->MNKatalog);
+    ChooseInTable(*t, t->MNKatalog);
     EXPECT_EQ(Names(*o), "P1 K3 K2 K1 P2 P3 ");
     EXPECT_EQ(t->Model()->rowCount(), 6);
     EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
@@ -328,7 +291,7 @@ TEST_F(KatalogTest, FromTheProjectWithAPointTableTakesTheParkedSelection)
         EXPECT_EQ(k.Kat->rowCount(), 1);
         k.close();
     });
-    Choose(*t, t->MNKatalog);
+    ChooseInTable(*t, t->MNKatalog);
 }
 
 TEST_F(KatalogTest, TheMenuHoldsTheFifteenCommandsInOrder)
@@ -338,7 +301,7 @@ TEST_F(KatalogTest, TheMenuHoldsTheFifteenCommandsInOrder)
     ASSERT_TRUE(qobject_cast<QLineEdit *>(t->Grid()->viewport()->childAt(
         t->Grid()->visualRect(t->Grid()->currentIndex()).center())));
     QStringList captions;
-    RightClick(*t, [&](QMenu &menu) {
+    RightClickTable(*t, [&](QMenu &menu) {
         for (QAction *a : menu.actions())
             captions << a->text();
     });
@@ -374,7 +337,7 @@ TEST_F(KatalogTest, DirAngleIsOfferedOnARecordNearAnEnd)
         Idle();
         TBrowser *t = Table(Object(c.pts), c.row);
         bool enabled = !c.enabled;
-        RightClick(*t, [&](QMenu &) { enabled = t->MNDirUgol->isEnabled(); });
+        RightClickTable(*t, [&](QMenu &) { enabled = t->MNDirUgol->isEnabled(); });
         EXPECT_EQ(enabled, c.enabled) << c.pts.size() << " entries, row " << c.row;
     }
 }
@@ -383,7 +346,7 @@ TEST_F(KatalogTest, DirAngleFromTheSecondRowTakesTheFirstPointOut)
 {
     TGeoObj *o = Object({{{0, 0}}, {{0, 100}}, {{50, 100}}, {{50, 200}}});
     TBrowser *t = Table(o, 1);
-    Choose(*t, t->MNDirUgol);
+    ChooseInTable(*t, t->MNDirUgol);
     EXPECT_DOUBLE_EQ(o->Alfan, 90);
     EXPECT_EQ(Names(*o), "P2 P3 P4 ");
     EXPECT_EQ(t->Model()->rowCount(), 3);
@@ -396,18 +359,18 @@ TEST_F(KatalogTest, CommandsOnTheRecordsFixTheRows)
     o->Point(0)->Ugol = 90;
     TBrowser *t = Table(o, 0);
 
-    Choose(*t, t->MNUnvert);
+    ChooseInTable(*t, t->MNUnvert);
     EXPECT_EQ(o->Point(0)->Ugol, 270);
-    Choose(*t, t->MNRenum);
+    ChooseInTable(*t, t->MNRenum);
     EXPECT_EQ(Names(*o), "1 _ 3 ");
-    Choose(*t, t->MNRound);
+    ChooseInTable(*t, t->MNRound);
     EXPECT_DOUBLE_EQ(o->Point(0)->X, 0.12);
     EXPECT_DOUBLE_EQ(o->Point(0)->Y, 0.38);
-    Choose(*t, t->MNRevers);
+    ChooseInTable(*t, t->MNRevers);
     EXPECT_EQ(Names(*o), "3 1 ");
     EXPECT_EQ(t->Model()->rowCount(), 2);
     t->MoveTo(0, 1);
-    Choose(*t, t->MNFirstActive);
+    ChooseInTable(*t, t->MNFirstActive);
     EXPECT_EQ(Names(*o), "1 3 ");
 }
 
@@ -427,7 +390,7 @@ TEST_F(KatalogTest, ChangeValuesOnTheSelectedCells)
 
     // OK without an operation changes nothing.
     WhenModal<QDialog>([](QDialog &d) { d.accept(); });
-    Choose(*t, t->MNChange);
+    ChooseInTable(*t, t->MNChange);
     EXPECT_EQ(o->Point(0)->X, 1);
 
     selectXY();
@@ -438,7 +401,7 @@ TEST_F(KatalogTest, ChangeValuesOnTheSelectedCells)
         QTest::keyClicks(t->EDChange, "2,5");
         d.accept();
     });
-    Choose(*t, t->MNChange);
+    ChooseInTable(*t, t->MNChange);
     EXPECT_EQ(o->Point(0)->X, 2.5);
     EXPECT_EQ(o->Point(0)->Y, 5);
     EXPECT_EQ(o->Point(1)->X, 7.5);
@@ -456,14 +419,14 @@ TEST_F(KatalogTest, BaseValuesTakeOnlyAWholeNumberOfSetUps)
             f.EDStativ->setText(QString::fromUtf8(text));
             f.accept();
         });
-        Choose(*t, t->MNStart);
+        ChooseInTable(*t, t->MNStart);
         EXPECT_EQ(o->Stativ, 4) << text;
     }
     WhenModal<TBaseForm>([](TBaseForm &f) {
         f.EDStativ->setText("7");
         f.accept();
     });
-    Choose(*t, t->MNStart);
+    ChooseInTable(*t, t->MNStart);
     EXPECT_EQ(o->Stativ, 7);
 }
 
@@ -471,7 +434,7 @@ TEST_F(KatalogTest, CloseBrowserClosesAfterItsCommand)
 {
     TGeoObj *o = Object({{{1, 2}}});
     QPointer<TBrowser> t = Table(o, 0);
-    Choose(*t, t->MNCloseBrowser);
+    ChooseInTable(*t, t->MNCloseBrowser);
     Idle();
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(o->Browser, nullptr);

@@ -834,6 +834,78 @@ TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)
     EXPECT_POINT(d.ObjList[1]->Point(0), 4, 3, 1e-9);
 }
 
+// Circles drawn with the mouse and given their radii in the radius field:
+// crossing circles meet on the side of the click; circles that fall a
+// centimetre short of meeting, apart or one inside the other, give the point
+// on the line of their centres, between them.
+TEST_F(PlanTest, CirclesThatFallShortOfMeetingGiveThePointOnTheLineOfTheCentres)
+{
+    struct Case {
+        const char *what;
+        double radius1, radius2;
+        double scale; // metres per pixel
+        int apart;    // pixels between the centres, due east
+        double distance, along, across; // the point from the first centre: along the centres, to the north
+    };
+    const Case cases[] = {
+        {"crossing", 50, 50, 0.5, 120, 60.0, 30.0, 40.0},
+        {"apart by 1 cm", 50, 50, 0.73, 137, 100.01, 50.005, 0.0},
+        {"the second inside the first, 1 cm short", 70, 19.99, 0.5, 100, 50.0, 70.003999, 0.0},
+    };
+    DrawingState &d = Drawing();
+    QLineEdit *radius = FormControl<QLineEdit>(form, "EDCircle");
+    const auto circleCount = [&d] {
+        return std::count_if(d.ObjList.begin(), d.ObjList.end(),
+                             [](const auto &o) { return o->Kind == okCircle && o->Count() == 1; });
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing().Clear();
+        Tool(FormControl<QToolButton>(form, "SBSelect"));
+        View(500, 0, c.scale);
+        const QPoint centres[] = {{100, 300}, {100 + c.apart, 300}};
+        Tool(FormControl<QToolButton>(form, "SBCircle"));
+        for (QPoint centre : centres) {
+            Press(centre);
+            Move(centre + QPoint(0, -20), Qt::LeftButton);
+            Release(centre + QPoint(0, -20));
+        }
+        ASSERT_EQ(circleCount(), 2);
+        TGeoObj *circles[] = {d.ObjList[0].get(), d.ObjList[1].get()};
+        const TGeoPoint c1 = *circles[0]->Point(0), c2 = *circles[1]->Point(0);
+        ASSERT_NEAR(std::hypot(c2.X - c1.X, c2.Y - c1.Y), c.distance, 1e-9);
+        ASSERT_NEAR(c2.X, c1.X, 1e-9);
+
+        // Each radius typed into the field while its circle is chosen.
+        for (int i = 0; i < 2; ++i) {
+            Tool(FormControl<QToolButton>(form, "SBSelect"));
+            Click(centres[i], Qt::LeftButton, Qt::ShiftModifier);
+            ASSERT_EQ(d.ActiveObj, circles[i]);
+            form->activateWindow();
+            QTest::mouseClick(radius, Qt::LeftButton, {}, radius->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return radius->hasFocus(); }, 10000));
+            QTest::keyClick(radius, Qt::Key_A, Qt::ControlModifier);
+            const double r = i == 0 ? c.radius1 : c.radius2;
+            QTest::keyClicks(radius, QString::number(r));
+            const TGeoPoint &centre = *circles[i]->Point(0);
+            ASSERT_NEAR(std::hypot(circles[i]->Fx - centre.X, circles[i]->Fy - centre.Y), r, 1e-9);
+        }
+
+        // A Shift click north of the centres.
+        Tool(FormControl<QToolButton>(form, "SBCircle"));
+        Click(QPoint(100 + c.apart / 2, 200), Qt::LeftButton, Qt::ShiftModifier);
+        Settle();
+        EXPECT_EQ(circleCount(), 0) << "no circle is left";
+        ASSERT_EQ(d.ObjList.size(), 2u) << "the point and the next empty circle";
+        const TGeoObj *point = d.ObjList.front().get();
+        EXPECT_EQ(point->Kind, okPlain);
+        ASSERT_EQ(point->Count(), 1);
+        EXPECT_POINT(point->Point(0), c1.X + c.across, c1.Y + c.along, 1e-6);
+        EXPECT_EQ(d.ActiveObj, d.ObjList.back().get());
+        EXPECT_EQ(d.ActiveObj->Kind, okCircle);
+    }
+}
+
 // A Ctrl click on a side of another object cuts that side with a line from
 // the last point: towards the click, along the last side ("Продолжить"), or
 // square to the side ("Перпендикуляр"); "Вставка в смежник" puts the point

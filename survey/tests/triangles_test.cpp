@@ -236,8 +236,6 @@ TEST_F(CirclesTest, NoPointWithoutAnIntersection)
     } cases[] = {
         {"one circle", {{0, 0, 5, 0}}},
         {"one centre", {{0, 0, 5, 0}, {0, 0, 3, 0}}},
-        {"apart", {{0, 0, 1, 0}, {8, 0, 8, 1}}},
-        {"one inside the other", {{0, 0, 10, 0}, {1, 0, 1, 1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +247,35 @@ TEST_F(CirclesTest, NoPointWithoutAnIntersection)
         EXPECT_EQ(x, 4);
         EXPECT_EQ(y, 10);
         EXPECT_EQ(Circles(), int(c.circles.size()));
+    }
+}
+
+// Circles that do not meet give the point on the line of their centres, u
+// from the first centre, whichever side the click is on.
+TEST_F(CirclesTest, CirclesThatDoNotMeetGiveThePointOnTheLineOfTheCentres)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::vector<double>> circles; // centre and a point on the circle
+        double x, y;
+    } cases[] = {
+        {"apart", {{0, 0, 1, 0}, {8, 0, 8, 1}}, 4, 0},
+        {"apart, radii 3 and 1", {{0, 0, 0, 3}, {0, 8, 0, 9}}, 0, 4.5},
+        // Far inside: the point lies well outside both circles.
+        {"the second inside the first", {{0, 0, 10, 0}, {1, 0, 1, 1}}, 50, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (double clickY : {10.0, -10.0}) {
+            Drawing() = DrawingState{};
+            for (const auto &k : c.circles)
+                Circle(k[0], k[1], k[2], k[3]);
+            double x = 4, y = clickY;
+            ASSERT_TRUE(IntersectCircles(Drawing(), x, y));
+            EXPECT_NEAR(x, c.x, 1e-12);
+            EXPECT_NEAR(y, c.y, 1e-12);
+            EXPECT_EQ(Circles(), 0);
+        }
     }
 }
 
