@@ -604,7 +604,7 @@ void WriteStripTable(const std::string &path, const StripTable &table, int recor
 bool ReadStripTable(const std::string &path, int recordSize, StripTable &table)
 {
     std::string data;
-    if (!plat::ReadRegularFile(path, data))
+    if (!plat::ReadRegularFile(path, data, MaxStripTableBytes(recordSize)))
         plat::ThrowInOut(path);
     return DecodeStripTable(data, recordSize, path, table);
 }

@@ -157,5 +157,11 @@ bool DecodeStripTable(std::string_view bytes, int recordSize, const std::string 
 
 // Writes the file atomically (the old one stays whole on failure).
 void WriteStripTable(const std::string &path, const StripTable &table, int recordSize);
-// Reads the file; false when it is empty.
+// Reads the file; false when it is empty. Every row of a table is a picket,
+// so a table holds at most MaxPickets rows after its first record; a larger
+// file is refused unread with the input-output error.
 bool ReadStripTable(const std::string &path, int recordSize, StripTable &table);
+inline constexpr size_t MaxStripTableBytes(int recordSize)
+{
+    return (1 + MaxPickets) * size_t(recordSize);
+}

@@ -433,4 +433,29 @@ TEST(RightOfWayFileTest, FilesAreWrittenAndReadBack)
     std::filesystem::remove_all(dir);
 }
 
+// A table of as many rows as the strip takes pickets reads; one row more is
+// refused, and the table given to the reader stays as it was.
+TEST(RightOfWayFileTest, AtMostATableOfMaxPicketsRowsIsRead)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "right_of_way_limit_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "LONG.GEO").string();
+    StripTable t = Table({}, {"0.0", "0.0", "0", "100.0", "0.0"});
+    t.Rows.assign(MaxPickets, Row("пк1", "10.0", "15.0"));
+    for (int size : {112, 111}) {
+        SCOPED_TRACE(size);
+        t.Rows.resize(MaxPickets);
+        WriteStripTable(path, t, size);
+        StripTable back;
+        ASSERT_TRUE(ReadStripTable(path, size, back));
+        EXPECT_EQ(back.Rows.size(), MaxPickets);
+        t.Rows.push_back(Row("пк2"));
+        WriteStripTable(path, t, size);
+        StripTable kept = Table({Row("пк7")});
+        EXPECT_EQ(plat::ErrorText([&] { ReadStripTable(path, size, kept); }), plat::InOutErrorText(path));
+        EXPECT_EQ(kept, Table({Row("пк7")}));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
