@@ -90,10 +90,10 @@ bool ChooseAndStream(QFileDialog &dialog, const QString &fileName, OpenFailure f
     return false;
 }
 
-// The frame of the field-book imports: one point set from one file, its
-// records parsed from the file as it is read.
-void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
-                    const std::function<std::vector<TGeoPoint>(const ByteSource &)> &parse)
+// The frame of the field-book imports: one point set from one file.
+// `read` enters the records into the new point set as the file is read.
+void ImportPointSetBy(TGeoForm &form, const QString &fileName, OpenFailure failure,
+                      const std::function<void(const ByteSource &, TGeoObj &)> &read)
 {
     TGeoObj *obj = nullptr;
     std::optional<WaitCursor> wait;
@@ -103,7 +103,7 @@ void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure
             wait.emplace();
             obj = BeginImportObj(Drawing());
             form.ToolButton(tmSelect)->setChecked(true);
-            AppendRecords(*obj, parse(source));
+            read(source, *obj);
         },
         [&obj] {
             if (obj)
@@ -111,24 +111,19 @@ void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure
         });
 }
 
+void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
+                    const std::function<std::vector<TGeoPoint>(const ByteSource &)> &parse)
+{
+    ImportPointSetBy(form, fileName, failure,
+                     [&parse](const ByteSource &source, TGeoObj &obj) { AppendRecords(obj, parse(source)); });
+}
+
 // The 2Ta5 forms: each record goes into the point set as it is read.
 void Import2Ta5(TGeoForm &form, Ta5Form ta5)
 {
-    TGeoObj *obj = nullptr;
-    std::optional<WaitCursor> wait;
-    ChooseAndStream(
-        *form.OpenDialog1(), QStringLiteral("*.*"), OpenFailure::Silent,
-        [&](const ByteSource &source) {
-            wait.emplace();
-            obj = BeginImportObj(Drawing());
-            form.ToolButton(tmSelect)->setChecked(true);
-            Parse2Ta5(source, ta5,
-                      [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
-        },
-        [&obj] {
-            if (obj)
-                EndImportObj(Drawing());
-        });
+    ImportPointSetBy(form, QStringLiteral("*.*"), OpenFailure::Silent, [ta5](const ByteSource &source, TGeoObj &obj) {
+        Parse2Ta5(source, ta5, [&obj](const TGeoPoint &p) { obj.DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
+    });
 }
 
 // Where the text import window puts its objects: new objects of the drawing,

@@ -72,6 +72,22 @@ std::string PicketName(double absolute, double step)
     return "пк" + plat::FormatFixed(n, 0) + "+" + plat::FormatFixed(tenths / 10.0, 1);
 }
 
+// Regular pickets i = first .. last (whole numbers) at chainages origin +
+// i x slope; more than MaxPickets in the list raise the overflow error.
+void AppendPickets(double first, double last, double origin, double slope, std::vector<Picket> &list)
+{
+    if (!(first <= last))
+        return;
+    if (!(last - first + 1.0 + double(list.size()) <= double(MaxPickets)))
+        plat::ThrowOverflow();
+    const size_t made = size_t(last - first) + 1;
+    for (size_t j = 0; j < made; ++j) {
+        Picket p;
+        p.Chainage = origin + (first + double(j)) * slope;
+        list.push_back(p);
+    }
+}
+
 // The regular pickets between two table rows (a, b) and (c, e), either of
 // which has a design chainage (b or e as given): Int(H /
 // Step) pickets at i x ratio + base, base starting at the first whole
@@ -107,16 +123,7 @@ void RegularPickets(double a, double b, double c, double e, double step, double 
         // All at one chainage: they merge into the last of them.
         first = last;
     }
-    if (!(first <= last))
-        return;
-    if (!(last - first + 1.0 + double(list.size()) <= double(MaxPickets)))
-        plat::ThrowOverflow();
-    const size_t made = size_t(last - first) + 1;
-    for (size_t j = 0; j < made; ++j) {
-        Picket p;
-        p.Chainage = origin + (first + double(j)) * slope;
-        list.push_back(p);
-    }
+    AppendPickets(first, last, origin, slope, list);
 }
 
 // The regular pickets between two table rows at relative chainages a < c
@@ -143,16 +150,7 @@ void WholePickets(double a, double c, double step, double absStart, double lo, d
         return;
     const double first = std::max(std::floor((absStart + a) / step) + 1.0, std::ceil((absStart + lo) / step));
     const double last = std::min(std::ceil((absStart + c) / step) - 1.0, std::floor((absStart + hi) / step));
-    if (!(first <= last))
-        return;
-    if (!(last - first + 1.0 + double(list.size()) <= double(MaxPickets)))
-        plat::ThrowOverflow();
-    const size_t made = size_t(last - first) + 1;
-    for (size_t j = 0; j < made; ++j) {
-        Picket p;
-        p.Chainage = (first + double(j)) * step - absStart;
-        list.push_back(p);
-    }
+    AppendPickets(first, last, -absStart, step, list);
 }
 
 } // namespace
