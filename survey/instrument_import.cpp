@@ -22,8 +22,9 @@ struct BadRecord {};
 class ZnStream {
 public:
     explicit ZnStream(std::string_view data) : d_(data) {}
-    // The stream of a source read a piece at a time (ReadWord's text is then
-    // valid only until the next read).
+    // The stream of a source read a piece at a time. Tokens are read as
+    // they come and never held whole, so a run without blanks or line ends
+    // costs no memory, however long.
     explicit ZnStream(PieceBuffer &pieces) : pieces_(&pieces) {}
 
     bool Eof() { return !Have(); }
@@ -56,60 +57,66 @@ public:
             ++p_;
     }
 
-    // A signed 32-bit integer.
+    // A signed 32-bit integer: the next token, all of which is read before
+    // one that is not such an integer abandons the record.
     int ReadInt()
     {
         while (Have() && Space(d_[p_]))
             ++p_;
-        size_t start = p_;
-        while (Have(&start) && !Space(d_[p_]))
-            ++p_;
-        const std::string_view tok = d_.substr(start, p_ - start);
-        size_t i = 0;
-        bool negative = false;
-        if (i < tok.size() && (tok[i] == '+' || tok[i] == '-'))
-            negative = tok[i++] == '-';
-        if (i == tok.size())
-            throw BadRecord{};
+        bool negative = false, digits = false, bad = false;
         long long v = 0;
-        for (; i < tok.size(); ++i) {
-            if (tok[i] < '0' || tok[i] > '9')
-                throw BadRecord{};
-            v = v * 10 + (tok[i] - '0');
-            if (v > 2147483648LL)
-                throw BadRecord{};
+        for (bool first = true; Have() && !Space(d_[p_]); first = false) {
+            const char c = d_[p_++];
+            if (first && (c == '+' || c == '-')) {
+                negative = c == '-';
+            } else if (c < '0' || c > '9') {
+                bad = true;
+            } else if (!bad) {
+                digits = true;
+                v = v * 10 + (c - '0');
+                bad = v > 2147483648LL;
+            }
         }
+        if (bad || !digits)
+            throw BadRecord{};
         v = negative ? -v : v;
         if (v > 2147483647LL)
             throw BadRecord{};
         return int(v);
     }
 
-    // Characters up to the next blank or line end (not consumed).
-    std::string_view ReadWord()
+    // The characters up to the next blank or line end, which are consumed:
+    // the first kWordKept of them (more than any name keeps), and in `hasZ`
+    // whether a "Z" is among them all.
+    static constexpr size_t kWordKept = 64;
+    std::string ReadWord(bool *hasZ = nullptr)
     {
-        size_t start = p_;
-        while (Have(&start) && !Space(d_[p_]))
-            ++p_;
-        return d_.substr(start, p_ - start);
+        std::string word;
+        bool z = false;
+        while (Have() && !Space(d_[p_])) {
+            const char c = d_[p_++];
+            z = z || c == 'Z';
+            if (word.size() < kWordKept)
+                word += c;
+        }
+        if (hasZ)
+            *hasZ = z;
+        return word;
     }
 
 private:
     static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     // True while a character is at p_, reading the next piece when the view
-    // is used up; the bytes from `*keep` on stay (and it moves with them).
-    bool Have(size_t *keep = nullptr)
+    // is used up.
+    bool Have()
     {
         if (p_ < d_.size())
             return true;
         if (!pieces_)
             return false;
-        const size_t used = keep ? std::min(*keep, p_) : p_;
-        pieces_->Use(used);
-        p_ -= used;
-        if (keep)
-            *keep -= used;
+        pieces_->Use(p_);
+        p_ = 0;
         const bool more = pieces_->More();
         d_ = pieces_->View();
         return more;
@@ -177,9 +184,9 @@ std::vector<TGeoPoint> ReadTa3M(ZnStream &s)
                     if (p.Line != 0.0)
                         out.push_back(p);
                 } else {
-                    // Kept: the stream may move on from the bytes it read.
-                    const std::string name(s.ReadWord());
-                    if (const size_t z = name.find('Z'); z != std::string_view::npos) {
+                    bool z = false;
+                    const std::string name = s.ReadWord(&z);
+                    if (z) {
                         // A station mark inside the name: the record ends here.
                         s.SetCurrent('Z');
                         continue;

@@ -319,12 +319,18 @@ TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
         << "text key";
 
     // The imports read a piece at a time: a file of zeros without a line end
-    // is read through and gives nothing.
+    // is read through and gives nothing. For the readers of numbers and names
+    // separated by blanks, the zeros also follow a point mark (one number
+    // or name as long as the file) and a station mark.
     const std::string large = (root / "large").string();
     MakeSparse(large, kLargeFile);
-    auto streamed = [&large](const std::function<size_t(const ByteSource &)> &parse) {
+    const std::string afterPoint = (root / "after point").string();
+    MakeSparse(afterPoint, kLargeFile, "N");
+    const std::string afterStation = (root / "after station").string();
+    MakeSparse(afterStation, kLargeFile, "Z 2 0 0 N");
+    auto streamed = [](const std::string &path, const std::function<size_t(const ByteSource &)> &parse) {
         return RunLimited(kLargeHeadroom, [&] {
-            plat::RegularFile file(large);
+            plat::RegularFile file(path);
             bool failed = false;
             const size_t n = parse(FileSource(file, failed));
             return failed ? std::string("failed") : Records(n);
@@ -365,9 +371,12 @@ TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
     };
     for (const auto &i : imports) {
         SCOPED_TRACE(i.name);
-        const std::string got = streamed(i.parse);
         // Topcon makes a record of every line, here the one line cut short.
-        EXPECT_EQ(got, Records(std::string(i.name) == "Topcon" ? 1 : 0));
+        EXPECT_EQ(streamed(large, i.parse), Records(std::string(i.name) == "Topcon" ? 1 : 0));
+        if (std::string(i.name) == "Ta3M" || std::string(i.name) == "2Ta5") {
+            for (const std::string &path : {afterPoint, afterStation})
+                EXPECT_EQ(streamed(path, i.parse), Records(0)) << path;
+        }
     }
 
     // The largest files of their forms read under the same limit.
