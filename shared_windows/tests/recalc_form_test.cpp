@@ -442,7 +442,7 @@ TEST_F(RecalcFileTest, TextKeyKeepsTheNumbersAndShowsTheKey)
     EXPECT_EQ(dialog->EDUslovno2->text(), "1.000000000") << "the text form keeps 8 decimals";
 }
 
-// The case: a zero-filled key file far larger than a key grid
+// A zero-filled key file far larger than a key grid
 // takes. It is refused before it is read, and the grid and the key shown
 // stay as they were.
 TEST_F(RecalcFileTest, AKeyFileLargerThanTheGridTakesIsRefused)
