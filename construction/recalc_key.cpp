@@ -345,6 +345,8 @@ KeyFile ParseTextKey(std::string_view text, const std::string &fileName)
             key.Scale = v[2];
             header = false;
         } else {
+            if (key.Rows.size() == MaxKeyRows)
+                plat::ThrowInOut(fileName);
             key.Rows.push_back(v);
         }
     }
@@ -372,10 +374,14 @@ KeyFile ReadKeyFile(const std::string &fileName)
     plat::RegularFile in(fileName);
     if (!in.IsOpen())
         throw plat::GeoError(kKeyOpenError);
+    const bool text = IsTextKeyName(fileName);
     std::string bytes;
-    if (!in.ReadAll(bytes))
+    if (!in.ReadAll(bytes, text ? MaxTextKeyBytes : MaxBinaryKeyBytes)) {
+        if (text)
+            plat::ThrowInOut(fileName);
         throw plat::GeoError(kKeyReadError);
-    return IsTextKeyName(fileName) ? ParseTextKey(bytes, fileName) : ParseBinaryKey(bytes);
+    }
+    return text ? ParseTextKey(bytes, fileName) : ParseBinaryKey(bytes);
 }
 
 void WriteKeyFile(const std::string &fileName, const KeyFile &key)

@@ -8,6 +8,7 @@
 // the recalculation window copies its cell texts in and out.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,6 +152,20 @@ struct KeyFile {
     std::vector<KeyValues> Rows;
 };
 
+// The most rows a key file gives the key grid. A key is found from a few
+// common points, and "Расчет" takes every pair of rows: 1000 rows make
+// half a million pairs, each a row of the report, which is as much as the
+// report can usefully show and the computation finish in a moment.
+inline constexpr size_t MaxKeyRows = 1000;
+// The longest line a text key's row takes: four numbers of at most 24
+// characters (17 significant digits with sign, point and exponent) each
+// with a blank before it, a margin for other writers' spacing, and CR LF.
+inline constexpr size_t MaxTextKeyLine = 128;
+// The largest key files of either form: the header and MaxKeyRows rows. A
+// larger file is refused before it is read.
+inline constexpr size_t MaxBinaryKeyBytes = 32 + 32 * MaxKeyRows;
+inline constexpr size_t MaxTextKeyBytes = (1 + MaxKeyRows) * MaxTextKeyLine;
+
 // Text form for names containing ".txt" or ".TXT", in these cases only.
 bool IsTextKeyName(std::string_view fileName);
 
@@ -165,12 +180,16 @@ std::string FormatBinaryKey(const KeyFile &key);
 // characters with 8 decimals, then each row right-aligned in 18 with 5
 // decimals. Reading takes four numbers separated by blanks from each line
 // and skips the rest of it; blank lines are skipped; a line with fewer than
-// four numbers raises the input/output error naming `fileName`.
+// four numbers, or more than MaxKeyRows rows, raises the input/output error
+// naming `fileName`.
 KeyFile ParseTextKey(std::string_view text, const std::string &fileName);
 std::string FormatTextKey(const KeyFile &key);
 
 // Whole files, the form chosen by the name. Reading: a file that cannot be
-// opened raises "Ошибка открытия файла". Writing replaces the file
+// opened raises "Ошибка открытия файла"; a file larger than its form's
+// limit (MaxBinaryKeyBytes, MaxTextKeyBytes) is refused unread, as a
+// binary file that cannot be read ("Ошибка чтения файла") or a text file
+// that cannot (the input/output error). Writing replaces the file
 // atomically; a binary file that cannot be created raises "Ошибка открытия
 // файла", every other failure the input/output error.
 KeyFile ReadKeyFile(const std::string &fileName);

@@ -6,7 +6,9 @@
 #include "survey/text_template.h"
 #include "platform/geo_error.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -58,6 +60,41 @@ struct CheckTarget : TextImportTarget {
     }
 };
 
+// The bytes handed out a few at a time, as a file read in small pieces.
+[[maybe_unused]] ByteSource Pieces(std::string_view in)
+{
+    return [in, at = size_t(0), turn = size_t(0)](char *buf, size_t max) mutable {
+        const size_t n = std::min({max, in.size() - at, turn++ % 5 + 1});
+        std::memcpy(buf, in.data() + at, n);
+        at += n;
+        return n;
+    };
+}
+
+// A reader fed a piece at a time gives what it gives on the whole file.
+[[maybe_unused]] void Same(const std::vector<TGeoPoint> &a, const std::vector<TGeoPoint> &b)
+{
+    if (a.size() != b.size())
+        __builtin_trap();
+    for (size_t i = 0; i < a.size(); ++i) {
+        const TGeoPoint &p = a[i], &q = b[i];
+        if (p.Nomer.bytes() != q.Nomer.bytes() || p.Ugol != q.Ugol || p.Line != q.Line || p.X != q.X ||
+            p.Y != q.Y || p.VertUgol != q.VertUgol || p.DeltaH != q.DeltaH || p.Otmetka != q.Otmetka)
+            __builtin_trap();
+    }
+}
+
+[[maybe_unused]] void Same(const std::vector<ImportedObject> &a, const std::vector<ImportedObject> &b)
+{
+    if (a.size() != b.size())
+        __builtin_trap();
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Closed != b[i].Closed)
+            __builtin_trap();
+        Same(a[i].Points, b[i].Points);
+    }
+}
+
 // Splits the input at its first byte 0 into two files.
 [[maybe_unused]] std::pair<std::string_view, std::string_view> TwoFiles(std::string_view in)
 {
@@ -76,27 +113,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (in.empty())
         return 0;
     const std::string_view rest = in.substr(1);
+    const size_t piece = uint8_t(in[0]) / 7 % 8 + 1;
     switch (uint8_t(in[0]) % 7) {
-    case 0: Check(ParseTC600(rest)); break;
-    case 1: Check(ParseTa3M(rest)); break;
-    case 2: Check(Parse3Ta5(rest)); break;
+    case 0: Check(ParseTC600(rest)); Same(ParseTC600(Pieces(rest), piece), ParseTC600(rest)); break;
+    case 1: Check(ParseTa3M(rest)); Same(ParseTa3M(Pieces(rest), piece), ParseTa3M(rest)); break;
+    case 2: Check(Parse3Ta5(rest)); Same(Parse3Ta5(Pieces(rest), piece), Parse3Ta5(rest)); break;
     case 3: Check(Parse2Ta5(rest, Ta5Form::Old)); break;
     case 4: Check(Parse2Ta5(rest, Ta5Form::New)); break;
     case 5: Check(Parse2Ta5(rest, Ta5Form::Five)); break;
-    default: Check(ParseSerselKin(rest)); break;
+    default: Check(ParseSerselKin(rest)); Same(ParseSerselKin(Pieces(rest), piece), ParseSerselKin(rest)); break;
     }
 #elif IMPORT_FUZZ_READER == 2 // survey-program files; the first byte picks the format
     if (in.empty())
         return 0;
     const std::string_view rest = in.substr(1);
+    const size_t piece = uint8_t(in[0]) / 3 % 8 + 1;
     switch (uint8_t(in[0]) % 3) {
     case 0: {
         const auto [top, abr] = TwoFiles(rest);
-        Check(ParseCredoOutlines(ParseCredoPoints(top), abr));
+        const std::vector<ImportedObject> whole = ParseCredoOutlines(ParseCredoPoints(top), abr);
+        Check(whole);
+        Same(ParseCredoOutlines(ParseCredoPoints(Pieces(top), piece), Pieces(abr), piece), whole);
         break;
     }
     case 1: Check(ParseTrimbleRec500(rest)); break;
-    default: Check(ParseTopconUser(rest)); break;
+    default: Check(ParseTopconUser(rest)); Same(ParseTopconUser(Pieces(rest), piece), ParseTopconUser(rest)); break;
     }
 #elif IMPORT_FUZZ_READER == 3 // a template file, then a text file scanned with it
     const auto [tplBytes, text] = TwoFiles(in);

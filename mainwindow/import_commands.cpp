@@ -65,75 +65,65 @@ void ReportOpenFailure(QFileDialog &dialog, const QString &name, OpenFailure fai
         plat::ShowMessage(QString::fromUtf8(OpenErrorText), dialog.parentWidget());
 }
 
-// The chosen file, read whole; false when cancelled or it cannot be opened.
-bool ChooseAndRead(QFileDialog &dialog, const QString &fileName, OpenFailure failure, QByteArray &data,
-                   QString *chosen = nullptr)
+// The chosen file (its name in `chosen`), opened to be read a piece at a
+// time by `read`, then `finish`; false when cancelled or it cannot be
+// opened or read to its end. Every import reads its file so: none holds a
+// file whole.
+bool ChooseAndStream(QFileDialog &dialog, const QString &fileName, OpenFailure failure,
+                     const std::function<void(const ByteSource &)> &read, const std::function<void()> &finish = {},
+                     QString *chosen = nullptr)
 {
     const QString name = ChooseImportFile(dialog, fileName);
     if (name.isEmpty())
         return false;
     if (chosen)
         *chosen = name;
-    if (ReadWholeFile(name, data))
+    plat::RegularFile file(LocalPath(name));
+    bool failed = !file.IsOpen();
+    if (!failed)
+        read(FileSource(file, failed));
+    if (finish)
+        finish();
+    if (!failed)
         return true;
     ReportOpenFailure(dialog, name, failure);
     return false;
 }
 
-// The chosen file, opened to be read a piece at a time by `read`; false when
-// cancelled or it cannot be opened or read to its end.
-bool ChooseAndStream(QFileDialog &dialog, const QString &fileName, OpenFailure failure,
-                     const std::function<void(const ByteSource &)> &read)
-{
-    const QString name = ChooseImportFile(dialog, fileName);
-    if (name.isEmpty())
-        return false;
-    plat::RegularFile file(QFile::encodeName(name).toStdString());
-    if (file.IsOpen()) {
-        bool failed = false;
-        read(FileSource(file, failed));
-        if (!failed)
-            return true;
-    }
-    ReportOpenFailure(dialog, name, failure);
-    return false;
-}
-
 // The frame of the field-book imports: one point set from one file.
-// `read` enters the records of the file's bytes into the new point set.
+// `read` enters the records into the new point set as the file is read.
 void ImportPointSetBy(TGeoForm &form, const QString &fileName, OpenFailure failure,
-                      const std::function<void(std::string_view, TGeoObj &)> &read)
-{
-    QByteArray data;
-    if (!ChooseAndRead(*form.OpenDialog1(), fileName, failure, data))
-        return;
-    WaitCursor wait;
-    TGeoObj *obj = BeginImportObj(Drawing());
-    form.ToolButton(tmSelect)->setChecked(true);
-    read(Bytes(data), *obj);
-    EndImportObj(Drawing());
-}
-
-void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
-                    const std::function<std::vector<TGeoPoint>(std::string_view)> &parse)
-{
-    ImportPointSetBy(form, fileName, failure, [&parse](std::string_view data, TGeoObj &obj) { AppendRecords(obj, parse(data)); });
-}
-
-// The 2Ta5 forms: the file read a piece at a time, each record into the
-// point set as it is read.
-void Import2Ta5(TGeoForm &form, Ta5Form ta5)
+                      const std::function<void(const ByteSource &, TGeoObj &)> &read)
 {
     TGeoObj *obj = nullptr;
     std::optional<WaitCursor> wait;
-    ChooseAndStream(*form.OpenDialog1(), QStringLiteral("*.*"), OpenFailure::Silent, [&](const ByteSource &source) {
-        wait.emplace();
-        obj = BeginImportObj(Drawing());
-        form.ToolButton(tmSelect)->setChecked(true);
-        Parse2Ta5(source, ta5, [obj](const TGeoPoint &p) { obj->DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
+    ChooseAndStream(
+        *form.OpenDialog1(), fileName, failure,
+        [&](const ByteSource &source) {
+            wait.emplace();
+            obj = BeginImportObj(Drawing());
+            form.ToolButton(tmSelect)->setChecked(true);
+            read(source, *obj);
+        },
+        [&obj] {
+            if (obj)
+                EndImportObj(Drawing());
+        });
+}
+
+void ImportPointSet(TGeoForm &form, const QString &fileName, OpenFailure failure,
+                    const std::function<std::vector<TGeoPoint>(const ByteSource &)> &parse)
+{
+    ImportPointSetBy(form, fileName, failure,
+                     [&parse](const ByteSource &source, TGeoObj &obj) { AppendRecords(obj, parse(source)); });
+}
+
+// The 2Ta5 forms: each record goes into the point set as it is read.
+void Import2Ta5(TGeoForm &form, Ta5Form ta5)
+{
+    ImportPointSetBy(form, QStringLiteral("*.*"), OpenFailure::Silent, [ta5](const ByteSource &source, TGeoObj &obj) {
+        Parse2Ta5(source, ta5, [&obj](const TGeoPoint &p) { obj.DimGeo.push_back(std::make_unique<TGeoPoint>(p)); });
     });
-    if (obj)
-        EndImportObj(Drawing());
 }
 
 // Where the text import window puts its objects: new objects of the drawing,
@@ -203,18 +193,18 @@ void SetImportFileChooser(ImportFileChooser chooser)
 
 void MNTC600Click(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, ParseTC600);
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](const ByteSource &source) { return ParseTC600(source); });
 }
 
 void MNTa3MClick(TGeoForm &form)
 {
     // The one field-book import that reports a file it cannot open.
-    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::InOut, ParseTa3M);
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::InOut, [](const ByteSource &source) { return ParseTa3M(source); });
 }
 
 void MN3Ta5Click(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, Parse3Ta5);
+    ImportPointSet(form, QStringLiteral("*.*"), OpenFailure::Silent, [](const ByteSource &source) { return Parse3Ta5(source); });
 }
 
 void MN2Ta5OldClick(TGeoForm &form)
@@ -234,26 +224,35 @@ void MN2Ta5Click(TGeoForm &form)
 
 void MNSerselClick(TGeoForm &form)
 {
-    ImportPointSet(form, QStringLiteral("*.KIN"), OpenFailure::Silent, ParseSerselKin);
+    ImportPointSet(form, QStringLiteral("*.KIN"), OpenFailure::Silent, [](const ByteSource &source) { return ParseSerselKin(source); });
 }
 
 void MNCredoClick(TGeoForm &form)
 {
-    QByteArray top;
+    std::vector<CredoPoint> points;
     QString name;
+    std::optional<WaitCursor> wait;
     // A point file that cannot be opened ends the command silently.
-    if (!ChooseAndRead(*form.OpenDialog1(), QStringLiteral("*.TOP"), OpenFailure::Silent, top, &name))
+    if (!ChooseAndStream(
+            *form.OpenDialog1(), QStringLiteral("*.TOP"), OpenFailure::Silent,
+            [&](const ByteSource &top) {
+                wait.emplace();
+                points = ParseCredoPoints(top);
+            },
+            {}, &name))
         return;
-    WaitCursor wait;
-    const std::vector<CredoPoint> points = ParseCredoPoints(Bytes(top));
     const QString abrName = FindIgnoringCase(QFile::decodeName(CredoOutlineName(LocalPath(name)).c_str()));
     if (abrName.isEmpty())
         return;
-    QByteArray abr;
-    if (!ReadWholeFile(abrName, abr))
+    plat::RegularFile abr(LocalPath(abrName));
+    bool failed = !abr.IsOpen();
+    std::vector<ImportedObject> outlines;
+    if (!failed)
+        outlines = ParseCredoOutlines(points, FileSource(abr, failed));
+    if (failed)
         plat::ThrowInOut(LocalPath(abrName));
     DrawingState &d = Drawing();
-    for (const ImportedObject &o : ParseCredoOutlines(points, Bytes(abr))) {
+    for (const ImportedObject &o : outlines) {
         TGeoObj *obj = d.NewObject(false);
         obj->Closed = o.Closed;
         AppendRecords(*obj, o.Points);
@@ -284,7 +283,7 @@ void TrimbleRec500Click(TGeoForm &form)
 void TopconUserClick(TGeoForm &form)
 {
     // The dialog offers no Topcon filter: it lists every file.
-    ImportPointSet(form, QString(), OpenFailure::Message, ParseTopconUser);
+    ImportPointSet(form, QString(), OpenFailure::Message, [](const ByteSource &source) { return ParseTopconUser(source); });
 }
 
 void MNTextClick(TGeoForm &form)

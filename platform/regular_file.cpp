@@ -1,5 +1,6 @@
 #include "regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -52,18 +53,35 @@ bool RegularFile::ReadAll(std::string &bytes, uint64_t limit)
 {
     if (fd_ < 0 || size_ > limit)
         return false;
+    bool whole = false;
+    return ReadPrefix(bytes, limit, whole) && whole;
+}
+
+bool RegularFile::ReadPrefix(std::string &bytes, uint64_t most, bool &whole)
+{
+    whole = false;
+    if (fd_ < 0)
+        return false;
     const size_t start = bytes.size();
     // The size is a hint only: a file may grow or shrink while it is read.
-    bytes.reserve(start + size_t(size_));
+    bytes.reserve(start + size_t(std::min(size_, most)));
     char block[65536];
     for (;;) {
-        const ssize_t n = Read(block, sizeof block);
+        const uint64_t held = bytes.size() - start;
+        // One byte beyond `most` tells whether the file goes on.
+        const uint64_t room = most - held;
+        const size_t want = room >= sizeof block ? sizeof block : size_t(room) + 1;
+        const ssize_t n = Read(block, want);
         if (n < 0)
             return false;
-        if (n == 0)
+        if (n == 0) {
+            whole = true;
             return true;
-        if (uint64_t(bytes.size() - start) + uint64_t(n) > limit)
-            return false;
+        }
+        if (held + uint64_t(n) > most) {
+            bytes.append(block, size_t(most - held));
+            return true;
+        }
         bytes.append(block, size_t(n));
     }
 }

@@ -32,8 +32,15 @@ public:
     // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
     ssize_t Read(void *data, size_t size);
     // Appends the rest of the file to `bytes`; false on a read error or when
-    // the file holds more than `limit` bytes.
+    // the file holds more than `limit` bytes. A file whose size is above the
+    // limit is refused before a byte is read; one that grows beyond it while
+    // it is read, once it has. Either way `bytes` never holds more than
+    // `limit` bytes of it, so a reader that states the largest file its form
+    // can hold holds at most that.
     bool ReadAll(std::string &bytes, uint64_t limit = std::numeric_limits<uint64_t>::max());
+    // Appends at most `most` bytes of the rest of the file to `bytes`;
+    // `whole` tells whether they reach the file's end. False on a read error.
+    bool ReadPrefix(std::string &bytes, uint64_t most, bool &whole);
 
 private:
     int fd_ = -1;

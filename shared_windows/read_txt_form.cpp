@@ -38,6 +38,9 @@ TReadTxt::FileChooser g_templateToRead;
 TReadTxt::FileChooser g_templateToWrite;
 
 constexpr int SampleLength = 1000; // a longer line is shown in pieces of this many bytes
+// The most samples a file gives, and the most of the file read for them.
+constexpr int MaxSamples = 10000;
+constexpr size_t MaxSampleBytes = size_t(MaxSamples) * (SampleLength + 2);
 
 // The captions of the quantities, in menu and grid-column order (columns 1..9).
 const char *const QuantityCaptions[9] = {
@@ -408,21 +411,42 @@ void TReadTxt::BitBtn6Click()
     BitBtn1->setEnabled(ComboBox1->Count() >= 2);
 }
 
+// The samples are read from the start of the file, MaxSamples of them at
+// most: they serve to build a template, and the import itself reads the
+// whole file a piece at a time, however large. A longer file loads its
+// first samples, and the message that the file was not read to its end
+// tells how many.
 void TReadTxt::LoadSamples(const QString &fileName)
 {
-    QByteArray data;
-    if (!ReadWholeFile(fileName, data)) {
-        plat::ShowMessage(QStringLiteral("Загружено %1 строк").arg(ComboBox1->Count()), this);
-        return;
+    plat::RegularFile file(QFile::encodeName(fileName).toStdString());
+    std::string data;
+    bool whole = false;
+    const bool read = file.ReadPrefix(data, MaxSampleBytes, whole);
+    if (read && !whole) {
+        // The line the prefix cuts is left out, unless it is the only one.
+        const size_t end = data.find_last_of("\r\n");
+        if (end != std::string::npos)
+            data.resize(end + 1);
     }
-    ForEachLine(Bytes(data), [this](std::string_view line) {
-        if (line.empty()) {
-            ComboBox1->AddSample(QString());
+    bool cut = read && !whole;
+    int added = 0;
+    auto add = [this, &added, &cut](const QString &sample) {
+        if (added == MaxSamples) {
+            cut = true;
             return;
         }
-        for (size_t start = 0; start < line.size(); start += SampleLength)
-            ComboBox1->AddSample(BytesToText(line.substr(start, SampleLength)));
-    });
+        ComboBox1->AddSample(sample);
+        ++added;
+    };
+    if (read)
+        ForEachLine(std::string_view(data), [&add](std::string_view line) {
+            if (line.empty())
+                add(QString());
+            for (size_t start = 0; start < line.size(); start += SampleLength)
+                add(BytesToText(line.substr(start, SampleLength)));
+        });
+    if (!read || cut)
+        plat::ShowMessage(QStringLiteral("Загружено %1 строк").arg(ComboBox1->Count()), this);
 }
 
 // "новый шаблон": the selection becomes the sample record and a new mask of
@@ -572,10 +596,10 @@ void TReadTxt::BitBtn1Click()
     const QString name = g_templateToRead ? g_templateToRead() : ChooseOpen(this, QStringLiteral("*.TPL"), 0, false);
     if (name.isEmpty())
         return;
-    QByteArray data;
-    if (!ReadWholeFile(name, data))
-        throw plat::GeoError("Ошибка открытия файла");
-    SetTemplate(ReadTemplateFile(Bytes(data)));
+    std::string data;
+    if (!ReadWholeFile(name, data, MaxTemplateBytes))
+        throw plat::GeoError(kTemplateOpenError);
+    SetTemplate(ReadTemplateFile(data));
     SG->setCurrentCell(0, 0);
     FormResize();
 }

@@ -4,27 +4,19 @@
 #include "platform/regular_file.h"
 #include "survey/text_lines.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// False when the file is not a regular file, cannot be opened or cannot be
-// read to its end.
-inline bool ReadWholeFile(const QString &name, QByteArray &data)
+// The whole file in `data`; false when it is not a regular file, cannot be
+// opened or read to its end, or holds more than `limit` bytes (a file whose
+// size shows it is refused before it is read).
+inline bool ReadWholeFile(const QString &name, std::string &data, uint64_t limit)
 {
-    std::string bytes;
-    if (!plat::ReadRegularFile(QFile::encodeName(name).toStdString(), bytes))
-        return false;
-    data = QByteArray(bytes.data(), qsizetype(bytes.size()));
-    return true;
-}
-
-inline std::string_view Bytes(const QByteArray &data)
-{
-    return std::string_view(data.constData(), size_t(data.size()));
+    return plat::ReadRegularFile(QFile::encodeName(name).toStdString(), data, limit);
 }
 
 // The bytes of a regular file a piece at a time; a read error ends them and

@@ -63,19 +63,37 @@ Row ReadLine(std::string_view line)
     return row;
 }
 
-std::vector<Row> ReadCatalogue(std::string_view bytes)
+namespace {
+
+// Calls `f` for every non-empty line.
+template <class F>
+void ForEachNonEmptyLine(std::string_view bytes, F &&f)
 {
-    std::vector<Row> rows;
     while (!bytes.empty()) {
         const size_t end = bytes.find_first_of("\r\n");
         const std::string_view line = bytes.substr(0, end);
         if (!line.empty())
-            rows.push_back(ReadLine(line));
+            f(line);
         if (end == std::string_view::npos)
             break;
         // CR LF, a lone LF and a lone CR all end a line.
         bytes.remove_prefix(end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1));
     }
+}
+
+} // namespace
+
+std::vector<Row> ReadCatalogue(std::string_view bytes)
+{
+    std::vector<Row> rows;
+    ForEachNonEmptyLine(bytes, [&rows](std::string_view line) { rows.push_back(ReadLine(line)); });
+    return rows;
+}
+
+size_t CatalogueRows(std::string_view bytes)
+{
+    size_t rows = 0;
+    ForEachNonEmptyLine(bytes, [&rows](std::string_view) { ++rows; });
     return rows;
 }
 
@@ -141,7 +159,7 @@ std::vector<Row> LoadCatalogue(const std::string &path)
         return {};
     }
     std::string bytes;
-    if (!file.ReadAll(bytes))
+    if (!file.ReadAll(bytes, MaxFileBytes) || CatalogueRows(bytes) > MaxRows)
         plat::ThrowInOut(path);
     return ReadCatalogue(bytes);
 }

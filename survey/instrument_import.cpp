@@ -22,8 +22,9 @@ struct BadRecord {};
 class ZnStream {
 public:
     explicit ZnStream(std::string_view data) : d_(data) {}
-    // The stream of a source read a piece at a time (ReadWord's text is then
-    // valid only until the next read).
+    // The stream of a source read a piece at a time. Tokens are read as
+    // they come and never held whole, so a run without blanks or line ends
+    // costs no memory, however long.
     explicit ZnStream(PieceBuffer &pieces) : pieces_(&pieces) {}
 
     bool Eof() { return !Have(); }
@@ -56,60 +57,66 @@ public:
             ++p_;
     }
 
-    // A signed 32-bit integer.
+    // A signed 32-bit integer: the next token, all of which is read before
+    // one that is not such an integer abandons the record.
     int ReadInt()
     {
         while (Have() && Space(d_[p_]))
             ++p_;
-        size_t start = p_;
-        while (Have(&start) && !Space(d_[p_]))
-            ++p_;
-        const std::string_view tok = d_.substr(start, p_ - start);
-        size_t i = 0;
-        bool negative = false;
-        if (i < tok.size() && (tok[i] == '+' || tok[i] == '-'))
-            negative = tok[i++] == '-';
-        if (i == tok.size())
-            throw BadRecord{};
+        bool negative = false, digits = false, bad = false;
         long long v = 0;
-        for (; i < tok.size(); ++i) {
-            if (tok[i] < '0' || tok[i] > '9')
-                throw BadRecord{};
-            v = v * 10 + (tok[i] - '0');
-            if (v > 2147483648LL)
-                throw BadRecord{};
+        for (bool first = true; Have() && !Space(d_[p_]); first = false) {
+            const char c = d_[p_++];
+            if (first && (c == '+' || c == '-')) {
+                negative = c == '-';
+            } else if (c < '0' || c > '9') {
+                bad = true;
+            } else if (!bad) {
+                digits = true;
+                v = v * 10 + (c - '0');
+                bad = v > 2147483648LL;
+            }
         }
+        if (bad || !digits)
+            throw BadRecord{};
         v = negative ? -v : v;
         if (v > 2147483647LL)
             throw BadRecord{};
         return int(v);
     }
 
-    // Characters up to the next blank or line end (not consumed).
-    std::string_view ReadWord()
+    // The characters up to the next blank or line end, which are consumed:
+    // the first kWordKept of them (more than any name keeps), and in `hasZ`
+    // whether a "Z" is among them all.
+    static constexpr size_t kWordKept = 64;
+    std::string ReadWord(bool *hasZ = nullptr)
     {
-        size_t start = p_;
-        while (Have(&start) && !Space(d_[p_]))
-            ++p_;
-        return d_.substr(start, p_ - start);
+        std::string word;
+        bool z = false;
+        while (Have() && !Space(d_[p_])) {
+            const char c = d_[p_++];
+            z = z || c == 'Z';
+            if (word.size() < kWordKept)
+                word += c;
+        }
+        if (hasZ)
+            *hasZ = z;
+        return word;
     }
 
 private:
     static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     // True while a character is at p_, reading the next piece when the view
-    // is used up; the bytes from `*keep` on stay (and it moves with them).
-    bool Have(size_t *keep = nullptr)
+    // is used up.
+    bool Have()
     {
         if (p_ < d_.size())
             return true;
         if (!pieces_)
             return false;
-        const size_t used = keep ? std::min(*keep, p_) : p_;
-        pieces_->Use(used);
-        p_ -= used;
-        if (keep)
-            *keep -= used;
+        pieces_->Use(p_);
+        p_ = 0;
         const bool more = pieces_->More();
         d_ = pieces_->View();
         return more;
@@ -146,12 +153,13 @@ void SetFromSlope(TGeoPoint &p, double slopeMm)
 
 // ---------------------------------------------------------------- Ta3M
 
-std::vector<TGeoPoint> ParseTa3M(std::string_view data)
+namespace {
+
+std::vector<TGeoPoint> ReadTa3M(ZnStream &s)
 {
     // Marks: "N" a point, "Z" or the byte 8B a station.
     static constexpr std::string_view pointMarks{"NZ\x8B", 3};
     std::vector<TGeoPoint> out;
-    ZnStream s(data);
     int mode = 0;
     // The station's orientation direction, subtracted from the directions of
     // its points when the station is not in mode 1: the last integer of the
@@ -176,8 +184,9 @@ std::vector<TGeoPoint> ParseTa3M(std::string_view data)
                     if (p.Line != 0.0)
                         out.push_back(p);
                 } else {
-                    const std::string_view name = s.ReadWord();
-                    if (const size_t z = name.find('Z'); z != std::string_view::npos) {
+                    bool z = false;
+                    const std::string name = s.ReadWord(&z);
+                    if (z) {
                         // A station mark inside the name: the record ends here.
                         s.SetCurrent('Z');
                         continue;
@@ -214,6 +223,21 @@ std::vector<TGeoPoint> ParseTa3M(std::string_view data)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::vector<TGeoPoint> ParseTa3M(std::string_view data)
+{
+    ZnStream s(data);
+    return ReadTa3M(s);
+}
+
+std::vector<TGeoPoint> ParseTa3M(const ByteSource &source, size_t piece)
+{
+    PieceBuffer pieces(source, piece);
+    ZnStream s(pieces);
+    return ReadTa3M(s);
 }
 
 // ---------------------------------------------------------------- 2Ta5
@@ -320,83 +344,107 @@ double Number(std::string_view text)
 
 } // namespace
 
-std::vector<TGeoPoint> ParseTC600(std::string_view data)
-{
-    const std::vector<std::string_view> lines = SplitLines(data);
-    std::vector<TGeoPoint> out;
-    std::string orientationName;
-    // Values of the last point block, kept for a block that lacks them. The
-    // point code, the prism height and the station's numbers are not stored.
-    double rth = 0.0, rtv = 0.0, rtd = 0.0;
-    size_t i = 0;
-    // The next line of a block when it carries the expected code; otherwise
-    // the block ends and that line is taken again as the start of the next.
-    auto next = [&](std::string_view expected) -> std::optional<Tc600Line> {
-        if (i >= lines.size())
-            return std::nullopt;
-        const Tc600Line l = ReadTc600Line(lines[i]);
-        if (l.code != expected)
-            return std::nullopt;
-        ++i;
-        return l;
-    };
-    while (i < lines.size()) {
-        const Tc600Line head = ReadTc600Line(lines[i++]);
-        if (head.code == "STA") {
-            static constexpr std::string_view order[] = {"STS", "STC", "INH", "TMP", "PRS", "PPM", "PSM"};
-            std::string stationName;
-            for (std::string_view expected : order) {
-                const std::optional<Tc600Line> line = next(expected);
-                if (!line)
-                    break;
-                const Tc600Line &l = *line;
-                if (!l.value) {
-                    if (expected == "STC")
-                        continue; // the previous orientation name stays
-                    break;        // the block is abandoned
-                }
-                if (expected == "STS")
-                    stationName = std::string(*l.value);
-                else if (expected == "STC")
-                    orientationName = std::string(*l.value);
-                else if (expected == "PSM") {
-                    out.push_back(Named(stationName));
-                    out.insert(out.begin(), Named(orientationName));
-                }
+namespace {
+
+// The TC600 lines one at a time. A block's lines must carry the codes of
+// its order; a line with another code ends the block and is taken again as
+// the start of the next.
+class Tc600Reader {
+public:
+    void Line(std::string_view text)
+    {
+        const Tc600Line l = ReadTc600Line(text);
+        if (order_) {
+            if (l.code == order_[step_]) {
+                Take(l);
+                return;
             }
-        } else if (head.code == "PPT") {
-            static constexpr std::string_view order[] = {"PPD", "PPC", "PPH", "RTH", "RTV", "RTD"};
-            std::string name;
-            for (std::string_view expected : order) {
-                const std::optional<Tc600Line> line = next(expected);
-                if (!line)
-                    break;
-                const Tc600Line &l = *line;
-                if (expected == "PPD") {
-                    name = l.value ? std::string(*l.value) : std::string();
-                    continue;
-                }
-                if (!l.value && expected != "RTD")
-                    continue; // the previous point block's value stays
-                if (expected == "PPC" || expected == "PPH")
-                    continue;
-                if (expected == "RTH")
-                    rth = DotAngleToDeg(TrimBlanks(*l.value));
-                else if (expected == "RTV")
-                    rtv = DotAngleToDeg(TrimBlanks(*l.value));
-                else {
-                    if (l.value)
-                        rtd = Number(*l.value);
-                    TGeoPoint p = Named(name);
-                    p.Ugol = rth;
-                    p.VertUgol = 90.0 - rtv;
-                    p.Line = std::fabs(std::cos(p.VertUgol * DegToRad) * rtd);
-                    out.push_back(p);
-                }
-            }
+            order_ = nullptr;
+        }
+        if (l.code == "STA") {
+            Start(kStation);
+            stationName_.clear();
+        } else if (l.code == "PPT") {
+            Start(kPoint);
+            name_.clear();
         }
     }
-    return out;
+
+    std::vector<TGeoPoint> out;
+
+private:
+    static constexpr std::string_view kStation[] = {"STS", "STC", "INH", "TMP", "PRS", "PPM", "PSM"};
+    static constexpr std::string_view kPoint[] = {"PPD", "PPC", "PPH", "RTH", "RTV", "RTD"};
+
+    template <size_t N>
+    void Start(const std::string_view (&order)[N])
+    {
+        order_ = order;
+        size_ = N;
+        step_ = 0;
+    }
+
+    void Take(const Tc600Line &l)
+    {
+        const std::string_view expected = order_[step_];
+        if (order_ == kStation) {
+            if (!l.value) {
+                if (expected != "STC")
+                    order_ = nullptr; // the block is abandoned
+                // a missing STC: the previous orientation name stays
+            } else if (expected == "STS") {
+                stationName_ = std::string(*l.value);
+            } else if (expected == "STC") {
+                orientationName_ = std::string(*l.value);
+            } else if (expected == "PSM") {
+                out.push_back(Named(stationName_));
+                out.insert(out.begin(), Named(orientationName_));
+            }
+        } else if (expected == "PPD") {
+            name_ = l.value ? std::string(*l.value) : std::string();
+        } else if (!l.value && expected != "RTD") {
+            // the previous point block's value stays
+        } else if (expected == "RTH") {
+            rth_ = DotAngleToDeg(TrimBlanks(*l.value));
+        } else if (expected == "RTV") {
+            rtv_ = DotAngleToDeg(TrimBlanks(*l.value));
+        } else if (expected == "RTD") {
+            if (l.value)
+                rtd_ = Number(*l.value);
+            TGeoPoint p = Named(name_);
+            p.Ugol = rth_;
+            p.VertUgol = 90.0 - rtv_;
+            p.Line = std::fabs(std::cos(p.VertUgol * DegToRad) * rtd_);
+            out.push_back(p);
+        }
+        // The point code and the prism height are not stored.
+        if (order_ && ++step_ == size_)
+            order_ = nullptr;
+    }
+
+    const std::string_view *order_ = nullptr; // the block's codes; none outside a block
+    size_t size_ = 0;
+    size_t step_ = 0;                         // the code the next line must carry
+    std::string stationName_, orientationName_, name_;
+    // Values of the last point block, kept for a block that lacks them. The
+    // station's numbers are not stored.
+    double rth_ = 0.0, rtv_ = 0.0, rtd_ = 0.0;
+};
+
+} // namespace
+
+std::vector<TGeoPoint> ParseTC600(std::string_view data)
+{
+    Tc600Reader r;
+    ForEachLine(data, [&r](std::string_view line) { r.Line(line); });
+    return std::move(r.out);
+}
+
+std::vector<TGeoPoint> ParseTC600(const ByteSource &source, size_t piece)
+{
+    Tc600Reader r;
+    ForEachLine(source, [&r](std::string_view line) { r.Line(line); }, piece);
+    return std::move(r.out);
 }
 
 // ---------------------------------------------------------------- 3Ta5
@@ -437,10 +485,13 @@ int StrictInt(std::string_view text)
 
 } // namespace
 
-std::vector<TGeoPoint> Parse3Ta5(std::string_view data)
+namespace {
+
+template <class Lines>
+std::vector<TGeoPoint> Read3Ta5(Lines &&forEachLine)
 {
     std::vector<TGeoPoint> out;
-    ForEachLine(data, [&out](std::string_view line) {
+    forEachLine([&out](std::string_view line) {
         const std::string_view code = Ta5Field(line, 1);
         try {
             if (code == "0010" || code == "1100") {
@@ -466,13 +517,28 @@ std::vector<TGeoPoint> Parse3Ta5(std::string_view data)
     return out;
 }
 
+} // namespace
+
+std::vector<TGeoPoint> Parse3Ta5(std::string_view data)
+{
+    return Read3Ta5([data](auto &&line) { ForEachLine(data, line); });
+}
+
+std::vector<TGeoPoint> Parse3Ta5(const ByteSource &source, size_t piece)
+{
+    return Read3Ta5([&source, piece](auto &&line) { ForEachLine(source, line, piece); });
+}
+
 // ---------------------------------------------------------------- Sersel
 
-std::vector<TGeoPoint> ParseSerselKin(std::string_view data)
+namespace {
+
+template <class Lines>
+std::vector<TGeoPoint> ReadSerselKin(Lines &&forEachLine)
 {
     std::vector<TGeoPoint> out;
     bool failed = false;
-    ForEachLine(data, [&](std::string_view line) {
+    forEachLine([&](std::string_view line) {
         if (failed)
             return;
         const size_t gll = line.find("GLL,");
@@ -495,6 +561,18 @@ std::vector<TGeoPoint> ParseSerselKin(std::string_view data)
         }
     });
     return out;
+}
+
+} // namespace
+
+std::vector<TGeoPoint> ParseSerselKin(std::string_view data)
+{
+    return ReadSerselKin([data](auto &&line) { ForEachLine(data, line); });
+}
+
+std::vector<TGeoPoint> ParseSerselKin(const ByteSource &source, size_t piece)
+{
+    return ReadSerselKin([&source, piece](auto &&line) { ForEachLine(source, line, piece); });
 }
 
 // ---------------------------------------------------------------- framing

@@ -14,14 +14,20 @@
 #include <string_view>
 #include <vector>
 
+// Each parser reads either the bytes of a whole file or a source read a
+// piece at a time (a large file is never held whole).
+
 // Leica TC600 coded lines ("STA" station blocks, "PPT" point blocks).
 std::vector<TGeoPoint> ParseTC600(std::string_view data);
+std::vector<TGeoPoint> ParseTC600(const ByteSource &source, size_t piece = ReadPieceBytes);
 
 // The tacheometer stream of "Z" (or byte 8B) station marks and "N" points.
 std::vector<TGeoPoint> ParseTa3M(std::string_view data);
+std::vector<TGeoPoint> ParseTa3M(const ByteSource &source, size_t piece = ReadPieceBytes);
 
 // Fixed-width 3Ta5 lines of 12-character fields with record codes.
 std::vector<TGeoPoint> Parse3Ta5(std::string_view data);
+std::vector<TGeoPoint> Parse3Ta5(const ByteSource &source, size_t piece = ReadPieceBytes);
 
 // The three forms of "Z" station and "N" point records of the 2Ta5.
 enum class Ta5Form {
@@ -39,6 +45,7 @@ void Parse2Ta5(const ByteSource &source, Ta5Form form, const std::function<void(
 
 // Sersel "*.KIN" position lines: "GLL," ... ",N," ... ",E," ... ",M".
 std::vector<TGeoPoint> ParseSerselKin(std::string_view data);
+std::vector<TGeoPoint> ParseSerselKin(const ByteSource &source, size_t piece = ReadPieceBytes);
 
 // A new point set (kind 4, numbered as read from a file) that becomes the
 // active object, with the select tool chosen.

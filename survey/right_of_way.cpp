@@ -72,7 +72,24 @@ std::string PicketName(double absolute, double step)
     return "пк" + plat::FormatFixed(n, 0) + "+" + plat::FormatFixed(tenths / 10.0, 1);
 }
 
-// The regular pickets between two table rows (a, b) and (c, e): Int(H /
+// Regular pickets i = first .. last (whole numbers) at chainages origin +
+// i x slope; more than MaxPickets in the list raise the overflow error.
+void AppendPickets(double first, double last, double origin, double slope, std::vector<Picket> &list)
+{
+    if (!(first <= last))
+        return;
+    if (!(last - first + 1.0 + double(list.size()) <= double(MaxPickets)))
+        plat::ThrowOverflow();
+    const size_t made = size_t(last - first) + 1;
+    for (size_t j = 0; j < made; ++j) {
+        Picket p;
+        p.Chainage = origin + (first + double(j)) * slope;
+        list.push_back(p);
+    }
+}
+
+// The regular pickets between two table rows (a, b) and (c, e), either of
+// which has a design chainage (b or e as given): Int(H /
 // Step) pickets at i x ratio + base, base starting at the first whole
 // interval after a and growing by Step. Only those that can reach the
 // interval [lo, hi] are made: the others would be dropped with no effect on
@@ -106,16 +123,34 @@ void RegularPickets(double a, double b, double c, double e, double step, double 
         // All at one chainage: they merge into the last of them.
         first = last;
     }
-    if (!(first <= last))
+    AppendPickets(first, last, origin, slope, list);
+}
+
+// The regular pickets between two table rows at relative chainages a < c
+// when neither has a design chainage: one at every whole multiple of Step of
+// the absolute chainage (AbsStart + relative) that lies strictly between
+// them, so that the pickets stand where the route's own pickets are,
+// whichever rows the table holds. Counting from a row instead (as with a
+// design chainage) misses a picket after a row that lies between pickets and
+// shifts all of them when AbsStart is not a whole number of intervals; where
+// the rows lie on whole pickets both give the same pickets.
+//
+// "Strictly" is exact. A row that rounding put a hair below a picket (a
+// row at 299.9999999 with the picket at 300) gets the picket after it, as it
+// did when counting from the row, and the two merge as any pickets closer
+// than kTolerance do: the picket stands at its exact place with the row's
+// widths, under the name the row would have had (names are rounded to a
+// tenth, so anything within kTolerance / 2 names the same picket). No
+// tolerance at this step keeps that result. Only the pickets that can reach
+// [lo, hi] are made.
+void WholePickets(double a, double c, double step, double absStart, double lo, double hi,
+                  std::vector<Picket> &list)
+{
+    if (!(step > 0.0) || !(c > a))
         return;
-    if (!(last - first + 1.0 + double(list.size()) <= double(MaxPickets)))
-        plat::ThrowOverflow();
-    const size_t made = size_t(last - first) + 1;
-    for (size_t j = 0; j < made; ++j) {
-        Picket p;
-        p.Chainage = origin + (first + double(j)) * slope;
-        list.push_back(p);
-    }
+    const double first = std::max(std::floor((absStart + a) / step) + 1.0, std::ceil((absStart + lo) / step));
+    const double last = std::min(std::ceil((absStart + c) / step) - 1.0, std::floor((absStart + hi) / step));
+    AppendPickets(first, last, -absStart, step, list);
 }
 
 } // namespace
@@ -280,8 +315,13 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
     to.Chainage = s.To;
     list.push_back(to);
 
-    // Table rows, each remembered with its design chainage.
-    std::vector<std::pair<double, double>> design;
+    // Table rows, each remembered with its design chainage and whether the
+    // row has one.
+    struct Design {
+        double At, Design;
+        bool Given;
+    };
+    std::vector<Design> design;
     design.reserve(rows.size());
     for (const StripRowValue &r : rows) {
         Picket p;
@@ -291,13 +331,17 @@ std::vector<Picket> BuildPickets(const std::vector<TGeoPoint *> &points, const s
         p.Right = r.Right;
         p.Stepped = r.Stepped;
         list.push_back(p);
-        design.emplace_back(p.Chainage, r.Design != 0.0 ? r.Design - s.AbsStart : p.Chainage);
+        const bool given = r.Design != 0.0;
+        design.push_back({p.Chainage, given ? r.Design - s.AbsStart : p.Chainage, given});
     }
     const double lo = s.From - 2 * kTolerance, hi = s.To + 2 * kTolerance;
     for (size_t i = 0; i < design.size(); ++i) {
-        const auto [a, b] = design[i];
-        const auto [c, e] = i + 1 < design.size() ? design[i + 1] : std::pair{s.To, s.To};
-        RegularPickets(a, b, c, e, s.Step, lo, hi, list);
+        const Design &from = design[i];
+        const Design to = i + 1 < design.size() ? design[i + 1] : Design{s.To, s.To, false};
+        if (!from.Given && !to.Given)
+            WholePickets(from.At, to.At, s.Step, s.AbsStart, lo, hi, list);
+        else
+            RegularPickets(from.At, from.Design, to.At, to.Design, s.Step, lo, hi, list);
     }
 
     for (size_t i = 0; i < n; ++i) {
@@ -558,7 +602,7 @@ void WriteStripTable(const std::string &path, const StripTable &table, int recor
 bool ReadStripTable(const std::string &path, int recordSize, StripTable &table)
 {
     std::string data;
-    if (!plat::ReadRegularFile(path, data))
+    if (!plat::ReadRegularFile(path, data, MaxStripTableBytes(recordSize)))
         plat::ThrowInOut(path);
     return DecodeStripTable(data, recordSize, path, table);
 }

@@ -114,7 +114,10 @@ StripInterval PrepareStrip(TGeoObj &line, const StripTable &table, std::vector<S
                            std::vector<double> &chainages, const StripEcho &echo = {});
 
 // The pickets of the interval, in chainage order, named and placed on the
-// line. `points` are the line's records and `chainages` their cumulative
+// line. Between two rows without a design chainage (the last row and To
+// too) the regular pickets stand at every whole multiple of Step of the
+// absolute chainage; next to a row with one they follow its design
+// chainage. `points` are the line's records and `chainages` their cumulative
 // chainages. A list of fewer than two pickets is refused with "Неверно
 // задан интервал". More than MaxPickets records raise the overflow error.
 inline constexpr size_t MaxPickets = 100'000;
@@ -154,5 +157,11 @@ bool DecodeStripTable(std::string_view bytes, int recordSize, const std::string 
 
 // Writes the file atomically (the old one stays whole on failure).
 void WriteStripTable(const std::string &path, const StripTable &table, int recordSize);
-// Reads the file; false when it is empty.
+// Reads the file; false when it is empty. Every row of a table is a picket,
+// so a table holds at most MaxPickets rows after its first record; a larger
+// file is refused unread with the input-output error.
 bool ReadStripTable(const std::string &path, int recordSize, StripTable &table);
+inline constexpr size_t MaxStripTableBytes(int recordSize)
+{
+    return (1 + MaxPickets) * size_t(recordSize);
+}

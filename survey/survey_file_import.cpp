@@ -68,10 +68,13 @@ TGeoPoint Named(std::string_view name)
 
 // ---------------------------------------------------------------- Кредо
 
-std::vector<CredoPoint> ParseCredoPoints(std::string_view top)
+namespace {
+
+template <class Lines>
+std::vector<CredoPoint> ReadCredoPoints(Lines &&forEachLine)
 {
     std::vector<CredoPoint> points;
-    ForEachLine(top, [&points](std::string_view line) {
+    forEachLine([&points](std::string_view line) {
         std::string_view rest = line;
         const auto number = ToInt(NextWord(rest));
         const auto code = ToInt(NextWord(rest));
@@ -85,11 +88,12 @@ std::vector<CredoPoint> ParseCredoPoints(std::string_view top)
     return points;
 }
 
-std::vector<ImportedObject> ParseCredoOutlines(const std::vector<CredoPoint> &points, std::string_view abr)
+template <class Lines>
+std::vector<ImportedObject> ReadCredoOutlines(const std::vector<CredoPoint> &points, Lines &&forEachLine)
 {
     std::vector<ImportedObject> out;
     ImportedObject current;
-    ForEachLine(abr, [&](std::string_view line) {
+    forEachLine([&](std::string_view line) {
         std::string_view rest = line;
         const auto first = ToInt(NextWord(rest));
         const auto second = first ? ToInt(NextWord(rest)) : std::nullopt;
@@ -114,6 +118,29 @@ std::vector<ImportedObject> ParseCredoOutlines(const std::vector<CredoPoint> &po
     if (!current.Points.empty())
         out.push_back(std::move(current));
     return out;
+}
+
+} // namespace
+
+std::vector<CredoPoint> ParseCredoPoints(std::string_view top)
+{
+    return ReadCredoPoints([top](auto &&line) { ForEachLine(top, line); });
+}
+
+std::vector<CredoPoint> ParseCredoPoints(const ByteSource &top, size_t piece)
+{
+    return ReadCredoPoints([&top, piece](auto &&line) { ForEachLine(top, line, piece); });
+}
+
+std::vector<ImportedObject> ParseCredoOutlines(const std::vector<CredoPoint> &points, std::string_view abr)
+{
+    return ReadCredoOutlines(points, [abr](auto &&line) { ForEachLine(abr, line); });
+}
+
+std::vector<ImportedObject> ParseCredoOutlines(const std::vector<CredoPoint> &points, const ByteSource &abr,
+                                               size_t piece)
+{
+    return ReadCredoOutlines(points, [&abr, piece](auto &&line) { ForEachLine(abr, line, piece); });
 }
 
 std::string CredoOutlineName(const std::string &topName)
@@ -286,13 +313,16 @@ void SplitCommaFields(std::string_view line, TopconFields &fields, int index)
     UpperAscii(fields[4]);
 }
 
-std::vector<TGeoPoint> ParseTopconUser(std::string_view data)
+namespace {
+
+template <class Lines>
+std::vector<TGeoPoint> ReadTopconUser(Lines &&forEachLine)
 {
     static constexpr char CyrillicTO[] = "\xD2\xCE"; // "ТО" in Windows-1251
     std::vector<TGeoPoint> out;
     TopconFields fields;
     bool orientation = false;
-    ForEachLine(data, [&](std::string_view line) {
+    forEachLine([&](std::string_view line) {
         SplitCommaFields(line, fields, 4);
         TGeoPoint p = Named(fields[0]);
         p.Ugol = DotAngleToDeg(fields[1]);
@@ -308,4 +338,16 @@ std::vector<TGeoPoint> ParseTopconUser(std::string_view data)
         out.push_back(p);
     });
     return out;
+}
+
+} // namespace
+
+std::vector<TGeoPoint> ParseTopconUser(std::string_view data)
+{
+    return ReadTopconUser([data](auto &&line) { ForEachLine(data, line); });
+}
+
+std::vector<TGeoPoint> ParseTopconUser(const ByteSource &source, size_t piece)
+{
+    return ReadTopconUser([&source, piece](auto &&line) { ForEachLine(source, line, piece); });
 }

@@ -30,11 +30,15 @@ struct CredoPoint {
 // The readable lines of a *.TOP file: number, code, X, Y, H and the rest of
 // the line. A line whose values do not read is left out.
 std::vector<CredoPoint> ParseCredoPoints(std::string_view top);
+// The same from a source read a piece at a time (a large file is never held whole).
+std::vector<CredoPoint> ParseCredoPoints(const ByteSource &top, size_t piece = ReadPieceBytes);
 
 // The outlines of a *.ABR file over those points: each line of two integers
 // adds every non-station point numbered like the second (without its sign);
 // any other line ends the outline, "*Z" closing it. No empty outline is kept.
 std::vector<ImportedObject> ParseCredoOutlines(const std::vector<CredoPoint> &points, std::string_view abr);
+std::vector<ImportedObject> ParseCredoOutlines(const std::vector<CredoPoint> &points, const ByteSource &abr,
+                                               size_t piece = ReadPieceBytes);
 
 // The outline file beside a point file: the last three characters of its
 // name replaced by "ABR".
@@ -66,3 +70,4 @@ void SplitCommaFields(std::string_view line, TopconFields &fields, int index);
 // ("TO" with a fifth field) named with their target point; each orientation
 // line after the first gets a record "ТО" (Cyrillic) before it.
 std::vector<TGeoPoint> ParseTopconUser(std::string_view data);
+std::vector<TGeoPoint> ParseTopconUser(const ByteSource &source, size_t piece = ReadPieceBytes);

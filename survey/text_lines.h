@@ -2,6 +2,7 @@
 // Small helpers of the readers of text files that come from instruments and
 // other programs: lines with any of the three line ends, blank trimming, and
 // the bounded substring the fixed-column formats are cut with.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -59,32 +60,70 @@ private:
     size_t begin_ = 0;
 };
 
-// ForEachLine over a source read a piece at a time: the same lines.
+// The longest line the readers of a source hold: no record of the formats
+// read a piece at a time comes near it.
+inline constexpr size_t MaxSourceLineBytes = size_t(1) << 20;
+
+// ForEachLine over a source read a piece at a time: the same lines, except
+// that a line longer than MaxSourceLineBytes is cut to that length and the
+// rest of it passed over, so that a file without line ends is never held
+// whole (at most MaxSourceLineBytes and a piece are).
 template <class F>
 void ForEachLine(const ByteSource &source, F &&line, size_t piece = ReadPieceBytes)
 {
     PieceBuffer buf(source, piece);
-    size_t scanned = 0; // the view's bytes before this hold no line end
+    size_t scanned = 0;   // the view's bytes before this hold no line end
+    bool skipping = false; // passing over the rest of a cut line
+    bool lfAfterCr = false; // the cut line's end was a CR at the end of a piece
     while (buf.More()) {
-        const std::string_view text = buf.View();
+        std::string_view text = buf.View();
+        if (lfAfterCr && !text.empty()) {
+            lfAfterCr = false;
+            if (text.front() == '\n') {
+                buf.Use(1);
+                text = buf.View();
+            }
+        }
         const size_t n = text.size();
         size_t i = 0;
+        if (skipping) {
+            while (i < n && text[i] != '\r' && text[i] != '\n')
+                ++i;
+            if (i == n) {
+                buf.Use(n);
+                continue;
+            }
+            skipping = false;
+            if (text[i] == '\r' && i + 1 == n)
+                lfAfterCr = true;
+            else if (text[i] == '\r' && text[i + 1] == '\n')
+                ++i;
+            ++i;
+        }
         for (size_t j = i + scanned;; ++j) {
             while (j < n && text[j] != '\r' && text[j] != '\n')
                 ++j;
             // An end of line at the end of the piece may be a CR whose LF follows.
             if (j == n || (text[j] == '\r' && j + 1 == n)) {
                 scanned = j - i;
+                if (scanned > MaxSourceLineBytes) {
+                    line(text.substr(i, MaxSourceLineBytes));
+                    scanned = 0;
+                    skipping = j == n;
+                    lfAfterCr = j < n;
+                    i = j + (j < n);
+                }
                 break;
             }
-            line(text.substr(i, j - i));
+            line(text.substr(i, std::min(j - i, MaxSourceLineBytes)));
             if (text[j] == '\r' && text[j + 1] == '\n')
                 ++j;
             i = j + 1;
         }
         buf.Use(i);
     }
-    ForEachLine(buf.View(), line);
+    if (!skipping)
+        ForEachLine(buf.View(), [&line](std::string_view l) { line(l.substr(0, MaxSourceLineBytes)); });
 }
 
 // Blanks (and tabs) removed at both ends.

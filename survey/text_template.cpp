@@ -34,21 +34,32 @@ float StoredFloat(double v)
 
 TextTemplate ReadTemplateFile(std::string_view data)
 {
-    const std::vector<std::string_view> lines = SplitLines(data);
     TextTemplate tpl;
-    if (!lines.empty())
-        tpl.Separator = std::string(lines[0]);
-    const std::string_view format = lines.size() > 1 ? lines[1] : std::string_view{};
-    const long long angle = StrictInt32(format);
-    if (angle < 0 || angle > 2)
-        plat::ThrowConvert(std::string(format));
-    tpl.Angle = TemplateAngle(angle);
-    for (size_t i = 2; i < lines.size(); ++i) {
-        const size_t cell = (i - 2) % TemplateColumns;
-        if (cell == 0)
-            tpl.Rows.emplace_back();
-        tpl.Rows.back()[cell] = std::string(lines[i]);
-    }
+    auto readFormat = [&tpl](std::string_view format) {
+        const long long angle = StrictInt32(format);
+        if (angle < 0 || angle > 2)
+            plat::ThrowConvert(std::string(format));
+        tpl.Angle = TemplateAngle(angle);
+    };
+    size_t i = 0;
+    ForEachLine(data, [&](std::string_view line) {
+        if (i == 0) {
+            tpl.Separator = std::string(line);
+        } else if (i == 1) {
+            readFormat(line);
+        } else {
+            const size_t cell = (i - 2) % TemplateColumns;
+            if (cell == 0) {
+                if (tpl.Rows.size() == MaxTemplateRows)
+                    throw plat::GeoError(kTemplateOpenError);
+                tpl.Rows.emplace_back();
+            }
+            tpl.Rows.back()[cell] = std::string(line);
+        }
+        ++i;
+    });
+    if (i < 2)
+        readFormat({});
     return tpl;
 }
 

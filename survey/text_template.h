@@ -10,6 +10,7 @@
 #include "text_lines.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,8 +54,20 @@ struct TextTemplate {
 // ---- template files (*.TPL): separator, angle format, then 11 lines per row;
 // Windows-1251, lines ending in CR LF.
 
+// The most rows a template takes: the scan tries every row at every byte of
+// a file, and a template describes the few kinds of record of one layout.
+inline constexpr size_t MaxTemplateRows = 1000;
+// The longest line of a template file: a mask or a separator is a piece of
+// a sample line, which is at most 1000 bytes; the field rules are shorter.
+inline constexpr size_t MaxTemplateLine = 1000 + 2; // with CR LF
+// The largest template file: the separator, the angle format and the rows.
+// A larger file is refused unread, as a file that cannot be opened.
+inline constexpr size_t MaxTemplateBytes = (2 + TemplateColumns * MaxTemplateRows) * MaxTemplateLine;
+inline constexpr const char *kTemplateOpenError = "Ошибка открытия файла";
+
 // Reads a template file. Any line end is taken. An angle format other than
-// 0, 1 or 2 raises the conversion error; a last row cut short keeps empty cells.
+// 0, 1 or 2 raises the conversion error; a last row cut short keeps empty
+// cells; more than MaxTemplateRows rows raise kTemplateOpenError.
 TextTemplate ReadTemplateFile(std::string_view data);
 std::string WriteTemplateFile(const TextTemplate &tpl);
 

@@ -363,6 +363,36 @@ TEST_F(KeyFiles, FailuresAreReported)
     EXPECT_EQ(ReadKeyFile(Path("k.KEY")).Rows.size(), 2u);
 }
 
+// A key file holds at most the rows of a full key grid: the largest such
+// file of either form reads, and one row more is refused as a file that
+// cannot be read.
+TEST_F(KeyFiles, AtMostAFullGridIsRead)
+{
+    KeyFile full{1.5, 1.0, {}};
+    for (size_t r = 0; r < MaxKeyRows; ++r) {
+        const double v = double(r) * 1e6 + 0.12345;
+        full.Rows.push_back({-v, v, 6e6 + v, 7.5e6 - v});
+    }
+    KeyFile over = full;
+    over.Rows.push_back({1, 2, 3, 4});
+    for (const char *name : {"full.KEY", "full.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        WriteKeyFile(path, full);
+        EXPECT_EQ(ReadKeyFile(path).Rows.size(), MaxKeyRows);
+        WriteKeyFile(path, over);
+        EXPECT_EQ(Message([&] { ReadKeyFile(path); }),
+                  IsTextKeyName(name) ? plat::InOutErrorText(path) : std::string(kKeyReadError));
+    }
+    // Short text rows: a file well within the limit on bytes holding more
+    // rows than the grid takes.
+    std::string text = "0 0 1 0\n";
+    for (size_t r = 0; r <= MaxKeyRows; ++r)
+        text += "1 2 3 4\n";
+    ASSERT_LT(text.size(), MaxTextKeyBytes);
+    EXPECT_EQ(Message([&] { ParseTextKey(text, "k.txt"); }), plat::InOutErrorText("k.txt"));
+}
+
 // ---------------------------------------------------------------- pasting
 
 TEST(KeyPaste, SplitsTheClipboardIntoCellTexts)

@@ -12,17 +12,24 @@
 #include "standalone/core/gis_texts.h"
 #include "survey/base_catalogue.h"
 #include "survey/geo_file.h"
+#include "survey/instrument_import.h"
 #include "survey/right_of_way.h"
+#include "survey/survey_file_import.h"
+#include "survey/text_template.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,8 +111,8 @@ const std::vector<Reader> &Readers()
          InOut},
         {"imports, templates and their data files", "I.TXT",
          [](const std::string &, const std::string &p) {
-             QByteArray data;
-             return std::string(ReadWholeFile(QString::fromStdString(p), data) ? "read" : "not read");
+             std::string data;
+             return std::string(ReadWholeFile(QString::fromStdString(p), data, MaxTemplateBytes) ? "read" : "not read");
          },
          [](const std::string &) { return std::string("not read"); }},
         {"projection file (construction window)", "MapInfow.prj",
@@ -205,6 +212,192 @@ TEST(NamedFileReaders, RefuseWhatIsNotARegularFileAtOnce)
     // Nothing was written in place of what was there, and no copy was left.
     for (int i = 0; i < index; ++i)
         EXPECT_EQ(std::distance(fs::directory_iterator(root / std::to_string(i)), fs::directory_iterator{}), 1);
+    fs::remove_all(root);
+}
+
+// ---- files larger than a reader's form
+
+// From now on the process's data may grow by at most `bytes`: its heap and
+// every private mapping it makes count, and an allocation beyond fails. The
+// limit counts from what the process already holds (under AddressSanitizer
+// that includes its shadow memory), so it works in every tree.
+bool LimitDataGrowth(uint64_t bytes)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmData:", 0) == 0) {
+            const uint64_t held = std::stoull(line.substr(7)) * 1024;
+            rlimit r{};
+            if (::getrlimit(RLIMIT_DATA, &r) != 0)
+                return false;
+            r.rlim_cur = held + bytes;
+            return ::setrlimit(RLIMIT_DATA, &r) == 0;
+        }
+    return false;
+}
+
+// The files below and the growth their readers are allowed: far less than
+// the file, so that a reader holding one whole cannot stay within it, and
+// a reader that refuses or holds a piece at a time does.
+constexpr uint64_t kHugeFile = uint64_t(4) << 30, kHugeHeadroom = uint64_t(256) << 20;
+constexpr uint64_t kLargeFile = uint64_t(128) << 20, kLargeHeadroom = uint64_t(32) << 20;
+
+// A file of `size` bytes that takes no room on the disk.
+void MakeSparse(const std::string &path, uint64_t size, const std::string &head = {})
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0) << std::strerror(errno);
+    ::close(fd);
+}
+
+// Runs `read` in a child whose data may grow by `headroom`.
+std::string RunLimited(uint64_t headroom, const std::function<std::string()> &read)
+{
+    return RunInChild([&] { return LimitDataGrowth(headroom) ? read() : std::string("no limit"); });
+}
+
+std::string Records(size_t n)
+{
+    return std::to_string(n) + " records";
+}
+
+// The readers that hold the whole file refuse one larger than their form
+// holds before they read it; the readers that take a file a piece at a time
+// read any size in proportion. Each runs in a child whose data may grow by
+// far less than the file.
+TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
+{
+    const fs::path root = fs::temp_directory_path() / ("large_file_readers_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string huge = (root / "huge").string();
+    MakeSparse(huge, kHugeFile);
+
+    // The limit bites: memory for twice the growth allowed is not given.
+    for (const uint64_t headroom : {kHugeHeadroom, kLargeHeadroom})
+        EXPECT_EQ(RunLimited(headroom,
+                             [headroom] {
+                                 void *p = ::mmap(nullptr, size_t(2 * headroom), PROT_READ | PROT_WRITE,
+                                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                                 return std::string(p == MAP_FAILED ? "refused" : "given");
+                             }),
+                  "refused");
+
+    const std::string inOut = plat::InOutErrorText(huge);
+    auto message = [](const std::function<void()> &f) { return Message(f); };
+    const struct {
+        const char *name;
+        std::function<std::string()> read;
+        std::string refused;
+    } whole[] = {
+        {"binary key", [&] { return message([&] { construction::ReadKeyFile(huge); }); },
+         construction::kKeyReadError},
+        {"strip table", [&] {
+             return message([&] {
+                 StripTable t;
+                 ReadStripTable(huge, 112, t);
+             });
+         },
+         inOut},
+        {"base-point catalogue", [&] { return message([&] { katalog::LoadCatalogue(huge); }); }, inOut},
+        {"template", [&] {
+             std::string data;
+             return std::string(ReadWholeFile(QString::fromStdString(huge), data, MaxTemplateBytes) ? "read"
+                                                                                                    : "not read");
+         },
+         "not read"},
+    };
+    for (const auto &r : whole)
+        EXPECT_EQ(RunLimited(kHugeHeadroom, r.read), r.refused) << r.name;
+    // A text key is told by its name.
+    const std::string hugeText = huge + ".txt";
+    fs::create_hard_link(huge, hugeText);
+    EXPECT_EQ(RunLimited(kHugeHeadroom, [&] { return message([&] { construction::ReadKeyFile(hugeText); }); }),
+              plat::InOutErrorText(hugeText))
+        << "text key";
+
+    // The imports read a piece at a time: a file of zeros without a line end
+    // is read through and gives nothing. For the readers of numbers and names
+    // separated by blanks, the zeros also follow a point mark (one number
+    // or name as long as the file) and a station mark.
+    const std::string large = (root / "large").string();
+    MakeSparse(large, kLargeFile);
+    const std::string afterPoint = (root / "after point").string();
+    MakeSparse(afterPoint, kLargeFile, "N");
+    const std::string afterStation = (root / "after station").string();
+    MakeSparse(afterStation, kLargeFile, "Z 2 0 0 N");
+    auto streamed = [](const std::string &path, const std::function<size_t(const ByteSource &)> &parse) {
+        return RunLimited(kLargeHeadroom, [&] {
+            plat::RegularFile file(path);
+            bool failed = false;
+            const size_t n = parse(FileSource(file, failed));
+            return failed ? std::string("failed") : Records(n);
+        });
+    };
+    const struct {
+        const char *name;
+        std::function<size_t(const ByteSource &)> parse;
+    } imports[] = {
+        {"TC600", [](const ByteSource &s) { return ParseTC600(s).size(); }},
+        {"Ta3M", [](const ByteSource &s) { return ParseTa3M(s).size(); }},
+        {"3Ta5", [](const ByteSource &s) { return Parse3Ta5(s).size(); }},
+        {"2Ta5", [](const ByteSource &s) {
+             size_t n = 0;
+             Parse2Ta5(s, Ta5Form::Five, [&n](const TGeoPoint &) { ++n; });
+             return n;
+         }},
+        {"Sersel", [](const ByteSource &s) { return ParseSerselKin(s).size(); }},
+        {"Кредо points", [](const ByteSource &s) { return ParseCredoPoints(s).size(); }},
+        {"Кредо outlines", [](const ByteSource &s) { return ParseCredoOutlines({}, s).size(); }},
+        {"Trimble", [](const ByteSource &s) {
+             size_t n = 0;
+             ParseTrimbleRec500(s, [&n](ImportedObject &&) { ++n; });
+             return n;
+         }},
+        {"Topcon", [](const ByteSource &s) { return ParseTopconUser(s).size(); }},
+        {"text by template", [](const ByteSource &s) {
+             struct None : TextImportTarget {
+                 TGeoPoint point{};
+                 TGeoPoint &AddPoint() override { return point; }
+                 void EndObject() override {}
+             } none;
+             TextTemplate tpl;
+             tpl.Rows.push_back({});
+             tpl.Rows.back()[tcMask] = "N" + std::string(3, MaskFillChar);
+             return ScanTextFile(s, tpl, false, none).Points;
+         }},
+    };
+    for (const auto &i : imports) {
+        SCOPED_TRACE(i.name);
+        // Topcon makes a record of every line, here the one line cut short.
+        EXPECT_EQ(streamed(large, i.parse), Records(std::string(i.name) == "Topcon" ? 1 : 0));
+        if (std::string(i.name) == "Ta3M" || std::string(i.name) == "2Ta5") {
+            for (const std::string &path : {afterPoint, afterStation})
+                EXPECT_EQ(streamed(path, i.parse), Records(0)) << path;
+        }
+    }
+
+    // The largest files of their forms read under the same limit.
+    const std::string strip = (root / "STRIP.GEO").string();
+    StripTable table{{"0", "0", "0", "100", "0"}, std::vector<StripRow>(MaxPickets, {"пк1", "10", "15", "", ""})};
+    WriteStripTable(strip, table, 112);
+    EXPECT_EQ(RunLimited(kHugeHeadroom, [&] {
+                  StripTable t;
+                  ReadStripTable(strip, 112, t);
+                  return Records(t.Rows.size());
+              }),
+              Records(MaxPickets));
+    const std::string catalogue = (root / "Katalog.txt").string();
+    {
+        std::ofstream out(catalogue, std::ios::binary);
+        const std::string line = std::string(katalog::MaxLine - 40, 'x') + "\t6012345.678\t7512345.678\t123.4\t\r\n";
+        for (size_t r = 0; r < katalog::MaxRows; ++r)
+            out << line;
+    }
+    EXPECT_EQ(RunLimited(kHugeHeadroom, [&] { return Records(katalog::LoadCatalogue(catalogue).size()); }),
+              Records(katalog::MaxRows));
     fs::remove_all(root);
 }
 

@@ -210,6 +210,46 @@ TEST_F(OtvodTest, OkBuildsTheChosenResultOrKeepsTheWindowWithTheRefusal)
     EXPECT_EQ(pickets.Point(3)->Nomer.utf8(), "пк2+50.0");
 }
 
+// The pickets typed into the window stand on the route's whole pickets:
+// between rows without a design chainage, every whole picket is made.
+TEST_F(OtvodTest, RegularPicketsStandOnTheRoutesWholePickets)
+{
+    const struct {
+        double length;
+        QString absStart;
+        QStringList rows;
+        std::vector<std::string> names;
+    } cases[] = {
+        {500, "", {"2+70", "4+30"}, {"пк2+70.0", "пк3", "пк4", "пк4+30.0", "пк5"}},
+        {300, "1234.5", {"12+34.5"}, {"пк12+34.5", "пк13", "пк14", "пк15", "пк15+34.5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        Drawing() = DrawingState{};
+        Open();
+        Line(c.length);
+        Type(dialog->Edit5, c.absStart);
+        ClickCell(0, 0);
+        for (const QString &row : c.rows) {
+            if (row != c.rows.front()) {
+                Key(Qt::Key_Return);
+                Key(Qt::Key_Return);
+            }
+            TypeCell(row);
+            TypeCell("10");
+            TypeCell("10");
+        }
+        QTest::mouseClick(dialog->RBPiket, Qt::LeftButton);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        ASSERT_EQ(Drawing().ObjList.size(), 2u);
+        std::vector<std::string> names;
+        for (const TGeoPoint *p : Drawing().ObjList.back()->Records())
+            names.push_back(p->Nomer.utf8());
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST_F(OtvodTest, TheTableGoesToAFileAndComesBack)
 {
     QTemporaryDir dir;

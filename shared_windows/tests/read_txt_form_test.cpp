@@ -242,6 +242,47 @@ TEST_F(ReadTxtTest, CommandsThatCannotGoOnSaySo)
     }
 }
 
+// A sample file larger than the samples take gives its first lines and says
+// how many; a template file larger than a template takes is refused as one
+// that cannot be opened, and the template shown stays.
+TEST_F(ReadTxtTest, LargeFilesAreReadInProportion)
+{
+    auto sparse = [this](const QString &name, const QByteArray &head, qint64 size) {
+        const QString path = Write(name, head);
+        EXPECT_TRUE(QFile::resize(path, size));
+        return path;
+    };
+    // Far more lines than the samples take, then a long run without a line end.
+    QByteArray lines;
+    for (int i = 0; i < 30000; ++i)
+        lines += QByteArray::number(i) + "\r\n";
+    files = {sparse("large.txt", lines, qint64(64) << 20)};
+    Click(form->BitBtn6);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Загружено 10000 строк"))) << messages[0].toStdString();
+    ASSERT_EQ(form->ComboBox1->Count(), 10000);
+    EXPECT_EQ(form->ComboBox1->List->item(9999)->text(), QStringLiteral("9999"));
+
+    messages.clear();
+    files = {sparse("head.txt", "a\r\nb\r\n", qint64(64) << 20)};
+    Click(form->BitBtn6);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Загружено 10002 строк"))) << messages[0].toStdString();
+
+    tplIn = Data + "two_masks.tpl";
+    messages.clear();
+    Click(form->BitBtn1);
+    ASSERT_EQ(form->SG->rowCount(), 2);
+    tplIn = sparse("large.tpl", "\r\n0\r\nmask\r\n", qint64(MaxTemplateBytes) + 1);
+    Click(form->BitBtn6);
+    messages.clear();
+    Click(form->BitBtn1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Ошибка открытия файла"))) << messages[0].toStdString();
+    EXPECT_EQ(form->SG->rowCount(), 2);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("ОБЪЕКТ"));
+}
+
 TEST_F(ReadTxtTest, FormulaMustBeANumber)
 {
     files = {Write("s.txt", "12.5 abc\n")};

@@ -4,9 +4,11 @@
 #include "survey/angles.h"
 #include "survey/geo_object.h"
 #include "survey/params.h"
+#include "platform/geo_error.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -438,6 +440,35 @@ TEST_F(RecalcFileTest, TextKeyKeepsTheNumbersAndShowsTheKey)
     WriteBothAndRead("plain.txt");
     EXPECT_EQ(Cell(0, kcNumber), "1*");
     EXPECT_EQ(dialog->EDUslovno2->text(), "1.000000000") << "the text form keeps 8 decimals";
+}
+
+// A zero-filled key file far larger than a key grid
+// takes. It is refused before it is read, and the grid and the key shown
+// stay as they were.
+TEST_F(RecalcFileTest, AKeyFileLargerThanTheGridTakesIsRefused)
+{
+    dialog->OpenDialog()->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->OpenDialog()->setDirectory(dir.path());
+    TypeTurn();
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const int rows = Grid()->rowCount();
+    const QString angle = dialog->EDUslovno1->text(), newY = Cell(1, kcNewY);
+    for (const QString name : {"text.txt", "zero.KEY"}) {
+        QFile zero(dir.filePath(name));
+        ASSERT_TRUE(zero.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zero.resize(qint64(32) << 20));
+        zero.close();
+        messages.clear();
+        Choose(name);
+        QTest::mouseClick(dialog->BTReadKey, Qt::LeftButton);
+        const std::string refused = name.endsWith(".KEY") ? std::string(kKeyReadError)
+                                                          : plat::InOutErrorText(QFile::encodeName(dir.filePath(name)).toStdString());
+        EXPECT_EQ(messages, QStringList{QString::fromStdString(refused) + "."}) << messages.join(" ").toStdString();
+        EXPECT_EQ(Grid()->rowCount(), rows);
+        EXPECT_EQ(Cell(1, kcNewY), newY);
+        EXPECT_EQ(dialog->EDUslovno1->text(), angle);
+    }
 }
 
 } // namespace

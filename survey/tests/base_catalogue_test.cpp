@@ -160,3 +160,39 @@ TEST_F(BaseCatalogueFile, AFileThatCannotBeReadIsAnInputOutputError)
         EXPECT_EQ(e.what(), plat::InOutErrorText(path));
     }
 }
+
+// A catalogue of MaxRows points of the longest lines reads; a file larger
+// than that, or holding more rows in fewer bytes, is an input/output error.
+TEST_F(BaseCatalogueFile, AtMostMaxRowsAreRead)
+{
+    const std::string path = katalog::CataloguePath();
+    std::filesystem::create_directories(dir / "geodesy");
+    auto write = [&path](const std::string &bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    auto message = [&path]() -> std::string {
+        try {
+            katalog::LoadCatalogue(path);
+            return "read";
+        } catch (const plat::GeoError &e) {
+            return e.what();
+        }
+    };
+    // A line one byte short of the longest: a long name, three numbers.
+    const std::string numbers = "\t6012345.678\t7512345.678\t123.456\t\r\n";
+    const std::string line = Cp("П") + std::string(katalog::MaxLine - 2 - numbers.size(), 'x') + numbers;
+    ASSERT_EQ(line.size(), katalog::MaxLine - 1);
+    std::string full;
+    for (size_t r = 0; r < katalog::MaxRows; ++r)
+        full += line;
+    write(full);
+    EXPECT_EQ(katalog::LoadCatalogue(path).size(), katalog::MaxRows);
+
+    write(full + std::string(katalog::MaxFileBytes - full.size() + 1, '\n'));
+    EXPECT_EQ(message(), plat::InOutErrorText(path)) << "larger than the catalogue takes";
+    std::string many;
+    for (size_t r = 0; r <= katalog::MaxRows; ++r)
+        many += "П1 1 2 3\n";
+    write(many);
+    EXPECT_EQ(message(), plat::InOutErrorText(path)) << "more rows than the catalogue takes";
+}

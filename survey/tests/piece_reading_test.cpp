@@ -23,6 +23,17 @@ ByteSource ShortReads(std::string_view data)
     };
 }
 
+// The bytes of `data`, as many as asked for each time.
+ByteSource WholeReads(std::string data)
+{
+    return [data = std::move(data), at = size_t(0)](char *buf, size_t max) mutable {
+        const size_t n = std::min(max, data.size() - at);
+        std::memcpy(buf, data.data() + at, n);
+        at += n;
+        return n;
+    };
+}
+
 // The piece sizes tried: every cut of a short record, and more than the file.
 const size_t Pieces[] = {1, 2, 3, 4, 5, 7, 11, 64, 1 << 20};
 
@@ -85,6 +96,80 @@ TEST(PieceReading, Rec500SetsAreTheWholeFilesSets)
                 ExpectSame(got[i].Points, whole[i].Points);
         }
     }
+}
+
+TEST(PieceReading, PointSetsAreTheWholeFilesPointSets)
+{
+    using Whole = std::vector<TGeoPoint> (*)(std::string_view);
+    using Pieces_ = std::vector<TGeoPoint> (*)(const ByteSource &, size_t);
+    const struct {
+        const char *fixture;
+        Whole whole;
+        Pieces_ pieces;
+    } cases[] = {
+        {"tc600.gsi", ParseTC600, ParseTC600},          {"ta3m.txt", ParseTa3M, ParseTa3M},
+        {"3ta5.txt", Parse3Ta5, Parse3Ta5},             {"3ta5_lead.txt", Parse3Ta5, Parse3Ta5},
+        {"sersel.kin", ParseSerselKin, ParseSerselKin}, {"topcon.txt", ParseTopconUser, ParseTopconUser},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string fixture = ReadFixture(c.fixture);
+        // The same lines with bare CR ends.
+        std::string crOnly;
+        for (size_t i = 0; i < fixture.size(); ++i)
+            if (!(fixture[i] == '\n' && i > 0 && fixture[i - 1] == '\r'))
+                crOnly += fixture[i] == '\n' ? '\r' : fixture[i];
+        for (const std::string &data : {fixture, crOnly}) {
+            const std::vector<TGeoPoint> whole = c.whole(data);
+            ASSERT_FALSE(whole.empty());
+            for (const size_t piece : Pieces) {
+                SCOPED_TRACE("piece " + std::to_string(piece));
+                ExpectSame(c.pieces(ShortReads(data), piece), whole);
+            }
+        }
+    }
+    for (const char *top : {"credo.top", "credo2.top"}) {
+        SCOPED_TRACE(top);
+        const std::string points = ReadFixture(top);
+        const std::string outlines = ReadFixture(std::string(top) == "credo.top" ? "credo.abr" : "credo2.ABR");
+        const std::vector<ImportedObject> whole = ParseCredoOutlines(ParseCredoPoints(points), outlines);
+        ASSERT_FALSE(whole.empty());
+        for (const size_t piece : Pieces) {
+            SCOPED_TRACE("piece " + std::to_string(piece));
+            const std::vector<ImportedObject> got =
+                ParseCredoOutlines(ParseCredoPoints(ShortReads(points), piece), ShortReads(outlines), piece);
+            ASSERT_EQ(got.size(), whole.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].Closed, whole[i].Closed);
+                ExpectSame(got[i].Points, whole[i].Points);
+            }
+        }
+    }
+}
+
+// A line longer than a reader holds is cut to MaxSourceLineBytes and the
+// rest of it passed over; the lines after it come as they are, whatever
+// line end it had and wherever the pieces cut it.
+TEST(PieceReading, ALineTooLongToHoldIsCut)
+{
+    const std::string longLine(MaxSourceLineBytes + 1000, 'x');
+    for (const char *end : {"\r\n", "\n", "\r"}) {
+        const std::string data = "first\r\n" + longLine + end + "after\r\nlast";
+        for (const size_t piece : {size_t(7), size_t(4096), size_t(1) << 20}) {
+            SCOPED_TRACE("piece " + std::to_string(piece));
+            std::vector<std::string> lines;
+            ForEachLine(WholeReads(data), [&lines](std::string_view l) { lines.emplace_back(l); }, piece);
+            ASSERT_EQ(lines.size(), 4u) << end;
+            EXPECT_EQ(lines[0], "first");
+            EXPECT_EQ(lines[1], std::string(MaxSourceLineBytes, 'x'));
+            EXPECT_EQ(lines[2], "after");
+            EXPECT_EQ(lines[3], "last");
+        }
+    }
+    // Without an end, the cut line is the last.
+    std::vector<std::string> lines;
+    ForEachLine(WholeReads("a\n" + longLine), [&lines](std::string_view l) { lines.emplace_back(l); }, 4096);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", std::string(MaxSourceLineBytes, 'x')}));
 }
 
 TEST(PieceReading, TemplateScanIsTheWholeFilesScan)

@@ -170,6 +170,47 @@ TEST_F(RightOfWayTest, AWidthChangeAtABendStepsThere)
     }
 }
 
+// Between rows without a design chainage the regular pickets stand at every
+// whole picket of the route (AbsStart + relative chainage), whatever the
+// rows; next to a row with a design chainage they follow it.
+TEST_F(RightOfWayTest, RegularPicketsStandOnTheRoutesWholePickets)
+{
+    struct Case {
+        const char *what;
+        double length;
+        std::string absStart;
+        std::vector<StripRow> rows;
+        std::vector<std::string> names;
+        std::vector<double> chainages; // along the line, which runs due north
+    };
+    const Case cases[] = {
+        {"a row between pickets", 500, "", {Row("пк2+70", "10", "10"), Row("пк4+30", "20", "20")},
+         {"пк2+70.0", "пк3", "пк4", "пк4+30.0", "пк5"}, {270, 300, 400, 430, 500}},
+        {"a start between pickets", 300, "1234.5", {Row("пк12+34.5", "10", "10")},
+         {"пк12+34.5", "пк13", "пк14", "пк15", "пк15+34.5"}, {0, 65.5, 165.5, 265.5, 300}},
+        // Rows on whole pickets and a whole AbsStart: as the rows counted them.
+        {"rows on pickets", 450, "1000", {Row("пк10", "10", "10"), Row("пк12", "20", "20")},
+         {"пк10", "пк11", "пк12", "пк13", "пк14", "пк14+50.0"}, {0, 100, 200, 300, 400, 450}},
+        // A row a hair below a picket merges with it: one пк3, at its place.
+        {"a row on a picket but for rounding", 400, "", {Row("пк0", "10", "10"), Row("пк2+99.9999999", "20", "20")},
+         {"пк0", "пк1", "пк2", "пк3", "пк4"}, {0, 100, 200, 300, 400}},
+        // A design chainage: the pickets up to the next row follow it.
+        {"a design chainage", 300, "", {Row("пк0", "10", "10", "", "50"), Row("пк2", "20", "20")},
+         {"пк0", "пк1+0.2", "пк2", "пк2+0.5", "пк3"}, {0, 100.25, 200, 200.5, 300}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing() = DrawingState{};
+        Line({{0, 0}, {c.length, 0}});
+        TGeoObj *pickets = Build(Table(c.rows, {"0", "0", "", "100", c.absStart}), StripResult::Pickets);
+        EXPECT_EQ(Names(*pickets), c.names);
+        std::vector<XY> at;
+        for (double x : c.chainages)
+            at.emplace_back(x, 0.0);
+        ExpectPoints(*pickets, at);
+    }
+}
+
 // With AbsStart above 0 the table's rows, From and To may be absolute
 // chainages, as the strip names its pickets; To may also stay the line's own.
 TEST_F(RightOfWayTest, AbsoluteRowsAndIntervalsBuild)
@@ -389,6 +430,31 @@ TEST(RightOfWayFileTest, FilesAreWrittenAndReadBack)
     EXPECT_EQ(back, t);
     EXPECT_EQ(plat::ErrorText([&] { ReadStripTable((dir / "none.GEO").string(), 111, back); }),
               plat::InOutErrorText((dir / "none.GEO").string()));
+    std::filesystem::remove_all(dir);
+}
+
+// A table of as many rows as the strip takes pickets reads; one row more is
+// refused, and the table given to the reader stays as it was.
+TEST(RightOfWayFileTest, AtMostATableOfMaxPicketsRowsIsRead)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "right_of_way_limit_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "LONG.GEO").string();
+    StripTable t = Table({}, {"0.0", "0.0", "0", "100.0", "0.0"});
+    t.Rows.assign(MaxPickets, Row("пк1", "10.0", "15.0"));
+    for (int size : {112, 111}) {
+        SCOPED_TRACE(size);
+        t.Rows.resize(MaxPickets);
+        WriteStripTable(path, t, size);
+        StripTable back;
+        ASSERT_TRUE(ReadStripTable(path, size, back));
+        EXPECT_EQ(back.Rows.size(), MaxPickets);
+        t.Rows.push_back(Row("пк2"));
+        WriteStripTable(path, t, size);
+        StripTable kept = Table({Row("пк7")});
+        EXPECT_EQ(plat::ErrorText([&] { ReadStripTable(path, size, kept); }), plat::InOutErrorText(path));
+        EXPECT_EQ(kept, Table({Row("пк7")}));
+    }
     std::filesystem::remove_all(dir);
 }
 

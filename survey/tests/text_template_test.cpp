@@ -180,6 +180,32 @@ TEST(TemplateFile, AnyLineEndReadsAndBadFormatsAreRefused)
     EXPECT_EQ(cut.Rows[0][tcOtmetka], "");
 }
 
+// A template of MaxTemplateRows rows of the longest masks is within the
+// largest file and reads; one row more, however short, is refused as a
+// file that cannot be opened.
+TEST(TemplateFile, AtMostMaxTemplateRowsAreRead)
+{
+    TextTemplate full;
+    TemplateRow row{};
+    row[tcMask] = std::string(MaxTemplateLine - 2, MaskFillChar);
+    row[tcNomer] = "1 12";
+    full.Rows.assign(MaxTemplateRows, row);
+    const std::string bytes = WriteTemplateFile(full);
+    ASSERT_LE(bytes.size(), MaxTemplateBytes);
+    EXPECT_EQ(ReadTemplateFile(bytes).Rows.size(), MaxTemplateRows);
+
+    std::string over = "\r\n0\r\n";
+    for (size_t r = 0; r <= MaxTemplateRows; ++r)
+        over += "m\r\n" + std::string(10, '\n');
+    ASSERT_LT(over.size(), MaxTemplateBytes);
+    try {
+        ReadTemplateFile(over);
+        ADD_FAILURE() << "read";
+    } catch (const plat::GeoError &e) {
+        EXPECT_STREQ(e.what(), kTemplateOpenError);
+    }
+}
+
 TEST(TextTemplate, ImportsAFileByItsTemplateFile)
 {
     // The fixture data has LF line ends and an object separator line.
