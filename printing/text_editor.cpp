@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,15 @@ const QString TextFiles = QStringLiteral("*.TXT");
 
 void ReadTextBlock(const QString &fileName, QStringList &lines)
 {
+    // A text block is printed within one page, which holds a few hundred lines
+    // at the smallest font: a file of more bytes or lines than these is no text
+    // block and is refused before it is read, or before a line of it goes into
+    // the list, whose lines take many times the bytes of a short line.
+    constexpr uint64_t kMaxBytes = 1 << 20;
+    constexpr size_t kMaxLines = 10000;
     std::string bytes;
-    if (!plat::ReadRegularFile(QFile::encodeName(fileName).toStdString(), bytes))
+    if (!plat::ReadRegularFile(QFile::encodeName(fileName).toStdString(), bytes, kMaxBytes) ||
+        std::count(bytes.begin(), bytes.end(), '\n') > std::ptrdiff_t(kMaxLines))
         plat::ThrowInOut(fileName.toStdString());
     for (std::string_view rest(bytes); !rest.empty();) {
         const size_t end = rest.find('\n');

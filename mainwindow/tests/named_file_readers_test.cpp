@@ -302,6 +302,11 @@ TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
          },
          inOut},
         {"base-point catalogue", [&] { return message([&] { katalog::LoadCatalogue(huge); }); }, inOut},
+        {"text block", [&] {
+             QStringList lines;
+             return message([&] { printing::ReadTextBlock(QString::fromStdString(huge), lines); });
+         },
+         inOut},
         {"template", [&] {
              std::string data;
              return std::string(ReadWholeFile(QString::fromStdString(huge), data, MaxTemplateBytes) ? "read"

@@ -92,6 +92,20 @@ TEST_F(Editor, FailuresAndCancelsLeaveMemoAndFilesAlone)
     EXPECT_TRUE(log[0].contains("missing.txt")) << log[0].toStdString();
     EXPECT_EQ(editor.Lines(), QStringList{"text"});
 
+    // More lines or bytes than a page's block could hold: refused before a
+    // line goes into the memo; the most lines still read.
+    for (const auto &[bytes, refused] : {std::pair{QByteArray("a\n").repeated(10001), true},
+                                          {QByteArray(1048577, 'x'), true},
+                                          {QByteArray("a\n").repeated(10000), false}}) {
+        log.clear();
+        editor.Memo1->setPlainText("text");
+        file = dir.filePath("large.txt");
+        WriteAll(*file, bytes);
+        QTest::mouseClick(editor.BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(log.size(), refused ? 1 : 0) << bytes.size();
+        EXPECT_EQ(editor.Lines().size(), refused ? 1 : 10001) << bytes.size();
+    }
+
     // A character Windows-1251 lacks is refused; the old file stays whole.
     log.clear();
     file = dir.filePath("old.txt");
