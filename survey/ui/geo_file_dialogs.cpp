@@ -56,9 +56,8 @@ bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &after
     for (const QString &n : names)
         paths.push_back(LocalPath(n));
     try {
-        ReadGeoFiles(paths);
         // What was read is what the drawing holds unchanged from now on.
-        SavedGeoContent() = GeoContentDigest(Drawing());
+        SavedGeoContent() = ReadGeoFiles(paths);
     } catch (...) {
         // Objects read before the failure stay: show them, then report.
         if (afterRead)
@@ -75,7 +74,6 @@ bool WriteGeoFileCommand(QFileDialog &dialog)
     const QString name = ChooseGeoFileToWrite(dialog);
     if (name.isEmpty())
         return false;
-    WriteGeoFile(LocalPath(name));
-    SavedGeoContent() = GeoContentDigest(Drawing());
+    SavedGeoContent() = WriteGeoFile(LocalPath(name));
     return true;
 }
