@@ -157,9 +157,9 @@ void BM_ReadGeoCommand(benchmark::State &state)
     SetGeoFileChoosers([path] { return QStringList{path}; }, nullptr);
     QFileDialog dialog;
     for (auto _ : state) {
-        ReadGeoFilesCommand(dialog, [] {
+        ReadGeoFilesCommand(dialog, [](const PointExtent &all) {
             if (!Drawing().ActiveObj)
-                ZoomToActive();
+                ZoomToAll(all);
         });
         state.PauseTiming();
         if (Drawing().ObjList.size() != size_t(Objects) || SavedGeoContent() == 0)

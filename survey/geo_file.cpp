@@ -1,5 +1,6 @@
 #include "geo_file.h"
 
+#include "geo_edit.h"
 #include "old_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/geo_error.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+
 
 namespace {
 
@@ -140,37 +142,38 @@ TGeoPoint FromOldRecord(const uint8_t *r)
     return p;
 }
 
-// Whether the reals of `n` records in a row (in each the eleven 8-byte reals
-// and the two 4-byte ones) are all finite, judged on their bits: a real is
-// not finite when its exponent bits are all set, and adding one to such an
-// exponent carries into the bit above it. The two 4-byte reals are judged in
-// one word, the carry of the lower one stopping at its own top bit. The
-// carries of all records are gathered before the one test.
-bool FiniteRecords(const uint8_t *r, size_t n)
+// The reals of a record (the eleven 8-byte reals and the two 4-byte ones)
+// judged on their bits: a real is not finite when its exponent bits are all
+// set, and adding one to such an exponent carries into the bit above it. The
+// two 4-byte reals are judged in one word, the carry of the lower one
+// stopping at its own top bit. The result has a bit of kNotFinite set when
+// a real is not finite; the results of many records can be gathered with |.
+constexpr uint64_t kNotFinite = 0x8000000080000000ull;
+
+uint64_t FiniteCarries(const uint64_t *w)
 {
     constexpr uint64_t kDouble = 0x7FF0000000000000ull, kDoubleOne = 0x0010000000000000ull;
     constexpr uint64_t kSingles = 0x7F8000007F800000ull, kSinglesOne = 0x0080000000800000ull;
-    constexpr uint64_t kMask[] = {kDouble, kDouble, kDouble, kDouble, kDouble, kDouble, kDouble,
-                                  kDouble, kDouble, kDouble, kDouble, kSingles, 0, 0};
-    constexpr uint64_t kOne[] = {kDoubleOne, kDoubleOne, kDoubleOne, kDoubleOne, kDoubleOne, kDoubleOne, kDoubleOne,
-                                 kDoubleOne, kDoubleOne, kDoubleOne, kDoubleOne, kSinglesOne, 0, 0};
-    static_assert(sizeof kMask == GeoRecordSize);
-    uint64_t carry[GeoRecordSize / 8] = {};
-    for (size_t i = 0; i < n; ++i, r += GeoRecordSize) {
-        uint64_t w[GeoRecordSize / 8];
-        std::memcpy(w, r, sizeof w);
-        for (size_t k = 0; k < GeoRecordSize / 8; ++k)
-            carry[k] |= (w[k] & kMask[k]) + kOne[k];
-    }
-    uint64_t all = 0;
-    for (uint64_t c : carry)
-        all |= c;
-    return (all & 0x8000000080000000ull) == 0;
+    uint64_t carry = (w[11] & kSingles) + kSinglesOne;
+    for (size_t k = 0; k < 11; ++k)
+        carry |= (w[k] & kDouble) + kDoubleOne;
+    return carry;
+}
+
+// Word 12 of a record read (bytes 96..103) as the record keeps it: Selected
+// cleared, a name length above 12 cut to 12.
+uint64_t ReadWord12(uint64_t w)
+{
+    constexpr uint64_t kLen = uint64_t(0xFF) << 16; // byte 98
+    const uint64_t len = std::min<uint64_t>((w & kLen) >> 16, TNomer::Capacity);
+    return (w & ~(kLen | 0xFF)) | len << 16;
 }
 
 bool Finite(const TGeoPoint &p)
 {
-    return FiniteRecords(reinterpret_cast<const uint8_t *>(&p), 1);
+    uint64_t w[GeoRecordSize / 8];
+    std::memcpy(w, &p, sizeof w);
+    return (FiniteCarries(w) & kNotFinite) == 0;
 }
 
 // A real rounded into a byte field; the low eight bits, as the byte
@@ -199,52 +202,41 @@ constexpr uint64_t kHeaderKeep = ~uint64_t(0xFF);   // word 12 of a header
 constexpr uint64_t kRecordKeep = ~uint64_t(0xFFFF); // word 12 of a record
 static_assert(offsetof(TGeoPoint, Selected) == 96 && offsetof(TGeoPoint, Mark) == 97);
 constexpr size_t kWords = GeoRecordSize / 8;
-constexpr size_t kLanes = kWords / 2;
+constexpr size_t kLanes = kWords / 2; // lane 6 takes word 12
 
 uint64_t DigestStep(uint64_t lane, uint64_t a, uint64_t b)
 {
     return std::rotl((lane ^ a) * kDigestMul, 27) + b;
 }
 
-class ObjectDigest {
-public:
+struct ObjectDigest {
     ObjectDigest()
     {
         for (size_t j = 0; j < kLanes; ++j)
-            lanes_[j] = kDigestSeed + j * kDigestMul;
+            lanes[j] = kDigestSeed + j * kDigestMul;
     }
     // One record of 112 bytes; `keep` masks word 12 (bytes 96..103).
-    void Add(const uint8_t *r, uint64_t keep) { AddRun(r, 1, keep, false); }
-    // `n` records in a row. With `cutName` a name length above 12 counts as
-    // 12, as the record read from them will hold it.
-    void AddRun(const uint8_t *r, size_t n, uint64_t keep, bool cutName)
+    void Add(const uint8_t *r, uint64_t keep)
     {
-        uint64_t lanes[kLanes];
-        std::memcpy(lanes, lanes_, sizeof lanes);
-        for (size_t i = 0; i < n; ++i, r += GeoRecordSize) {
-            uint64_t w[kWords];
-            std::memcpy(w, r, sizeof w);
-            w[12] &= keep;
-            if (cutName) {
-                constexpr uint64_t kLen = uint64_t(0xFF) << 16; // byte 98
-                const uint64_t len = std::min<uint64_t>((w[12] & kLen) >> 16, TNomer::Capacity);
-                w[12] = (w[12] & ~kLen) | len << 16;
-            }
-            for (size_t j = 0; j < kLanes; ++j)
-                lanes[j] = DigestStep(lanes[j], w[2 * j], w[2 * j + 1]);
-        }
-        std::memcpy(lanes_, lanes, sizeof lanes);
+        uint64_t w[kWords];
+        std::memcpy(w, r, sizeof w);
+        Step(lanes, w, keep);
+    }
+    // The lanes (kept elsewhere for a run of records) stepped by one record's words.
+    static void Step(uint64_t *lanes, const uint64_t *w, uint64_t keep)
+    {
+        for (size_t j = 0; j < kLanes; ++j)
+            lanes[j] = DigestStep(lanes[j], j == 6 ? w[12] & keep : w[2 * j], w[2 * j + 1]);
     }
     uint64_t Value() const
     {
         uint64_t h = kDigestSeed;
         for (size_t j = 0; j < kLanes; ++j)
-            h = DigestStep(h, lanes_[j], 0);
+            h = DigestStep(h, lanes[j], 0);
         return h;
     }
 
-private:
-    uint64_t lanes_[kLanes];
+    uint64_t lanes[kLanes];
 };
 
 // Whether an object with records counts in the digest: the ruler's line is
@@ -356,6 +348,57 @@ DrawingDigest DigestOf(const DrawingState &drawing)
     return digest;
 }
 
+// Appends `n` records of the current form, in a row at `r`, to `obj`: each
+// judged, digested (when `digest` is given) and copied into its place, in
+// one pass over their bytes. Returns false when a record holds a real that
+// is not finite; the object is then refused whole, so the records already
+// appended do not matter. The points are added to `extent`. The places of a
+// batch of records are taken first and asked for ahead of their writing, so
+// that the memory of many records is on its way at once instead of one
+// record's at a time.
+bool TakeRecords(TGeoObj &obj, const uint8_t *r, size_t n, ObjectDigest *digest, PointExtent &extent)
+{
+    double xMax = extent.xMax, yMax = extent.yMax, xMin = extent.xMin, yMin = extent.yMin;
+    ObjectDigest unused;
+    uint64_t lanes[kLanes];
+    std::memcpy(lanes, digest ? digest->lanes : unused.lanes, sizeof lanes);
+    uint64_t carry = 0;
+    constexpr size_t kBatch = 32;
+    TGeoPoint *batch[kBatch];
+    for (size_t done = 0; done < n;) {
+        const size_t m = std::min(kBatch, n - done);
+        for (size_t i = 0; i < m; ++i) {
+            batch[i] = new TGeoPoint;
+            obj.DimGeo.emplace_back(batch[i]);
+            __builtin_prefetch(batch[i], 1); // a record spans up to three cache lines
+            __builtin_prefetch(reinterpret_cast<const char *>(batch[i]) + GeoRecordSize / 2, 1);
+            __builtin_prefetch(reinterpret_cast<const char *>(batch[i]) + GeoRecordSize - 1, 1);
+        }
+        for (size_t i = 0; i < m; ++i, r += GeoRecordSize) {
+            uint64_t w[kWords];
+            std::memcpy(w, r, sizeof w);
+            carry |= FiniteCarries(w);
+            w[12] = ReadWord12(w[12]);
+            ObjectDigest::Step(lanes, w, kRecordKeep);
+            const double x = std::bit_cast<double>(w[8]), y = std::bit_cast<double>(w[9]);
+            xMax = std::max(xMax, x);
+            yMax = std::max(yMax, y);
+            xMin = std::min(xMin, x);
+            yMin = std::min(yMin, y);
+            std::memcpy(static_cast<void *>(batch[i]), w, sizeof w);
+        }
+        done += m;
+    }
+    if (digest)
+        std::memcpy(digest->lanes, lanes, sizeof lanes);
+    extent.xMax = xMax;
+    extent.yMax = yMax;
+    extent.xMin = xMin;
+    extent.yMin = yMin;
+    extent.any = extent.any || n > 0;
+    return (carry & kNotFinite) == 0;
+}
+
 // ---------------------------------------------------------------- reading
 
 std::string Quoted(const std::string &name)
@@ -456,7 +499,7 @@ void DropNewest(DrawingState &drawing, TGeoObj *obj)
 // or a file cut short ends the source. Every object kept is added to
 // `digest` when one is given.
 void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name, bool legacy,
-                std::vector<std::string> &problems, DrawingDigest *digest)
+                std::vector<std::string> &problems, DrawingDigest *digest, PointExtent *extent)
 {
     const size_t size = legacy ? OldGeoRecordSize : GeoRecordSize;
     std::vector<uint64_t> refused; // places in the file of the objects refused for their numbers
@@ -500,6 +543,7 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
         TGeoObj *obj = drawing.NewObject(false);
         bool ok = ApplyHeader(*obj, h, head, legacy);
         ObjectDigest objectDigest;
+        PointExtent objectExtent;
         const bool digested = digest && Digested(*obj);
         if (ok && digested) {
             uint8_t header[GeoRecordSize];
@@ -528,24 +572,11 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
                             break;
                         if (digested)
                             objectDigest.Add(reinterpret_cast<const uint8_t *>(p.get()), kRecordKeep);
+                        objectExtent.Add(p->X, p->Y);
                         obj->DimGeo.push_back(std::move(p));
                     }
                 } else {
-                    // The run is judged and digested where it lies, then
-                    // copied record by record into place.
-                    ok = FiniteRecords(r, run);
-                    if (!ok)
-                        break;
-                    if (digested)
-                        objectDigest.AddRun(r, run, kRecordKeep, true);
-                    for (size_t i = 0; i < run; ++i, r += size) {
-                        std::unique_ptr<TGeoPoint> p(new TGeoPoint);
-                        std::memcpy(static_cast<void *>(p.get()), r, GeoRecordSize);
-                        if (p->Nomer.Len > TNomer::Capacity)
-                            p->Nomer.Len = TNomer::Capacity;
-                        p->Selected = 0;
-                        obj->DimGeo.push_back(std::move(p));
-                    }
+                    ok = TakeRecords(*obj, r, run, digested ? &objectDigest : nullptr, objectExtent);
                 }
                 if (!ok)
                     break;
@@ -567,8 +598,10 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
         }
         if (count == 0)
             DropNewest(drawing, obj);
-        else if (digested)
+        if (count > 0 && digested)
             digest->Add(objectDigest.Value());
+        if (extent)
+            extent->Add(objectExtent);
     }
     report();
 }
@@ -617,13 +650,13 @@ std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view dat
     DrawingDigest sum;
     if (digest)
         sum = DigestOf(drawing);
-    ReadSource(drawing, src, name, legacy, problems, digest ? &sum : nullptr);
+    ReadSource(drawing, src, name, legacy, problems, digest ? &sum : nullptr, nullptr);
     if (digest)
         *digest = sum.Value();
     return problems;
 }
 
-uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths)
+uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths, PointExtent *extent)
 {
     std::vector<std::string> problems;
     auto fail = [&](const std::string &path) {
@@ -632,6 +665,11 @@ uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &pat
     };
     // The objects already there, then each object as it is read.
     DrawingDigest digest = DigestOf(drawing);
+    if (extent) {
+        *extent = PointExtent();
+        for (const auto &obj : drawing.ObjList)
+            extent->Add(*obj);
+    }
     for (const std::string &path : paths) {
         ByteSource src(path);
         if (!src.IsOpen())
@@ -640,8 +678,8 @@ uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &pat
         if (src.Bad())
             fail(path);
         const bool legacy = IsLegacy(first.data(), first.size());
-        ReadSource(drawing, src, path, legacy, problems, &digest);
-        if (src.Bad())
+        ReadSource(drawing, src, path, legacy, problems, &digest, extent);
+            if (src.Bad())
             fail(path);
     }
     if (!problems.empty())

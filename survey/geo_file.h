@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct PointExtent;
+
 inline constexpr int GeoRecordSize = 112;
 inline constexpr int OldGeoRecordSize = int(sizeof(TOldGeoPoint));
 inline constexpr double GeoFormatVersion = 4.0;
@@ -32,9 +34,13 @@ void EncodeGeoRecord(const TGeoPoint &point, uint8_t *raw, size_t size);
 // rest of that file is skipped. The other files are still read, and at the
 // end one GeoError names every such file. Objects read before any failure stay.
 // Returns the GeoContentDigest of the drawing with what was read, taken as
-// the records are read.
-uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths);
-inline uint64_t ReadGeoFiles(const std::vector<std::string> &paths) { return ReadGeoFiles(Drawing(), paths); }
+// the records are read. `extent`, when given, receives the extent of the
+// points of every object, those read included, also when the read fails.
+uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &paths, PointExtent *extent = nullptr);
+inline uint64_t ReadGeoFiles(const std::vector<std::string> &paths, PointExtent *extent = nullptr)
+{
+    return ReadGeoFiles(Drawing(), paths, extent);
+}
 
 // One file's bytes already in memory; `name` is the file name used in
 // messages. Returns the problems found (empty when the whole file was read);

@@ -1,5 +1,6 @@
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
+#include "survey/geo_edit.h"
 #include "survey/geo_file.h"
 #include "survey/old_formats.h"
 #include "survey/params.h"
@@ -114,6 +115,24 @@ protected:
 
     fs::path dir;
 };
+
+// The extent ZoomToAll takes, point by point over every object.
+PointExtent WalkedExtent()
+{
+    PointExtent e;
+    for (const auto &o : Drawing().ObjList)
+        e.Add(*o);
+    return e;
+}
+
+void ExpectSameExtent(const PointExtent &a, const PointExtent &b)
+{
+    EXPECT_EQ(a.any, b.any);
+    EXPECT_EQ(a.xMin, b.xMin);
+    EXPECT_EQ(a.xMax, b.xMax);
+    EXPECT_EQ(a.yMin, b.yMin);
+    EXPECT_EQ(a.yMax, b.yMax);
+}
 
 // A version-4 header with the fields of the object.
 Rec V4Header(double count)
@@ -484,8 +503,9 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
         SCOPED_TRACE(c.what);
         Drawing() = DrawingState{};
         const std::string file = Put("bad.geo", c.file);
+        PointExtent extent;
         try {
-            ReadGeoFiles({file});
+            ReadGeoFiles({file}, &extent);
             ADD_FAILURE() << "no error";
         } catch (const plat::GeoError &e) {
             EXPECT_NE(std::string(e.what()).find("Файл \"" + file + "\"" + c.message), std::string::npos) << e.what();
@@ -499,6 +519,8 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
         }
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(points, c.points);
+        // The refused objects' points do not count in the extent for the view.
+        ExpectSameExtent(extent, WalkedExtent());
     }
 
     // Many bad objects: the first ten are named, the rest counted.
@@ -630,22 +652,27 @@ TEST_F(GeoFileTest, ReadAndWriteGiveTheDigestOfTheDrawing)
         EXPECT_EQ(one, GeoContentDigest(d)) << f;
         d = std::move(keep);
     }
-    const uint64_t read = ReadGeoFiles(files);
+    d.ObjList[0]->Point(1)->Y = std::numeric_limits<double>::quiet_NaN(); // left out of the extent
+    PointExtent extent;
+    const uint64_t read = ReadGeoFiles(files, &extent);
     EXPECT_EQ(d.ObjList.size(), 5u);
     EXPECT_EQ(read, GeoContentDigest(d));
+    ExpectSameExtent(extent, WalkedExtent());
+    d.ObjList[0]->Point(1)->Y = 2;
+    const uint64_t all = GeoContentDigest(d);
 
     // Written, the same digest; read back into an empty drawing, the same again.
     d.ObjList[1]->State = 1;
-    EXPECT_EQ(WriteGeoFile(Path("all.geo")), read);
+    EXPECT_EQ(WriteGeoFile(Path("all.geo")), all);
     d = DrawingState{};
-    EXPECT_EQ(ReadGeoFiles({Path("all.geo")}), read);
+    EXPECT_EQ(ReadGeoFiles({Path("all.geo")}), all);
     uint64_t fromMemory = 0;
     DrawingState other;
     EXPECT_TRUE(ReadGeoData(other, Slurp(Path("all.geo")), "all.geo", &fromMemory).empty());
-    EXPECT_EQ(fromMemory, read);
+    EXPECT_EQ(fromMemory, all);
 
     // Reading nothing new keeps the drawing's digest; an empty drawing has none.
-    EXPECT_EQ(ReadGeoFiles({Put("empty.geo", "")}), read);
+    EXPECT_EQ(ReadGeoFiles({Put("empty.geo", "")}), all);
     d = DrawingState{};
     EXPECT_EQ(ReadGeoFiles({Path("empty.geo")}), 0u);
 }
