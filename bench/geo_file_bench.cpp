@@ -1,7 +1,13 @@
 // Reading and writing a GEO file of 1,000,000 points in 1,000 objects, each
-// against one plain stream call over the same number of bytes.
+// against one plain stream call over the same number of bytes; and the menu
+// commands "Чтение" and "Запись" around them, without their dialogs.
+#include "survey/geo_edit.h"
 #include "survey/geo_file.h"
 #include "survey/params.h"
+#include "survey/ui/geo_file_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +148,44 @@ void BM_ReadGeoFile(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
 }
 
+// "Чтение" as the main window runs it, the chosen file handed over instead of
+// the dialog: the read, the drawing's content noted as saved, and the view
+// fitted to the objects read (the repaint of the window is left out).
+void BM_ReadGeoCommand(benchmark::State &state)
+{
+    const QString path = QString::fromStdString(SampleFile());
+    SetGeoFileChoosers([path] { return QStringList{path}; }, nullptr);
+    QFileDialog dialog;
+    for (auto _ : state) {
+        ReadGeoFilesCommand(dialog, [](const PointExtent &all) {
+            if (!Drawing().ActiveObj)
+                ZoomToAll(all);
+        });
+        state.PauseTiming();
+        if (Drawing().ObjList.size() != size_t(Objects) || SavedGeoContent() == 0)
+            state.SkipWithError("objects lost");
+        Drawing() = DrawingState{};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+    SetGeoFileChoosers(nullptr, nullptr);
+}
+
+// "Запись" the same way: the write, and the drawing's content noted as saved.
+void BM_WriteGeoCommand(benchmark::State &state)
+{
+    Fill(Drawing());
+    const std::string path = TempPath("bench-write-command");
+    SetGeoFileChoosers(nullptr, [&path] { return QString::fromStdString(path); });
+    QFileDialog dialog;
+    for (auto _ : state)
+        WriteGeoFileCommand(dialog);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileBytes()));
+    SetGeoFileChoosers(nullptr, nullptr);
+    std::filesystem::remove(path);
+    Drawing() = DrawingState{};
+}
+
 void BM_PlainRead(benchmark::State &state)
 {
     const std::string &path = SampleFile();
@@ -157,13 +201,19 @@ void BM_PlainRead(benchmark::State &state)
 BENCHMARK(BM_WriteGeoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteGeoCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadGeoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadGeoCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The commands take a dialog object, never shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     SetDefaultParams();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

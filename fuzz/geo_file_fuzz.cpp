@@ -10,8 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DrawingState drawing;
+    uint64_t digest = 0;
     try {
-        ReadGeoData(drawing, std::string_view(reinterpret_cast<const char *>(data), size), "fuzz.geo");
+        ReadGeoData(drawing, std::string_view(reinterpret_cast<const char *>(data), size), "fuzz.geo", &digest);
+        // The digest taken while reading is that of the drawing read.
+        if (digest != GeoContentDigest(drawing))
+            __builtin_trap();
     } catch (const plat::GeoError &) {
     }
     for (const auto &obj : drawing.ObjList) {

@@ -9,9 +9,11 @@ namespace geodesy {
 
 void MNReadGeoClick(TGeoForm &form)
 {
-    ReadGeoFilesCommand(*form.OpenDialog1(), [&form] {
+    // Without an active object the view is fitted to all objects, whose
+    // extent the read has taken.
+    ReadGeoFilesCommand(*form.OpenDialog1(), [&form](const PointExtent &all) {
         if (!Drawing().ActiveObj)
-            ZoomToActive();
+            ZoomToAll(all);
         form.InvalidatePoint(nullptr, nullptr);
     });
 }

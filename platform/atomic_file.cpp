@@ -2,7 +2,9 @@
 
 #include "geo_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +48,17 @@ bool SyncFolder(const char *folder)
     return ok;
 }
 
+// The length of the longest start of `name` of at most `size` bytes that
+// ends before a character of several bytes (UTF-8), not inside one.
+size_t CutName(const std::string &name, size_t size)
+{
+    if (size >= name.size())
+        return name.size();
+    while (size > 0 && (uint8_t(name[size]) & 0xC0) == 0x80)
+        --size;
+    return size;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const std::string &path) : path_(path), target_(path)
@@ -76,16 +89,31 @@ AtomicFile::AtomicFile(const std::string &path) : path_(path), target_(path)
     if (exists && S_ISDIR(st.st_mode))
         Fail();
 
+    // The temporary file's name is the target's with a random suffix. A name
+    // near the file system's limit is cut (at a character's start) so that
+    // the suffix still fits, and cut further when the system still finds the
+    // path too long (a target deep in folders, near the limit of a whole path).
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string name = target_.substr(folder.size());
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const size_t nameMax = limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+    size_t kept = name.size();
     std::random_device rd;
     std::mt19937_64 rng((uint64_t(rd()) << 32) ^ rd());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-        temp_ = target_ + suffix;
+        const int suffixSize =
+            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+        kept = CutName(name, std::min(kept, nameMax > size_t(suffixSize) ? nameMax - size_t(suffixSize) : 0));
+        temp_ = folder + name.substr(0, kept) + suffix;
         // 0666 under the process umask, like any new file of the user.
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
+        if (fd_ >= 0 || errno == EEXIST)
+            continue;
+        if (errno != ENAMETOOLONG || kept == 0)
             break;
+        kept /= 2;
     }
     if (fd_ < 0) {
         temp_.clear();

@@ -386,26 +386,38 @@ void AddIntersectionPoint(TGeoObj *segObj, bool perpendicular, double X2, double
 
 // ---------------------------------------------------------------- view fit
 
+void PointExtent::Add(double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    xMax = std::max(xMax, x);
+    yMax = std::max(yMax, y);
+    xMin = std::min(xMin, x);
+    yMin = std::min(yMin, y);
+    any = true;
+}
+
+void PointExtent::Add(const TGeoObj &o)
+{
+    for (const auto &p : o.DimGeo)
+        if (p)
+            Add(p->X, p->Y);
+}
+
+void PointExtent::Add(const PointExtent &e)
+{
+    if (!e.any)
+        return;
+    xMax = std::max(xMax, e.xMax);
+    yMax = std::max(yMax, e.yMax);
+    xMin = std::min(xMin, e.xMin);
+    yMin = std::min(yMin, e.yMin);
+    any = true;
+}
+
 namespace {
 
-struct Bounds {
-    double xMax = -999999999.0, yMax = -999999999.0, xMin = 999999999.0, yMin = 999999999.0;
-    bool any = false;
-    void Add(const TGeoObj &o)
-    {
-        for (const auto &p : o.DimGeo) {
-            if (!p || !std::isfinite(p->X) || !std::isfinite(p->Y))
-                continue;
-            xMax = std::max(xMax, p->X);
-            yMax = std::max(yMax, p->Y);
-            xMin = std::min(xMin, p->X);
-            yMin = std::min(yMin, p->Y);
-            any = true;
-        }
-    }
-};
-
-void Fit(Bounds b, int width, int height, int margin)
+void Fit(const PointExtent &b, int width, int height, int margin)
 {
     DrawingState &d = Drawing();
     if (!b.any) {
@@ -438,7 +450,7 @@ void Fit(Bounds b, int width, int height, int margin)
 
 void ZoomToAll(int width, int height, int margin)
 {
-    Bounds b;
+    PointExtent b;
     for (const auto &o : Drawing().ObjList)
         b.Add(*o);
     Fit(b, width, height, margin);
@@ -450,6 +462,12 @@ void ZoomToAll()
     ZoomToAll(view.ClientWidth(), view.ClientHeight(), view.InfoPanelHeight());
 }
 
+void ZoomToAll(const PointExtent &all)
+{
+    GeoView &view = Drawing().view();
+    Fit(all, view.ClientWidth(), view.ClientHeight(), view.InfoPanelHeight());
+}
+
 void ZoomToActive()
 {
     GeoView &view = Drawing().view();
@@ -459,7 +477,7 @@ void ZoomToActive()
 void ZoomToActive(int width, int height, int margin)
 {
     const TGeoObj *o = Drawing().ActiveObj;
-    Bounds b;
+    PointExtent b;
     if (o)
         b.Add(*o);
     if (!b.any) {

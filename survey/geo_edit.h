@@ -38,6 +38,16 @@ void FinishActiveObj();
 void AddIntersectionPoint(TGeoObj *segObj, bool perpendicular, double X2, double Y2, double X3, double Y3,
                           double X4, double Y4);
 
+// The extent of the points the view is fitted to: those with finite
+// coordinates.
+struct PointExtent {
+    double xMax = -999999999.0, yMax = -999999999.0, xMin = 999999999.0, yMin = 999999999.0;
+    bool any = false;
+    void Add(double x, double y);
+    void Add(const TGeoObj &o);
+    void Add(const PointExtent &e);
+};
+
 // Fit the view to all objects, or to ActiveObj (all objects when it has no
 // points). The margin (pixels) stays clear at the top. A window without room
 // below the margin leaves the view as it is.
@@ -47,6 +57,9 @@ void ZoomToActive(int width, int height, int margin);
 // height as the margin (GeoView).
 void ZoomToAll();
 void ZoomToActive();
+// ZoomToAll with the extent of all objects already known to the caller, who
+// has just gone over every point.
+void ZoomToAll(const PointExtent &all);
 
 // Undo snapshots of the edited object are kept by the geometry routines; the
 // editing operations take one through the drawing state's SaveUndoHook before

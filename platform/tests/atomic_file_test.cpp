@@ -97,4 +97,39 @@ TEST(AtomicFile, WritesThroughLinksAndKeepsThem)
     fs::remove_all(dir);
 }
 
+TEST(AtomicFile, NamesAtTheLimitsOfTheFileSystemAreWritten)
+{
+    const fs::path dir = fs::temp_directory_path() / ("atomic_file_long_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string cyrillic; // 127 two-byte letters: a cut inside one would leave half a letter
+    for (int i = 0; i < 127; ++i)
+        cyrillic += "ж";
+    // Folders that bring a whole path to the system's limit of 4095 bytes.
+    fs::path deep = dir;
+    while (deep.string().size() + 201 <= 4094 - 50)
+        deep /= std::string(200, 'd');
+    const std::string deepName(4095 - deep.string().size() - 1, 'n');
+    fs::create_directories(deep);
+    const std::vector<fs::path> targets = {
+        dir / std::string(255, 'a'),
+        dir / (cyrillic + "x"), // 255 bytes
+        dir / std::string(235, 'b'),
+        deep / deepName,
+    };
+    for (const fs::path &target : targets) {
+        SCOPED_TRACE(target.string().size());
+        ASSERT_LE(target.filename().string().size(), 255u);
+        plat::WriteFileAtomically(target.string(), "old");
+        plat::WriteFileAtomically(target.string(), "new");
+        EXPECT_EQ(Slurp(target), "new");
+    }
+    // No temporary file is left beside them.
+    size_t files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, targets.size());
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/cp1251.h"
 #include "platform/geo_error.h"
+#include "survey/geo_edit.h"
 #include "survey/geo_file.h"
 #include "survey/old_formats.h"
 #include "survey/params.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include <unistd.h>
@@ -113,6 +115,24 @@ protected:
 
     fs::path dir;
 };
+
+// The extent ZoomToAll takes, point by point over every object.
+PointExtent WalkedExtent()
+{
+    PointExtent e;
+    for (const auto &o : Drawing().ObjList)
+        e.Add(*o);
+    return e;
+}
+
+void ExpectSameExtent(const PointExtent &a, const PointExtent &b)
+{
+    EXPECT_EQ(a.any, b.any);
+    EXPECT_EQ(a.xMin, b.xMin);
+    EXPECT_EQ(a.xMax, b.xMax);
+    EXPECT_EQ(a.yMin, b.yMin);
+    EXPECT_EQ(a.yMax, b.yMax);
+}
 
 // A version-4 header with the fields of the object.
 Rec V4Header(double count)
@@ -436,6 +456,225 @@ TEST_F(GeoFileTest, BadObjectsAreRefusedKeepingWhatCameBefore)
             EXPECT_EQ(o->Point(0)->Nomer.utf8(), "ok");
         }
     }
+}
+
+TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // The object's records, the bad one among them at `bad` (-1: none, -2: the header's angle).
+    auto object = [&](const std::string &name, int points, int bad, double value) {
+        Rec h = V4Header(points);
+        if (bad == -2)
+            h.f64(0, value);
+        std::string s = Join({h});
+        for (int i = 0; i < points; ++i) {
+            Rec p = V4Point(i, i, name);
+            if (i == bad)
+                p.f64(64, value);
+            s += Join({p});
+        }
+        return s;
+    };
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<std::string> kept; // the names of the objects read
+        int points;
+        const char *message;
+    } cases[] = {
+        {"NaN in the second object's point", object("1", 2, -1, 0) + object("2", 3, 1, nan) + object("3", 2, -1, 0),
+         {"1", "3"}, 4, ": объект 2 содержит недопустимые числа и не прочитан"},
+        {"infinite angle in the second header", object("1", 1, -1, 0) + object("2", 2, -2, inf) + object("3", 1, -1, 0),
+         {"1", "3"}, 2, ": объект 2 содержит недопустимые числа и не прочитан"},
+        // 6000 records are more than the reader holds at once: the bad
+        // object is passed over across its reads of the file.
+        {"the first record of a long object",
+         object("1", 1, -1, 0) + object("2", 6000, 0, -inf) + object("3", 6000, -1, 0) + object("4", 1, -1, 0),
+         {"1", "3", "4"}, 6002, ": объект 2 содержит"},
+        {"the last record of a long object", object("1", 1, -1, 0) + object("2", 6000, 5999, nan) + object("3", 1, -1, 0),
+         {"1", "3"}, 2, ": объект 2 содержит"},
+        // An empty header counts as an object of the file.
+        {"several bad objects", object("1", 1, 0, nan) + object("e", 0, -1, 0) + object("3", 1, -1, 0) +
+                                    object("4", 2, 1, inf) + object("5", 1, -1, 0) + object("6", 1, 0, nan),
+         {"3", "5"}, 2, ": объекты 1, 4 и 6 содержат недопустимые числа и не прочитаны"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing() = DrawingState{};
+        const std::string file = Put("bad.geo", c.file);
+        PointExtent extent;
+        try {
+            ReadGeoFiles({file}, &extent);
+            ADD_FAILURE() << "no error";
+        } catch (const plat::GeoError &e) {
+            EXPECT_NE(std::string(e.what()).find("Файл \"" + file + "\"" + c.message), std::string::npos) << e.what();
+        }
+        std::vector<std::string> kept;
+        int points = 0;
+        for (const auto &o : Drawing().ObjList) {
+            points += o->Count();
+            kept.push_back(o->Point(0)->Nomer.utf8());
+            EXPECT_EQ(o->Point(o->Count() - 1)->Nomer.utf8(), kept.back());
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(points, c.points);
+        // The refused objects' points do not count in the extent for the view.
+        ExpectSameExtent(extent, WalkedExtent());
+    }
+
+    // Many bad objects: the first ten are named, the rest counted.
+    std::string many;
+    for (int k = 0; k < 25; ++k)
+        many += object("x", 1, 0, nan);
+    try {
+        ReadGeoFiles({Put("many.geo", many + object("ok", 1, -1, 0))});
+        ADD_FAILURE() << "no error";
+    } catch (const plat::GeoError &e) {
+        EXPECT_NE(std::string(e.what()).find(": объекты 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 и ещё 15 содержат"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(GeoFileTest, LongestNameIsWrittenAndReadBack)
+{
+    // 125 two-byte letters, "_" and ".GEO": 255 bytes, the longest name a
+    // file system takes.
+    std::string name;
+    for (int i = 0; i < 125; ++i)
+        name += "ъ";
+    name += "_.GEO";
+    ASSERT_EQ(name.size(), 255u);
+    Make({{1, 2}, {3, 4}})->Point(1)->Nomer.setUtf8("П1");
+    WriteGeoFile(Path(name));
+    Drawing() = DrawingState{};
+    ReadGeoFiles({Path(name)});
+    ASSERT_EQ(Drawing().ObjList.size(), 1u);
+    ASSERT_EQ(Drawing().ObjList[0]->Count(), 2);
+    EXPECT_EQ(Drawing().ObjList[0]->Point(1)->Y, 4);
+    EXPECT_EQ(Drawing().ObjList[0]->Point(1)->Nomer.utf8(), "П1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << "no temporary file left";
+}
+
+TEST_F(GeoFileTest, ContentDigestSeesEveryByteButTheSelection)
+{
+    DrawingState &d = Drawing();
+    EXPECT_EQ(GeoContentDigest(d), 0u);
+    TGeoObj *a = nullptr, *b = nullptr, *ruler = nullptr;
+    auto build = [&] {
+        d = DrawingState{};
+        a = Make({{6000000.5, 7400000.25}, {6000100, 7400100}, {6000200, 7400000}});
+        b = Make({{1, 2}, {3, 4}});
+        ruler = Make({{10, 10}, {20, 20}});
+        ruler->Kind = okRuler;
+        for (TGeoObj *o : {a, b})
+            for (int i = 0; i < o->Count(); ++i) {
+                o->Point(i)->Nomer.setBytes("N" + std::to_string(i));
+                o->Point(i)->Otmetka = 100.5f + float(i);
+            }
+    };
+    build();
+    const uint64_t base = GeoContentDigest(d);
+    EXPECT_NE(base, 0u);
+
+    // Every byte of every record, the two tail words included; the
+    // selection bytes (96 and 97) alone do not count.
+    for (TGeoObj *o : {a, b})
+        for (int i = 0; i < o->Count(); ++i)
+            for (size_t k = 0; k < sizeof(TGeoPoint); ++k) {
+                auto *bytes = reinterpret_cast<uint8_t *>(o->Point(i));
+                for (uint8_t bit : {uint8_t(0x01), uint8_t(0x80)}) {
+                    bytes[k] ^= bit;
+                    if (k == 96 || k == 97)
+                        EXPECT_EQ(GeoContentDigest(d), base) << i << " " << k;
+                    else
+                        EXPECT_NE(GeoContentDigest(d), base) << i << " " << k;
+                    bytes[k] ^= bit;
+                }
+            }
+    ASSERT_EQ(GeoContentDigest(d), base);
+
+    // The header's fields, the order of the records and their count.
+    const std::vector<std::pair<const char *, std::function<void(TGeoObj &)>>> changes = {
+        {"Alfan", [](TGeoObj &o) { o.Alfan = 1; }},
+        {"Alfak", [](TGeoObj &o) { o.Alfak = 1; }},
+        {"Fb", [](TGeoObj &o) { o.Fb = 1; }},
+        {"Perimetr", [](TGeoObj &o) { o.Perimetr = 1; }},
+        {"Fx", [](TGeoObj &o) { o.Fx = 1; }},
+        {"Fy", [](TGeoObj &o) { o.Fy = 1; }},
+        {"Fh", [](TGeoObj &o) { o.Fh = 1; }},
+        {"Stativ", [](TGeoObj &o) { o.Stativ = 1; }},
+        {"Closed", [](TGeoObj &o) { o.Closed = true; }},
+        {"Kind", [](TGeoObj &o) { o.Kind = okHod; }},
+        {"two records swapped", [](TGeoObj &o) { std::swap(o.DimGeo[0], o.DimGeo[1]); }},
+        {"a record moved to the next object",
+         [&b](TGeoObj &o) {
+             b->DimGeo.insert(b->DimGeo.begin(), std::move(o.DimGeo.back()));
+             o.DimGeo.pop_back();
+         }},
+        {"a record added", [](TGeoObj &o) { o.AddPoint(); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        build();
+        change(*a);
+        EXPECT_NE(GeoContentDigest(d), base);
+    }
+    build();
+    // Selection, empty rows and the ruler do not count.
+    a->State = 1;
+    a->DimGeo.insert(a->DimGeo.begin() + 1, nullptr);
+    ruler->Point(0)->X = 99;
+    ruler->AddPoint();
+    EXPECT_EQ(GeoContentDigest(d), base);
+}
+
+TEST_F(GeoFileTest, ReadAndWriteGiveTheDigestOfTheDrawing)
+{
+    // Objects already in the drawing, then files of every form: a version-4
+    // file with long names, a ruler and an empty header; a version-3 file;
+    // a legacy file.
+    DrawingState &d = Drawing();
+    Make({{1, 1}, {2, 2}})->Point(0)->Mark = 1;
+    std::string v4 = Join({V4Header(2), V4Point(1, 2, "ABCDEFGHIJKL").u8(98, 200), V4Point(3, 4, "b"),
+                           V4Header(0), V4Header(1).u8(98, okRuler), V4Point(5, 6, "r")});
+    Rec v3(112);
+    v3.f64(0, 30.0).f64(24, 1.0).f64(32, 2.0).f64(40, 3.0).f64(64, 1).f64(72, 3.0);
+    Rec old(96), oldPoint(96);
+    old.r48(54, 1.0).r48(30, 2.0);
+    oldPoint.i32(0, 10).r48(54, 6000000.5).name(80, "A7");
+    const std::vector<std::string> files = {Put("a.geo", v4), Put("b.geo", Join({v3, V4Point(7, 8, "c")})),
+                                            Put("c.geo", Join({old, oldPoint}))};
+    for (const auto &f : files) {
+        DrawingState keep = std::move(d);
+        d = DrawingState{};
+        const uint64_t one = ReadGeoFiles({f});
+        EXPECT_EQ(one, GeoContentDigest(d)) << f;
+        d = std::move(keep);
+    }
+    d.ObjList[0]->Point(1)->Y = std::numeric_limits<double>::quiet_NaN(); // left out of the extent
+    PointExtent extent;
+    const uint64_t read = ReadGeoFiles(files, &extent);
+    EXPECT_EQ(d.ObjList.size(), 5u);
+    EXPECT_EQ(read, GeoContentDigest(d));
+    ExpectSameExtent(extent, WalkedExtent());
+    d.ObjList[0]->Point(1)->Y = 2;
+    const uint64_t all = GeoContentDigest(d);
+
+    // Written, the same digest; read back into an empty drawing, the same again.
+    d.ObjList[1]->State = 1;
+    EXPECT_EQ(WriteGeoFile(Path("all.geo")), all);
+    d = DrawingState{};
+    EXPECT_EQ(ReadGeoFiles({Path("all.geo")}), all);
+    uint64_t fromMemory = 0;
+    DrawingState other;
+    EXPECT_TRUE(ReadGeoData(other, Slurp(Path("all.geo")), "all.geo", &fromMemory).empty());
+    EXPECT_EQ(fromMemory, all);
+
+    // Reading nothing new keeps the drawing's digest; an empty drawing has none.
+    EXPECT_EQ(ReadGeoFiles({Put("empty.geo", "")}), all);
+    d = DrawingState{};
+    EXPECT_EQ(ReadGeoFiles({Path("empty.geo")}), 0u);
 }
 
 TEST_F(GeoFileTest, InputOutputFailures)

@@ -1,5 +1,6 @@
 #include "geo_file_dialogs.h"
 
+#include "survey/geo_edit.h"
 #include "survey/geo_file.h"
 
 #include <QFileDialog>
@@ -46,7 +47,7 @@ void SetGeoFileChoosers(ReadChooser read, WriteChooser write)
     g_write = std::move(write);
 }
 
-bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &afterRead)
+bool ReadGeoFilesCommand(QFileDialog &dialog, const AfterGeoRead &afterRead)
 {
     const QStringList names = ChooseGeoFilesToRead(dialog);
     if (names.isEmpty())
@@ -55,18 +56,18 @@ bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &after
     paths.reserve(size_t(names.size()));
     for (const QString &n : names)
         paths.push_back(LocalPath(n));
+    PointExtent all;
     try {
-        ReadGeoFiles(paths);
         // What was read is what the drawing holds unchanged from now on.
-        SavedGeoContent() = GeoContentDigest(Drawing());
+        SavedGeoContent() = ReadGeoFiles(paths, &all);
     } catch (...) {
         // Objects read before the failure stay: show them, then report.
         if (afterRead)
-            afterRead();
+            afterRead(all);
         throw;
     }
     if (afterRead)
-        afterRead();
+        afterRead(all);
     return true;
 }
 
@@ -75,7 +76,6 @@ bool WriteGeoFileCommand(QFileDialog &dialog)
     const QString name = ChooseGeoFileToWrite(dialog);
     if (name.isEmpty())
         return false;
-    WriteGeoFile(LocalPath(name));
-    SavedGeoContent() = GeoContentDigest(Drawing());
+    SavedGeoContent() = WriteGeoFile(LocalPath(name));
     return true;
 }

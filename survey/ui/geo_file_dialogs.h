@@ -9,6 +9,7 @@
 
 class QFileDialog;
 class QWidget;
+struct PointExtent;
 
 // Runs the open dialog for GEO files (several may be chosen) with the GEO
 // filter selected; the chosen files in the dialog's order, empty when cancelled.
@@ -26,8 +27,10 @@ void SetGeoFileChoosers(ReadChooser read, WriteChooser write);
 // when cancelled. A read without failure makes the drawing count as saved.
 // `afterRead` (fit the view when no object is active, repaint) runs whenever
 // something may have been read, also when a file fails and the command ends
-// with its message. Returns false when cancelled.
-bool ReadGeoFilesCommand(QFileDialog &dialog, const std::function<void()> &afterRead);
+// with its message; it is given the extent of the points of all objects,
+// taken while reading. Returns false when cancelled.
+using AfterGeoRead = std::function<void(const PointExtent &all)>;
+bool ReadGeoFilesCommand(QFileDialog &dialog, const AfterGeoRead &afterRead);
 
 // "&Запись": asks for the file and writes every object with points, which
 // makes the drawing count as saved; nothing when cancelled. Returns false

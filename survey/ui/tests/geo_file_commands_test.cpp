@@ -1,5 +1,6 @@
 #include "platform/command.h"
 #include "platform/messages.h"
+#include "survey/geo_edit.h"
 #include "survey/geo_file.h"
 #include "survey/params.h"
 #include "survey/ui/geo_file_dialogs.h"
@@ -51,14 +52,14 @@ TEST_F(GeoFileCommandsTest, WriteThenReadThroughTheDialogs)
     EXPECT_TRUE(WriteGeoFileCommand(dialog));
     Drawing() = DrawingState{};
     int fits = 0;
-    EXPECT_TRUE(ReadGeoFilesCommand(dialog, [&] { ++fits; }));
+    EXPECT_TRUE(ReadGeoFilesCommand(dialog, [&](const PointExtent &) { ++fits; }));
     EXPECT_EQ(fits, 1);
     ASSERT_EQ(Drawing().ObjList.size(), 2u); // the same file chosen twice is read twice
     EXPECT_EQ(Drawing().ObjList[1]->Point(0)->X, 5);
 
     // Cancelled dialogs do nothing.
     SetGeoFileChoosers([] { return QStringList{}; }, [] { return QString(); });
-    EXPECT_FALSE(ReadGeoFilesCommand(dialog, [&] { ++fits; }));
+    EXPECT_FALSE(ReadGeoFilesCommand(dialog, [&](const PointExtent &) { ++fits; }));
     EXPECT_FALSE(WriteGeoFileCommand(dialog));
     EXPECT_EQ(fits, 1);
 }
@@ -73,7 +74,7 @@ TEST_F(GeoFileCommandsTest, AFailingFileStillShowsWhatWasReadAndReportsTheFile)
     const QString missing = dir.filePath(QStringLiteral("нет.GEO"));
     SetGeoFileChoosers([&] { return QStringList{good, missing}; }, nullptr);
     int fits = 0;
-    EXPECT_FALSE(plat::RunCommand([&] { ReadGeoFilesCommand(dialog, [&] { ++fits; }); }));
+    EXPECT_FALSE(plat::RunCommand([&] { ReadGeoFilesCommand(dialog, [&](const PointExtent &) { ++fits; }); }));
     EXPECT_EQ(fits, 1);
     EXPECT_EQ(Drawing().ObjList.size(), 1u);
     ASSERT_EQ(errors.size(), 1u);
