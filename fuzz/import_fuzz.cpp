@@ -65,7 +65,8 @@ struct CheckTarget : TextImportTarget {
 {
     return [in, at = size_t(0), turn = size_t(0)](char *buf, size_t max) mutable {
         const size_t n = std::min({max, in.size() - at, turn++ % 5 + 1});
-        std::memcpy(buf, in.data() + at, n);
+        if (n > 0) // an empty view may have no data at all
+            std::memcpy(buf, in.data() + at, n);
         at += n;
         return n;
     };
