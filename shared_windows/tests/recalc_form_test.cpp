@@ -455,7 +455,13 @@ TEST_F(RecalcFileTest, AKeyFileLargerThanTheGridTakesIsRefused)
     const int rows = Grid()->rowCount();
     const QString angle = dialog->EDUslovno1->text(), newY = Cell(1, kcNewY);
     for (const QString name : {"text.txt", "zero.KEY"}) {
-        QFile zero(dir.filePath(name));
+        // Each file in a folder of its own: the dialog, listing a folder in
+        // the background, would otherwise select again the file chosen last
+        // and add the name typed to it.
+        ASSERT_TRUE(QDir(dir.path()).mkpath(name + ".d"));
+        const QString folder = dir.filePath(name + ".d");
+        dialog->OpenDialog()->setDirectory(folder);
+        QFile zero(folder + "/" + name);
         ASSERT_TRUE(zero.open(QIODevice::WriteOnly));
         ASSERT_TRUE(zero.resize(qint64(32) << 20));
         zero.close();
@@ -463,7 +469,7 @@ TEST_F(RecalcFileTest, AKeyFileLargerThanTheGridTakesIsRefused)
         Choose(name);
         QTest::mouseClick(dialog->BTReadKey, Qt::LeftButton);
         const std::string refused = name.endsWith(".KEY") ? std::string(kKeyReadError)
-                                                          : plat::InOutErrorText(QFile::encodeName(dir.filePath(name)).toStdString());
+                                                          : plat::InOutErrorText(QFile::encodeName(zero.fileName()).toStdString());
         EXPECT_EQ(messages, QStringList{QString::fromStdString(refused) + "."}) << messages.join(" ").toStdString();
         EXPECT_EQ(Grid()->rowCount(), rows);
         EXPECT_EQ(Cell(1, kcNewY), newY);
