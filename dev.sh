@@ -46,6 +46,15 @@ test)
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEODESY_FUZZ=ON -DGEODESY_WERROR=ON
   cmake --build build/fuzz -j "$jobs"
   ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
+  # The trees above give every point record a heap block of its own, so the
+  # record pool and the GEO reader's runs of records read in place are tried
+  # once more where they are in use: optimised, with UndefinedBehaviorSanitizer.
+  cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEODESY_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=undefined" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=undefined
+  pooled=(survey_object_test survey_geo_file_test survey_geo_edit_test survey_edit_routines_test)
+  cmake --build build/check -j "$jobs" --target "${pooled[@]}"
+  ctest --test-dir build/check --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${pooled[*]}"))\$"
   ;;
 *)
   echo "usage: $0 run|test" >&2

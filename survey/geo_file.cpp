@@ -10,10 +10,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 
 namespace {
@@ -72,11 +78,46 @@ public:
         return true;
     }
     uint64_t Remaining() const { return consumed_ < size_ ? size_ - consumed_ : 0; }
+    // Copies the next `n` bytes to `to` and moves past them; false when the
+    // data ends first or a read fails. The bytes in view are copied; a long
+    // rest of a file is read straight into place.
+    bool Read(uint8_t *to, size_t n)
+    {
+        const size_t held = std::min(n, end_ - pos_);
+        if (held > 0)
+            std::memcpy(to, view_ + pos_, held);
+        Consume(held);
+        to += held;
+        n -= held;
+        if (n == 0)
+            return true;
+        if (!file_ || n < kStraight) {
+            const std::span<const uint8_t> bytes = Peek(n);
+            if (bytes.size() < n)
+                return false;
+            std::memcpy(to, bytes.data(), n);
+            Consume(n);
+            return true;
+        }
+        while (n > 0 && !bad_) {
+            const ssize_t got = file_->Read(to, n);
+            if (got < 0)
+                bad_ = true;
+            if (got <= 0)
+                return false;
+            to += got;
+            n -= size_t(got);
+            consumed_ += uint64_t(got);
+        }
+        return n == 0;
+    }
 
 private:
     // 256 KiB: the block the system copies into stays in the core's cache
     // while its records are taken from it.
     static constexpr size_t kBlock = size_t(1) << 18;
+    // A rest this long is read straight into place.
+    static constexpr size_t kStraight = size_t(1) << 14;
 
     // Keeps the bytes not yet taken and reads the file after them.
     void Fill()
@@ -143,21 +184,32 @@ TGeoPoint FromOldRecord(const uint8_t *r)
 }
 
 // The reals of a record (the eleven 8-byte reals and the two 4-byte ones)
-// judged on their bits: a real is not finite when its exponent bits are all
-// set, and adding one to such an exponent carries into the bit above it. The
-// two 4-byte reals are judged in one word, the carry of the lower one
-// stopping at its own top bit. The result has a bit of kNotFinite set when
-// a real is not finite; the results of many records can be gathered with |.
-constexpr uint64_t kNotFinite = 0x8000000080000000ull;
+// folded into one pair whose bits stay 0 while every real is finite: x - x is
+// +0 for every finite x and NaN for an infinity or a NaN, and a NaN stays in
+// every sum. The bits of many records are gathered with |, which waits for
+// no sum, and judged once. (This holds only while the compiler keeps x - x,
+// as it does without -ffast-math or -ffinite-math-only.)
+using RealPair = double __attribute__((vector_size(16)));
+using RealBits = uint64_t __attribute__((vector_size(16)));
 
-uint64_t FiniteCarries(const uint64_t *w)
+RealPair RealsAt(const uint8_t *r, size_t offset)
 {
-    constexpr uint64_t kDouble = 0x7FF0000000000000ull, kDoubleOne = 0x0010000000000000ull;
-    constexpr uint64_t kSingles = 0x7F8000007F800000ull, kSinglesOne = 0x0080000000800000ull;
-    uint64_t carry = (w[11] & kSingles) + kSinglesOne;
-    for (size_t k = 0; k < 11; ++k)
-        carry |= (w[k] & kDouble) + kDoubleOne;
-    return carry;
+    RealPair v;
+    std::memcpy(&v, r + offset, sizeof v);
+    return v;
+}
+
+RealBits NonFinite(const uint8_t *r)
+{
+    const RealPair a = RealsAt(r, 0), b = RealsAt(r, 16), c = RealsAt(r, 32), d = RealsAt(r, 48),
+                   e = RealsAt(r, 64), f = RealsAt(r, 72); // reals 9 and 10: the last pair overlaps
+    const float g = Load<float>(r + 88), h = Load<float>(r + 92);
+    return (RealBits)(((a - a) + (b - b)) + ((c - c) + (d - d)) + ((e - e) + (f - f)) + RealPair{g - g, h - h});
+}
+
+bool AllFinite(RealBits bits)
+{
+    return (bits[0] | bits[1]) == 0;
 }
 
 // Word 12 of a record read (bytes 96..103) as the record keeps it: Selected
@@ -171,9 +223,7 @@ uint64_t ReadWord12(uint64_t w)
 
 bool Finite(const TGeoPoint &p)
 {
-    uint64_t w[GeoRecordSize / 8];
-    std::memcpy(w, &p, sizeof w);
-    return (FiniteCarries(w) & kNotFinite) == 0;
+    return AllFinite(NonFinite(reinterpret_cast<const uint8_t *>(&p)));
 }
 
 // A real rounded into a byte field; the low eight bits, as the byte
@@ -188,25 +238,41 @@ uint8_t RoundToByte(double v)
 // ---------------------------------------------------------------- digest
 
 // The content digest goes over whole 8-byte words. Each object's records
-// (its header first) pass through seven lanes, each taking two words of
-// every record, so the lanes of one record do not wait for each other. A
-// lane's step is a bijection of the lane for given words and injective in
-// each word for a given lane, and so is every later step and the folding of
-// lanes and objects: a change of a single word, any byte of it, always
-// changes the digest. Selection is not content: the header's State (byte
-// 96), a record's Selected and Mark (bytes 96 and 97; a header's byte 97 is
-// Closed, which is).
+// (its header first) pass through four lanes; lane j takes words 4j..4j+3 of
+// every record (lane 3 only words 12 and 13). Two of a lane's words are
+// mixed by a multiplication that does not wait for the lane, the other two
+// join it after, so the lanes of one record and the multiplications of the
+// next go on at once. A lane's step is a bijection of the lane for given
+// words and injective in each word for a given lane and other words, and so
+// is every later step and the folding of lanes and objects: a change of a
+// single word, any byte of it, always changes the digest. Each word enters
+// through its own constant, so that two words of a lane swapped change it
+// too. Selection is not content: the header's State (byte 96), a record's
+// Selected and Mark (bytes 96 and 97; a header's byte 97 is Closed, which is).
 constexpr uint64_t kDigestMul = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kDigestSeed = 0xCBF29CE484222325ull;
 constexpr uint64_t kHeaderKeep = ~uint64_t(0xFF);   // word 12 of a header
 constexpr uint64_t kRecordKeep = ~uint64_t(0xFFFF); // word 12 of a record
 static_assert(offsetof(TGeoPoint, Selected) == 96 && offsetof(TGeoPoint, Mark) == 97);
 constexpr size_t kWords = GeoRecordSize / 8;
-constexpr size_t kLanes = kWords / 2; // lane 6 takes word 12
+constexpr size_t kLanes = (kWords + 3) / 4;
 
 uint64_t DigestStep(uint64_t lane, uint64_t a, uint64_t b)
 {
     return std::rotl((lane ^ a) * kDigestMul, 27) + b;
+}
+
+uint64_t Word(const uint8_t *r, size_t k)
+{
+    return Load<uint64_t>(r + 8 * k);
+}
+
+// One lane's step for four words: a and c through the multiplication, b and d after it.
+uint64_t LaneStep(uint64_t lane, uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    constexpr uint64_t kA = 0x243F6A8885A308D3ull, kB = 0x13198A2E03707344ull;
+    const uint64_t mixed = ((a ^ kA) + c) * kDigestMul;
+    return std::rotl(lane + mixed, 23) ^ ((b ^ kB) + d);
 }
 
 struct ObjectDigest {
@@ -216,17 +282,15 @@ struct ObjectDigest {
             lanes[j] = kDigestSeed + j * kDigestMul;
     }
     // One record of 112 bytes; `keep` masks word 12 (bytes 96..103).
-    void Add(const uint8_t *r, uint64_t keep)
+    void Add(const uint8_t *r, uint64_t keep) { Step(lanes, r, keep); }
+    // The lanes (kept elsewhere for a run of records) stepped by one record.
+    static void Step(uint64_t *lanes, const uint8_t *r, uint64_t keep)
     {
-        uint64_t w[kWords];
-        std::memcpy(w, r, sizeof w);
-        Step(lanes, w, keep);
-    }
-    // The lanes (kept elsewhere for a run of records) stepped by one record's words.
-    static void Step(uint64_t *lanes, const uint64_t *w, uint64_t keep)
-    {
-        for (size_t j = 0; j < kLanes; ++j)
-            lanes[j] = DigestStep(lanes[j], j == 6 ? w[12] & keep : w[2 * j], w[2 * j + 1]);
+        static_assert(kWords == 14 && kLanes == 4);
+        lanes[0] = LaneStep(lanes[0], Word(r, 0), Word(r, 1), Word(r, 2), Word(r, 3));
+        lanes[1] = LaneStep(lanes[1], Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7));
+        lanes[2] = LaneStep(lanes[2], Word(r, 8), Word(r, 9), Word(r, 10), Word(r, 11));
+        lanes[3] = LaneStep(lanes[3], Word(r, 12) & keep, Word(r, 13), 0, 0);
     }
     uint64_t Value() const
     {
@@ -348,55 +412,37 @@ DrawingDigest DigestOf(const DrawingState &drawing)
     return digest;
 }
 
-// Appends `n` records of the current form, in a row at `r`, to `obj`: each
-// judged, digested (when `digest` is given) and copied into its place, in
-// one pass over their bytes. Returns false when a record holds a real that
-// is not finite; the object is then refused whole, so the records already
-// appended do not matter. The points are added to `extent`. The places of a
-// batch of records are taken first and asked for ahead of their writing, so
-// that the memory of many records is on its way at once instead of one
-// record's at a time.
-bool TakeRecords(TGeoObj &obj, const uint8_t *r, size_t n, ObjectDigest *digest, PointExtent &extent)
+// Judges and completes `n` records of the current form that a read has just
+// put in place, while they are still in the cache: word 12 is set as a record
+// read keeps it, the records go into `digest` (when given) and their points
+// into `extent`. Returns false when a record holds a real that is not finite;
+// the object is then refused whole, so the rest of the records do not matter.
+bool TakeRecords(TGeoPoint *records, size_t n, ObjectDigest *digest, PointExtent &extent)
 {
-    double xMax = extent.xMax, yMax = extent.yMax, xMin = extent.xMin, yMin = extent.yMin;
+    RealPair most = {extent.xMax, extent.yMax}, least = {extent.xMin, extent.yMin};
     ObjectDigest unused;
     uint64_t lanes[kLanes];
     std::memcpy(lanes, digest ? digest->lanes : unused.lanes, sizeof lanes);
-    uint64_t carry = 0;
-    constexpr size_t kBatch = 32;
-    TGeoPoint *batch[kBatch];
-    for (size_t done = 0; done < n;) {
-        const size_t m = std::min(kBatch, n - done);
-        for (size_t i = 0; i < m; ++i) {
-            batch[i] = new TGeoPoint;
-            obj.DimGeo.emplace_back(batch[i]);
-            __builtin_prefetch(batch[i], 1); // a record spans up to three cache lines
-            __builtin_prefetch(reinterpret_cast<const char *>(batch[i]) + GeoRecordSize / 2, 1);
-            __builtin_prefetch(reinterpret_cast<const char *>(batch[i]) + GeoRecordSize - 1, 1);
-        }
-        for (size_t i = 0; i < m; ++i, r += GeoRecordSize) {
-            uint64_t w[kWords];
-            std::memcpy(w, r, sizeof w);
-            carry |= FiniteCarries(w);
-            w[12] = ReadWord12(w[12]);
-            ObjectDigest::Step(lanes, w, kRecordKeep);
-            const double x = std::bit_cast<double>(w[8]), y = std::bit_cast<double>(w[9]);
-            xMax = std::max(xMax, x);
-            yMax = std::max(yMax, y);
-            xMin = std::min(xMin, x);
-            yMin = std::min(yMin, y);
-            std::memcpy(static_cast<void *>(batch[i]), w, sizeof w);
-        }
-        done += m;
+    RealBits bad = {0, 0};
+    auto *r = reinterpret_cast<uint8_t *>(records);
+    for (size_t i = 0; i < n; ++i, r += GeoRecordSize) {
+        bad |= NonFinite(r);
+        const RealPair xy = RealsAt(r, 64); // X and Y, both at once
+        most = most < xy ? xy : most;
+        least = xy < least ? xy : least;
+        const uint64_t word12 = Word(r, 12), kept = ReadWord12(word12);
+        if (kept != word12) // a line left as read stays clean
+            Store<uint64_t>(r + 96, kept);
+        ObjectDigest::Step(lanes, r, kRecordKeep);
     }
     if (digest)
         std::memcpy(digest->lanes, lanes, sizeof lanes);
-    extent.xMax = xMax;
-    extent.yMax = yMax;
-    extent.xMin = xMin;
-    extent.yMin = yMin;
+    extent.xMax = most[0];
+    extent.yMax = most[1];
+    extent.xMin = least[0];
+    extent.yMin = least[1];
     extent.any = extent.any || n > 0;
-    return (carry & kNotFinite) == 0;
+    return AllFinite(bad);
 }
 
 // ---------------------------------------------------------------- reading
@@ -498,112 +544,366 @@ void DropNewest(DrawingState &drawing, TGeoObj *obj)
 // its count tells where the next object starts; a count that cannot be taken
 // or a file cut short ends the source. Every object kept is added to
 // `digest` when one is given.
+// The records of one source in file order, headers and points alike. Those
+// of the current form are read a span at a time straight into the rooms of
+// point records; a point keeps the room it was read into. The rooms that held
+// a header or a passed-over point are kept aside and freed when the source is
+// done, so that the pool's next span is not one of them. The legacy form is
+// converted from the bytes in view into rooms taken the same way.
+class RecordStream {
+public:
+    RecordStream(ByteSource &src, bool legacy) : src_(src), legacy_(legacy) {}
+    RecordStream(const RecordStream &) = delete;
+    RecordStream &operator=(const RecordStream &) = delete;
+    ~RecordStream()
+    {
+        for (TGeoPoint *p : spare_)
+            delete p;
+        for (size_t i = 0; i < left_; ++i)
+            delete (span_ + i);
+    }
+
+    // The size of one record in the source.
+    size_t Size() const { return legacy_ ? OldGeoRecordSize : GeoRecordSize; }
+    // The whole records still to come.
+    uint64_t Remaining() const { return left_ + src_.Remaining() / Size(); }
+
+    enum class Got { Record, End, Short };
+    // The next record's bytes (Size() of them) copied to `to`, for a header.
+    // Short when only part of a record is left; End when nothing is, or when
+    // a read failed (the source tells).
+    Got Next(uint8_t *to)
+    {
+        if (legacy_) {
+            const std::span<const uint8_t> first = src_.Peek(Size());
+            if (first.empty())
+                return Got::End;
+            if (first.size() < Size())
+                return Got::Short;
+            std::memcpy(to, first.data(), Size());
+            src_.Consume(Size());
+            return Got::Record;
+        }
+        if (left_ == 0 && !ReadSpan())
+            return src_.Remaining() > 0 && !src_.Bad() ? Got::Short : Got::End;
+        std::memcpy(to, span_, GeoRecordSize);
+        PassOver(1);
+        return Got::Record;
+    }
+
+    // Appends records to `obj`: at most `most`, and at least one unless the
+    // source ends first. They lie in a row; returns the first of them and
+    // sets `n` to how many (0 when the source ended). They are not judged yet.
+    TGeoPoint *Append(TGeoObj &obj, size_t most, size_t &n)
+    {
+        n = 0;
+        TGeoPoint *records = nullptr;
+        if (legacy_) {
+            const std::span<const uint8_t> bytes = src_.Peek(Size());
+            const size_t inView = std::min(bytes.size() / Size(), most);
+            if (inView == 0)
+                return nullptr;
+            records = static_cast<TGeoPoint *>(TGeoPoint::NewRun(inView, n));
+            for (size_t i = 0; i < n; ++i)
+                obj.DimGeo.emplace_back(::new (records + i) TGeoPoint(FromOldRecord(bytes.data() + i * Size())));
+            src_.Consume(n * Size());
+            return records;
+        }
+        if (left_ == 0 && !ReadSpan())
+            return nullptr;
+        n = std::min(most, left_);
+        records = span_;
+        for (size_t i = 0; i < n; ++i)
+            obj.DimGeo.emplace_back(records + i);
+        span_ += n;
+        left_ -= n;
+        return records;
+    }
+
+    // Passes over `n` records; false when the source ends first.
+    bool Skip(uint64_t n)
+    {
+        const size_t here = size_t(std::min<uint64_t>(n, left_));
+        PassOver(here);
+        return src_.Skip((n - here) * Size());
+    }
+
+private:
+    // The most records read with one copy: enough to make the copies few,
+    // few enough that they are still in the cache when they are judged.
+    static constexpr size_t kSpan = 4096;
+
+    // Reads the next span; false when no whole record is left or the read fails.
+    bool ReadSpan()
+    {
+        const uint64_t whole = src_.Remaining() / GeoRecordSize;
+        if (whole == 0)
+            return false;
+        size_t got = 0;
+        void *room = TGeoPoint::NewRun(size_t(std::min<uint64_t>(whole, kSpan)), got);
+        auto *records = static_cast<TGeoPoint *>(room);
+        for (size_t i = 0; i < got; ++i)
+            ::new (records + i) TGeoPoint;
+        span_ = records;
+        left_ = got;
+        if (!src_.Read(reinterpret_cast<uint8_t *>(room), got * GeoRecordSize)) {
+            PassOver(got);
+            return false;
+        }
+        return true;
+    }
+    // The next `n` rooms of the span, set aside.
+    void PassOver(size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            spare_.push_back(span_ + i);
+        span_ += n;
+        left_ -= n;
+    }
+
+    ByteSource &src_;
+    const bool legacy_;
+    TGeoPoint *span_ = nullptr; // the rooms of the span not yet taken
+    size_t left_ = 0;
+    std::vector<TGeoPoint *> spare_;
+};
+
+// What judging an object's records found.
+struct ObjectCheck {
+    uint64_t Place = 0;     // in the file, counted from 1
+    bool Digested = false;  // the object counts in the digest
+    bool Ok = true;         // every real finite
+    ObjectDigest Digest;    // the header's and the records'
+    PointExtent Extent;
+};
+
+// Records of whole objects to judge, in file order.
+struct CheckJob {
+    struct Piece {
+        ObjectCheck *Check;
+        TGeoPoint *Records;
+        size_t Count;
+    };
+    std::vector<Piece> Pieces;
+    size_t Records = 0;
+
+    void Run() noexcept
+    {
+        for (const Piece &p : Pieces) {
+            ObjectCheck &c = *p.Check;
+            c.Ok = TakeRecords(p.Records, p.Count, c.Digested ? &c.Digest : nullptr, c.Extent) && c.Ok;
+        }
+    }
+};
+
+// Judges the records of a large source on a second thread while the reading
+// thread goes on copying the next ones. Jobs are taken in order by whichever
+// thread is free: when the reading is done, the reading thread takes every
+// job the second thread has not begun, so a machine too busy to run the
+// second thread costs no more than judging everything on one. A small source,
+// or a machine of one core, judges each job as it comes.
+class RecordChecker {
+public:
+    explicit RecordChecker(uint64_t bytes)
+    {
+        // Below this the second thread costs more than it saves.
+        constexpr uint64_t kThreaded = uint64_t(4) << 20;
+        if (bytes < kThreaded || std::thread::hardware_concurrency() < 2)
+            return;
+        try {
+            thread_ = std::thread([this] { Work(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: everything is judged here.
+        }
+    }
+    RecordChecker(const RecordChecker &) = delete;
+    RecordChecker &operator=(const RecordChecker &) = delete;
+    ~RecordChecker() { Finish(); }
+
+    void Submit(CheckJob &&job)
+    {
+        if (!thread_.joinable()) {
+            job.Run();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    // Every job submitted is done once this returns.
+    void Finish() noexcept
+    {
+        if (!thread_.joinable())
+            return;
+        for (;;) {
+            CheckJob job;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (queue_.empty()) {
+                    done_ = true;
+                    break;
+                }
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job.Run();
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+private:
+    void Work() noexcept
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            CheckJob job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            job.Run();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<CheckJob> queue_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Reads the records of one source. The first record tells the form: a version
+// of 0 at offset 72 marks the legacy 96-byte records. An object holding a
+// real that is not finite is refused and the reading goes on after it, since
+// its count tells where the next object starts; a count that cannot be taken
+// or a file cut short ends the source. The records are judged in jobs of
+// whole objects, possibly while the next are read; the objects refused are
+// taken out when all are judged. Every object kept is added to `digest` when
+// one is given.
 void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name, bool legacy,
                 std::vector<std::string> &problems, DrawingDigest *digest, PointExtent *extent)
 {
-    const size_t size = legacy ? OldGeoRecordSize : GeoRecordSize;
-    std::vector<uint64_t> refused; // places in the file of the objects refused for their numbers
-    auto report = [&] {
-        if (!refused.empty())
-            problems.push_back(BadDataText(name, refused));
-    };
+    // A job is handed over once it holds this many records.
+    constexpr size_t kJob = 16384;
 
-    for (uint64_t place = 1;; ++place) {
-        const std::span<const uint8_t> first = src.Peek(size);
-        if (first.empty())
-            break;
-        if (first.size() < size) {
-            report();
-            problems.push_back(CutShortText(name));
-            return;
-        }
-        uint8_t head[GeoRecordSize];
-        std::memcpy(head, first.data(), size);
-        src.Consume(size);
-        TGeoPoint h = legacy ? FromOldRecord(head) : DecodeGeoRecord(head, GeoRecordSize);
-        h.Selected = 0;
-        // The count is checked against what the file still holds before any
-        // allocation: NaN, negative or absurd counts are refused.
-        const double countValue = h.X;
-        const double rounded = plat::RoundHalfEven(countValue);
-        if (!(rounded >= 0.0) || !std::isfinite(rounded)) {
-            report();
-            problems.push_back(BadCountText(name, countValue));
-            return;
-        }
-        const uint64_t available = src.Remaining() / size;
-        if (rounded > double(available)) {
-            report();
-            problems.push_back(CutShortText(name, rounded, available));
-            return;
-        }
-        const size_t count = size_t(rounded);
-        // The object is constructed as each header is read, so a header with
-        // no points still advances the object counter before it is destroyed.
-        TGeoObj *obj = drawing.NewObject(false);
-        bool ok = ApplyHeader(*obj, h, head, legacy);
-        ObjectDigest objectDigest;
-        PointExtent objectExtent;
-        const bool digested = digest && Digested(*obj);
-        if (ok && digested) {
-            uint8_t header[GeoRecordSize];
-            MakeHeader(*obj, count, header);
-            objectDigest.Add(header, kHeaderKeep);
-        }
-        size_t k = 0;
-        if (ok && count > 0) {
-            obj->DimGeo.reserve(count);
-            // The records in view are taken in a run, each copied once into its place.
-            while (ok && k < count) {
-                const std::span<const uint8_t> bytes = src.Peek(size);
-                const size_t run = std::min(bytes.size() / size, count - k);
-                if (run == 0) {
-                    DropNewest(drawing, obj);
-                    report();
-                    problems.push_back(CutShortText(name));
-                    return;
-                }
-                const uint8_t *r = bytes.data();
-                if (legacy) {
-                    for (size_t i = 0; i < run; ++i, r += size) {
-                        auto p = std::make_unique<TGeoPoint>(FromOldRecord(r));
-                        ok = Finite(*p);
-                        if (!ok)
-                            break;
-                        if (digested)
-                            objectDigest.Add(reinterpret_cast<const uint8_t *>(p.get()), kRecordKeep);
-                        objectExtent.Add(p->X, p->Y);
-                        obj->DimGeo.push_back(std::move(p));
-                    }
-                } else {
-                    ok = TakeRecords(*obj, r, run, digested ? &objectDigest : nullptr, objectExtent);
-                }
-                if (!ok)
+    auto &list = drawing.ObjList;
+    const size_t first = list.size(); // the objects of this source follow
+    std::vector<uint64_t> refused;    // places in the file of the objects refused for their numbers
+    std::deque<ObjectCheck> checks;   // one for each object of the source kept so far, in order
+    std::string ending;               // why the source ended before its end, if it did
+    RecordStream records(src, legacy);
+    try {
+        RecordChecker checker(src.Remaining());
+        CheckJob job;
+        for (uint64_t place = 1;; ++place) {
+            uint8_t head[GeoRecordSize];
+            const RecordStream::Got got = records.Next(head);
+            if (got == RecordStream::Got::End)
+                break;
+            if (got == RecordStream::Got::Short) {
+                ending = CutShortText(name);
+                break;
+            }
+            TGeoPoint h = legacy ? FromOldRecord(head) : DecodeGeoRecord(head, GeoRecordSize);
+            h.Selected = 0;
+            // The count is checked against what the file still holds before any
+            // allocation: NaN, negative or absurd counts are refused.
+            const double countValue = h.X;
+            const double rounded = plat::RoundHalfEven(countValue);
+            if (!(rounded >= 0.0) || !std::isfinite(rounded)) {
+                ending = BadCountText(name, countValue);
+                break;
+            }
+            const uint64_t available = records.Remaining();
+            if (rounded > double(available)) {
+                ending = CutShortText(name, rounded, available);
+                break;
+            }
+            const size_t count = size_t(rounded);
+            // The object is constructed as each header is read, so a header with
+            // no points still advances the object counter before it is destroyed.
+            TGeoObj *obj = drawing.NewObject(false);
+            if (!ApplyHeader(*obj, h, head, legacy)) {
+                // Its records are passed over; the file said it holds that many.
+                DropNewest(drawing, obj);
+                refused.push_back(place);
+                if (!records.Skip(count)) {
+                    ending = CutShortText(name);
                     break;
-                src.Consume(run * size);
-                k += run;
+                }
+                continue;
             }
-        }
-        if (!ok) {
-            // The rest of the refused object is passed over; the file said
-            // it holds that many records.
-            DropNewest(drawing, obj);
-            refused.push_back(place);
-            if (!src.Skip(uint64_t(count - k) * size)) {
-                report();
-                problems.push_back(CutShortText(name));
-                return;
+            if (count == 0) {
+                DropNewest(drawing, obj);
+                continue;
             }
-            continue;
+            ObjectCheck &check = checks.emplace_back();
+            check.Place = place;
+            check.Digested = digest && Digested(*obj);
+            if (check.Digested) {
+                uint8_t header[GeoRecordSize];
+                MakeHeader(*obj, count, header);
+                check.Digest.Add(header, kHeaderKeep);
+            }
+            obj->DimGeo.reserve(count);
+            const size_t pieces = job.Pieces.size();
+            size_t k = 0;
+            while (k < count) {
+                size_t n = 0;
+                TGeoPoint *run = records.Append(*obj, count - k, n);
+                if (n == 0)
+                    break;
+                job.Pieces.push_back({&check, run, n});
+                k += n;
+            }
+            if (k < count) {
+                // Cut short inside the object: it goes, unjudged.
+                job.Pieces.resize(pieces);
+                checks.pop_back();
+                DropNewest(drawing, obj);
+                ending = CutShortText(name);
+                break;
+            }
+            job.Records += count;
+            if (job.Records >= kJob)
+                checker.Submit(std::exchange(job, CheckJob()));
         }
-        if (count == 0)
-            DropNewest(drawing, obj);
-        if (count > 0 && digested)
-            digest->Add(objectDigest.Value());
-        if (extent)
-            extent->Add(objectExtent);
+        checker.Submit(std::move(job));
+    } catch (...) {
+        // The checker is done with them: the objects of this source go, as
+        // none of them was judged for certain.
+        list.erase(list.begin() + ptrdiff_t(std::min(first, list.size())), list.end());
+        throw;
     }
-    report();
+
+    // The objects judged, in file order after those there before: each is
+    // kept, or taken out with its place noted.
+    size_t kept = first;
+    for (size_t i = first, k = 0; i < list.size(); ++i, ++k) {
+        const ObjectCheck &check = checks[k];
+        if (check.Ok) {
+            if (check.Digested)
+                digest->Add(check.Digest.Value());
+            if (extent)
+                extent->Add(check.Extent);
+            list[kept++] = std::move(list[i]);
+        } else {
+            refused.push_back(check.Place);
+        }
+    }
+    list.erase(list.begin() + ptrdiff_t(kept), list.end());
+    if (!refused.empty()) {
+        std::sort(refused.begin(), refused.end());
+        problems.push_back(BadDataText(name, refused));
+    }
+    if (!ending.empty())
+        problems.push_back(ending);
 }
 
 bool IsLegacy(const uint8_t *first, size_t got)

@@ -68,6 +68,12 @@ struct TGeoPoint final {
     // snapshot): they come from RecordPool instead of one heap block each.
     static void *operator new(size_t size);
     static void operator delete(void *p) noexcept;
+
+    // Room for up to `most` records (at least one) lying one after another,
+    // for a reader that fills many records with one copy. `got` tells how
+    // many; each record's life is begun with placement new on its room, and
+    // each is freed on its own with delete, as if made by new.
+    static void *NewRun(size_t most, size_t &got);
 };
 
 static_assert(sizeof(TGeoPoint) == 112);
@@ -89,11 +95,14 @@ static_assert(offsetof(TGeoPoint, Mark) == 97);
 static_assert(offsetof(TGeoPoint, Nomer) == 98);
 static_assert(offsetof(TGeoPoint, Reserved) == 111);
 
-// Storage for point records: blocks of many records, handed out one record at
-// a time; a freed record is kept for the next one. Blocks go back only with the
-// pool, so the memory held is that of the most records alive at once. The
-// free records are kept in a list of their addresses: freeing a whole object
-// does not touch its records. One pool serves one thread, without locking.
+// Storage for point records: blocks of many records, handed out one record or
+// a run of records at a time; a freed record is kept for the next one. Blocks
+// go back only with the pool, so the memory held is that of the most records
+// alive at once. The free records are kept as a list of runs of records lying
+// one after another (a record freed next to the newest run joins it), so
+// freeing a whole object does not touch its records, and the records of an
+// object freed in order come back as one run. One pool serves one thread,
+// without locking.
 class RecordPool {
 public:
     RecordPool() = default;
@@ -105,30 +114,58 @@ public:
     void *Allocate()
     {
         if (!free_.empty()) {
-            void *p = free_.back();
-            free_.pop_back();
+            FreeRun &top = free_.back();
+            void *p = reinterpret_cast<void *>(top.Low + --top.Count * kSize);
+            if (top.Count == 0)
+                free_.pop_back();
+            --freeRecords_;
             return p;
         }
         if (next_ == end_)
             AddBlock();
         void *p = next_;
-        next_ += sizeof(TGeoPoint);
+        next_ += kSize;
         return p;
     }
+    // Room for up to `most` records (at least one) in a row; `got` tells how
+    // many. Free records are taken first, as Allocate takes them: from the
+    // newest run. Only when none is free is new room taken from the newest
+    // block. Each record of the run is given back on its own with Free. When
+    // the newest run is short and the list has grown much since it was last
+    // put in order, the runs are sorted by address first and the runs that
+    // touch joined, so that records freed apart come back as long runs.
+    void *AllocateRun(size_t most, size_t &got);
     // Takes back what Allocate of any pool gave; nullptr is ignored.
     void Free(void *p) noexcept
     {
         if (!p)
             return;
-        if (free_.size() < free_.capacity())
-            free_.push_back(p);
-        else
-            FreeForeign(p);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        if (!free_.empty()) {
+            FreeRun &top = free_.back();
+            if (at == top.Low + top.Count * kSize) {
+                ++top.Count;
+                ++freeRecords_;
+                return;
+            }
+            if (at + kSize == top.Low) {
+                top.Low = at;
+                ++top.Count;
+                ++freeRecords_;
+                return;
+            }
+        }
+        if (free_.size() < free_.capacity()) {
+            free_.push_back({at, 1});
+            ++freeRecords_;
+        } else {
+            FreeForeign(at);
+        }
     }
     // Bytes held in blocks, records in use or free.
     size_t HeldBytes() const { return held_; }
     // Records ready for reuse.
-    size_t FreeRecords() const { return free_.size(); }
+    size_t FreeRecords() const { return freeRecords_; }
 
     // The pool of the calling thread, which TGeoPoint's operator new takes
     // records from and its operator delete gives them back to (a record
@@ -145,13 +182,22 @@ public:
     }
 
 private:
+    static constexpr uintptr_t kSize = sizeof(TGeoPoint);
     static inline thread_local RecordPool *threadPool_ = nullptr;
 
+    // Free records at Low, Low + kSize, ... : rooms that touch.
+    struct FreeRun {
+        uintptr_t Low;
+        size_t Count;
+    };
     struct Block;
     void AddBlock();
-    void FreeForeign(void *p) noexcept;
+    void FreeForeign(uintptr_t at) noexcept;
+    void Coalesce() noexcept;
 
-    std::vector<void *> free_; // room for every record of the pool's blocks
+    std::vector<FreeRun> free_; // room for a run of every record of the pool's blocks
+    size_t freeRecords_ = 0;
+    size_t ordered_ = 0; // runs in the list when it was last put in order
     Block *blocks_ = nullptr;
     char *next_ = nullptr, *end_ = nullptr; // the newest block's untouched room
     size_t held_ = 0;
@@ -164,6 +210,17 @@ inline void *TGeoPoint::operator new(size_t size)
 #else
     (void)size;
     return RecordPool::ThisThread().Allocate();
+#endif
+}
+
+inline void *TGeoPoint::NewRun(size_t most, size_t &got)
+{
+#if defined(GEODESY_PLAIN_RECORDS)
+    (void)most;
+    got = 1;
+    return ::operator new(sizeof(TGeoPoint));
+#else
+    return RecordPool::ThisThread().AllocateRun(most, got);
 #endif
 }
 

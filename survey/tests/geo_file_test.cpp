@@ -374,28 +374,49 @@ TEST_F(GeoFileTest, DrawingRoundTripsWithEveryKind)
 
 TEST_F(GeoFileTest, RecordsAcrossReadBuffersComeBackWhole)
 {
-    // About 2.5 MB: records straddle the boundaries of the reader's 1 MiB buffer.
+    // About 5 MB: records straddle the reader's blocks and spans, an object
+    // runs over many spans and a span over several objects, and the records
+    // are judged on a second thread while the next are read. Some records
+    // carry a selection and a name length beyond twelve, which the reader
+    // clears and cuts.
     DrawingState &d = Drawing();
-    for (int k = 0; k < 3; ++k) {
+    const int sizes[] = {15000, 1, 3, 15000, 2, 15000};
+    for (size_t k = 0; k < std::size(sizes); ++k) {
         TGeoObj *o = Make({});
-        for (int i = 0; i < 7500; ++i) {
+        for (int i = 0; i < sizes[k]; ++i) {
             TGeoPoint *p = o->AddPoint();
-            p->X = k * 1e6 + i;
+            p->X = double(k) * 1e6 + i;
             p->Y = -i * 0.5;
+            p->Otmetka = float(i % 97);
             p->Nomer.setBytes(std::to_string(i));
+            p->Mark = uint8_t(i % 3);
         }
     }
     WriteGeoFile(Path("big.geo"));
     DrawingState written = std::move(d);
+    for (const auto &o : written.ObjList)
+        for (int i = 0; i < o->Count(); i += 7)
+            o->Point(i)->Selected = 1;
+    written.ObjList[3]->Point(4)->Nomer.Len = 200;
+    WriteGeoFile(written, Path("big.geo"));
+    for (const auto &o : written.ObjList)
+        for (int i = 0; i < o->Count(); ++i)
+            o->Point(i)->Selected = 0;
+    written.ObjList[3]->Point(4)->Nomer.Len = 12;
+
     d = DrawingState{};
-    ReadGeoFiles({Path("big.geo")});
-    ASSERT_EQ(d.ObjList.size(), 3u);
-    for (size_t k = 0; k < 3; ++k) {
-        ASSERT_EQ(d.ObjList[k]->Count(), 7500);
-        for (int i = 0; i < 7500; ++i)
-            ASSERT_EQ(0, std::memcmp(d.ObjList[k]->Point(i), written.ObjList[k]->Point(i), sizeof(TGeoPoint)))
-                << k << " " << i;
+    Make({{1, 2}});
+    PointExtent extent;
+    const uint64_t digest = ReadGeoFiles({Path("big.geo")}, &extent);
+    ASSERT_EQ(d.ObjList.size(), 1 + std::size(sizes));
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        const TGeoObj &o = *d.ObjList[k + 1];
+        ASSERT_EQ(o.Count(), sizes[k]);
+        for (int i = 0; i < sizes[k]; ++i)
+            ASSERT_EQ(0, std::memcmp(o.Point(i), written.ObjList[k]->Point(i), sizeof(TGeoPoint))) << k << " " << i;
     }
+    EXPECT_EQ(digest, GeoContentDigest(d));
+    ExpectSameExtent(extent, WalkedExtent());
 }
 
 TEST_F(GeoFileTest, TwoFilesAreReadInOrderAndEmptyHeadersMakeNoObject)
@@ -494,6 +515,12 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
          {"1", "3", "4"}, 6002, ": объект 2 содержит"},
         {"the last record of a long object", object("1", 1, -1, 0) + object("2", 6000, 5999, nan) + object("3", 1, -1, 0),
          {"1", "3"}, 2, ": объект 2 содержит"},
+        // Over 4 MB, judged on a second thread: the objects refused are
+        // taken out once all are judged, and named in the order of the file.
+        {"a large file",
+         object("1", 20000, -1, 0) + object("2", 20000, 19999, nan) + object("e", 0, -1, 0) + object("4", 2, -2, nan) +
+             object("5", 3, 1, inf) + object("6", 20000, -1, 0) + object("7", 1, 0, nan),
+         {"1", "6"}, 40000, ": объекты 2, 4, 5 и 7 содержат недопустимые числа и не прочитаны"},
         // An empty header counts as an object of the file.
         {"several bad objects", object("1", 1, 0, nan) + object("e", 0, -1, 0) + object("3", 1, -1, 0) +
                                     object("4", 2, 1, inf) + object("5", 1, -1, 0) + object("6", 1, 0, nan),

@@ -312,4 +312,60 @@ TEST(RecordPoolTest, HandsOutDistinctRecordsAndReusesFreedOnes)
     EXPECT_EQ(other.HeldBytes(), 0u);
 }
 
+TEST(RecordPoolTest, RunsLieInARowAndComeBackWhole)
+{
+    RecordPool pool;
+    auto at = [](void *p, size_t i) { return static_cast<char *>(p) + i * sizeof(TGeoPoint); };
+
+    // New room: runs follow each other in the newest block, and a run takes
+    // no more than the block has left.
+    size_t got = 0;
+    std::vector<std::pair<void *, size_t>> runs;
+    void *p = pool.AllocateRun(1000, got);
+    const size_t block = pool.HeldBytes();
+    runs.push_back({p, got});
+    while (pool.HeldBytes() == block) {
+        p = pool.AllocateRun(1000, got);
+        ASSERT_GE(got, 1u);
+        runs.push_back({p, got});
+    }
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs.front().second, 1000u);
+    EXPECT_EQ(runs.back().second, 1000u);
+    size_t inFirst = 0;
+    for (size_t r = 0; r + 1 < runs.size(); ++r) {
+        inFirst += runs[r].second;
+        if (r > 0) {
+            EXPECT_EQ(runs[r].first, at(runs[r - 1].first, runs[r - 1].second)) << r;
+        }
+    }
+    EXPECT_LE(inFirst * sizeof(TGeoPoint), block);
+    EXPECT_GT((inFirst + 1) * sizeof(TGeoPoint), block - sizeof(void *) - alignof(TGeoPoint));
+
+    // A run freed in order comes back as one run, taken before new room.
+    const auto [second, count] = runs[1];
+    for (size_t i = 0; i < count; ++i)
+        pool.Free(at(second, i));
+    EXPECT_EQ(pool.FreeRecords(), count);
+    EXPECT_EQ(pool.AllocateRun(count + 50, got), second);
+    EXPECT_EQ(got, count);
+    void *one = pool.AllocateRun(0, got); // at least one
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(one, at(runs.back().first, runs.back().second));
+
+    // Two runs freed apart, every other record, come back as one long run,
+    // without the pool growing.
+    const size_t held = pool.HeldBytes();
+    for (size_t step : {0, 1})
+        for (size_t r = 0; r < 2; ++r)
+            for (size_t i = step; i < runs[r].second; i += 2)
+                pool.Free(at(runs[r].first, i));
+    const size_t both = runs[0].second + runs[1].second;
+    EXPECT_EQ(pool.FreeRecords(), both);
+    EXPECT_EQ(pool.AllocateRun(100000, got), runs[0].first);
+    EXPECT_EQ(got, both);
+    EXPECT_EQ(pool.FreeRecords(), 0u);
+    EXPECT_EQ(pool.HeldBytes(), held);
+}
+
 } // namespace
