@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -20,6 +21,10 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
 
 namespace {
@@ -696,19 +701,49 @@ struct CheckJob {
     }
 };
 
+// Whether a core this thread may run on is free for a second thread: fewer
+// threads are running on the machine now (the kernel's count, this one
+// among them) than there are such cores. On a machine without a free core a
+// second thread would only take turns with the first, and the first would
+// wait for it to be given a turn again at the end.
+bool CoreFree()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return false;
+    // "0.50 0.40 0.30 2/345 12345": the fourth field is running/all.
+    char text[128] = {};
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    const char *slash = std::strchr(text, '/');
+    if (!slash)
+        return false;
+    const char *digits = slash;
+    while (digits > text && digits[-1] >= '0' && digits[-1] <= '9')
+        --digits;
+    int running = 0;
+    if (std::from_chars(digits, slash, running).ec != std::errc())
+        return false;
+    return running < CPU_COUNT(&cores);
+}
+
 // Judges the records of a large source on a second thread while the reading
 // thread goes on copying the next ones. Jobs are taken in order by whichever
 // thread is free: when the reading is done, the reading thread takes every
-// job the second thread has not begun, so a machine too busy to run the
-// second thread costs no more than judging everything on one. A small source,
-// or a machine of one core, judges each job as it comes.
+// job the second thread has not begun. A small source, or a machine without
+// a free core, judges each job as it comes.
 class RecordChecker {
 public:
     explicit RecordChecker(uint64_t bytes)
     {
         // Below this the second thread costs more than it saves.
         constexpr uint64_t kThreaded = uint64_t(4) << 20;
-        if (bytes < kThreaded || std::thread::hardware_concurrency() < 2)
+        if (bytes < kThreaded || !CoreFree())
             return;
         try {
             thread_ = std::thread([this] { Work(); });
