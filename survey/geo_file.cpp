@@ -31,9 +31,10 @@ namespace {
 
 // ---------------------------------------------------------------- sources
 
-// Where the records come from: bytes in memory or a file read a large block
-// at a time. Records are taken straight from the bytes in view, without a
-// copy of their own. Both know how many bytes are left, so a count can be
+// Where the records come from: bytes in memory or a file. Headers and legacy
+// records are taken from the bytes in view, a file being read a block at a
+// time for them; records of the current form are copied straight into their
+// places (Read). Both know how many bytes are left, so a count can be
 // checked before anything is allocated.
 class ByteSource {
 public:
@@ -634,9 +635,10 @@ public:
     }
 
 private:
-    // The most records read with one copy: enough to make the copies few,
-    // few enough that they are still in the cache when they are judged.
-    static constexpr size_t kSpan = 4096;
+    // The most records read with one read (3.5 MB, a block of the pool):
+    // each read costs the system a fixed time besides its copy, so reads of
+    // a few hundred kilobytes cost a plain read's time again.
+    static constexpr size_t kSpan = 32768;
 
     // Reads the next span; false when no whole record is left or the read fails.
     bool ReadSpan()

@@ -24,9 +24,9 @@ template struct ShortString<3>;
 
 namespace {
 
-// A block holds this many records (about 900 KB): large enough that blocks
+// A block holds this many records (about 3.5 MB): large enough that blocks
 // are rare, small enough that a drawing of a few points holds little.
-constexpr size_t kRecordsPerBlock = 8192;
+constexpr size_t kRecordsPerBlock = 32768;
 
 } // namespace
 

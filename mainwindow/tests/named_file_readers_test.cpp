@@ -151,8 +151,11 @@ const std::vector<Case> kCases = {
 
 // A reader that hangs or reads without end must fail its case, not the
 // whole run: each case runs in a child process that the alarm ends. A reader
-// that refuses, as it must, returns at once and never meets the alarm.
-constexpr unsigned kRunawaySeconds = 20;
+// that refuses, as it must, returns at once and never meets the alarm. One
+// that reads a large file through, as the streamed imports must, takes up
+// to about twenty seconds in the sanitizer tree when the machine is busy;
+// the alarm is far beyond that, so that only a reader without end meets it.
+constexpr unsigned kRunawaySeconds = 180;
 
 std::string RunInChild(const std::function<std::string()> &read)
 {

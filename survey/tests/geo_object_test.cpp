@@ -262,10 +262,11 @@ TEST(RecordPoolTest, HandsOutDistinctRecordsAndReusesFreedOnes)
 {
     RecordPool pool;
     EXPECT_EQ(pool.HeldBytes(), 0u);
+    constexpr int kRecords = 70000; // more than two blocks
     // Enough records for several blocks: every record is its own, aligned,
     // and keeps what is written into it.
     std::vector<TGeoPoint *> records;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < kRecords; ++i) {
         auto *p = static_cast<TGeoPoint *>(pool.Allocate());
         ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(TGeoPoint), 0u);
         *p = ZeroPoint();
@@ -278,28 +279,28 @@ TEST(RecordPoolTest, HandsOutDistinctRecordsAndReusesFreedOnes)
     for (size_t i = 1; i < sorted.size(); ++i)
         ASSERT_GE(reinterpret_cast<char *>(sorted[i]) - reinterpret_cast<char *>(sorted[i - 1]),
                   ptrdiff_t(sizeof(TGeoPoint)));
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < kRecords; ++i) {
         ASSERT_EQ(records[size_t(i)]->X, i);
         ASSERT_EQ(records[size_t(i)]->Nomer.bytes(), std::to_string(i));
     }
     const size_t held = pool.HeldBytes();
-    EXPECT_GE(held, 5000 * sizeof(TGeoPoint));
-    EXPECT_LT(held, 2 * 5000 * sizeof(TGeoPoint));
+    EXPECT_GE(held, kRecords * sizeof(TGeoPoint));
+    EXPECT_LT(held, 2 * kRecords * sizeof(TGeoPoint));
 
     // Freed records come back before the pool grows; freeing touches no record.
-    for (int i = 0; i < 5000; i += 2)
+    for (int i = 0; i < kRecords; i += 2)
         pool.Free(records[size_t(i)]);
     pool.Free(nullptr);
-    EXPECT_EQ(pool.FreeRecords(), 2500u);
-    for (int i = 1; i < 5000; i += 2)
+    EXPECT_EQ(pool.FreeRecords(), kRecords / 2);
+    for (int i = 1; i < kRecords; i += 2)
         ASSERT_EQ(records[size_t(i)]->X, i);
     std::vector<void *> again;
-    for (int i = 0; i < 2500; ++i)
+    for (int i = 0; i < kRecords / 2; ++i)
         again.push_back(pool.Allocate());
     EXPECT_EQ(pool.HeldBytes(), held);
     std::sort(again.begin(), again.end());
     std::vector<void *> even;
-    for (int i = 0; i < 5000; i += 2)
+    for (int i = 0; i < kRecords; i += 2)
         even.push_back(records[size_t(i)]);
     std::sort(even.begin(), even.end());
     EXPECT_EQ(again, even);
