@@ -418,11 +418,13 @@ DrawingDigest DigestOf(const DrawingState &drawing)
     return digest;
 }
 
-// Judges and completes `n` records of the current form that a read has just
-// put in place, while they are still in the cache: word 12 is set as a record
-// read keeps it, the records go into `digest` (when given) and their points
-// into `extent`. Returns false when a record holds a real that is not finite;
-// the object is then refused whole, so the rest of the records do not matter.
+// Judges and completes `n` records lying in a row that a read has put in
+// place (records of the legacy form converted already): word 12 is set as a
+// record read keeps it, the records go into `digest` (when given) and their
+// points into `extent`. Returns false when a record holds a real that is not
+// finite; the object is then refused whole, so the rest of the records do
+// not matter. It only touches the records and its arguments, so it may run
+// on another thread than the reading one.
 bool TakeRecords(TGeoPoint *records, size_t n, ObjectDigest *digest, PointExtent &extent)
 {
     RealPair most = {extent.xMax, extent.yMax}, least = {extent.xMin, extent.yMin};
