@@ -67,6 +67,26 @@ protected:
             << "the stand-in does not listen";
     }
     QString SetLinkReply() const { return QStringLiteral("SetLinkOk") + dir.path() + QLatin1Char('/'); }
+
+    using RowTexts = std::vector<std::array<const char *, 3>>; // label, X, Y
+    // The grid's point rows become `rows`.
+    static void SetRows(TBuilder &w, const RowTexts &rows)
+    {
+        w.Grid().SetRowCount(int(rows.size()) + 1);
+        for (int r = 1; r <= int(rows.size()); ++r)
+            for (int c = 0; c < 3; ++c)
+                w.Grid().SetCell(c, r, rows[size_t(r - 1)][size_t(c)]);
+        w.RefreshGrid();
+    }
+    // The rows below the heading as "label X Y" texts.
+    static QStringList Rows(TBuilder &w)
+    {
+        QStringList out;
+        for (int r = 1; r < w.Grid().RowCount(); ++r)
+            out << QString::fromStdString(w.Grid().Label(r) + " " + w.Grid().Cell(1, r) + " " + w.Grid().Cell(2, r))
+                       .simplified();
+        return out;
+    }
 };
 
 // The program file itself: started with the GIS's topic, it links at once
@@ -180,13 +200,8 @@ TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
     ASSERT_FALSE(WaitForLog(QStringLiteral("request\tSetLink")).isEmpty());
 
     // Three corners of a square in plan coordinates, the last one current.
-    const char *corners[][3] = {{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"},
-                                {"1-4", "0.000", "100.000"}};
-    w.Grid().SetRowCount(5);
-    for (int r = 1; r <= 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            w.Grid().SetCell(c, r, corners[r - 1][c]);
-    w.RefreshGrid();
+    SetRows(w, {{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"},
+                {"1-4", "0.000", "100.000"}});
     const QModelIndex last = w.SGxy->model()->index(3, 0);
     QTest::mouseClick(w.SGxy->viewport(), Qt::LeftButton, {}, w.SGxy->visualRect(last).center());
     ASSERT_EQ(w.Grid().Row, 4);
@@ -194,13 +209,6 @@ TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
     ASSERT_TRUE(w.MNBuild->isChecked());
     const QStringList square{"1-1 0.000 0.000", "1-2 100.000 0.000", "1-3 100.000 100.000", "1-4 0.000 100.000",
                              "1-5 0.000 0.000"};
-    auto rows = [&] {
-        QStringList out;
-        for (int r = 1; r < w.Grid().RowCount(); ++r)
-            out << QString::fromStdString(w.Grid().Label(r) + " " + w.Grid().Cell(1, r) + " " + w.Grid().Cell(2, r))
-                       .simplified();
-        return out;
-    };
 
     // The GIS's click on the first corner closes the polygon.
     plat::dde::DdeClient gis;
@@ -211,14 +219,14 @@ TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
               QStringLiteral("object\t2\t4\t0.000000 0.000000, 0.000000 100.000000, 100.000000 100.000000, "
                              "100.000000 0.000000"));
     EXPECT_FALSE(WaitForLog(QStringLiteral("hangup")).isEmpty());
-    EXPECT_EQ(rows(), square);
+    EXPECT_EQ(Rows(w), square);
 
     // "&Экспорт" sends the polygon again; the GIS hangs up again and the grid stays.
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     EXPECT_FALSE(WaitForLog(QStringLiteral("hangup"), 2).isEmpty());
     EXPECT_EQ(Log().filter(QStringLiteral("object\t2\t4")).size(), 2);
     EXPECT_FALSE(Log().contains(QStringLiteral("request\tNewGeoObj")));
-    EXPECT_EQ(rows(), square);
+    EXPECT_EQ(Rows(w), square);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -245,13 +253,6 @@ TEST_F(EndToEnd, ACoordinateThatDoesNotFitItsFieldIsRefusedBeforeAnythingIsSent)
         for (const char *c = text; *c; ++c)
             QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*c)));
     };
-    auto rows = [&] {
-        QStringList out;
-        for (int r = 1; r < w.Grid().RowCount(); ++r)
-            out << QString::fromStdString(w.Grid().Label(r) + " " + w.Grid().Cell(1, r) + " " + w.Grid().Cell(2, r))
-                       .simplified();
-        return out;
-    };
     auto sent = [&] {
         return Log().filter(QRegularExpression(QStringLiteral("^request\t(AddObj|ApplayObj)"))).size();
     };
@@ -269,18 +270,18 @@ TEST_F(EndToEnd, ACoordinateThatDoesNotFitItsFieldIsRefusedBeforeAnythingIsSent)
     key(Qt::Key_Return);
     type("200");
     key(Qt::Key_Return);
-    const QStringList typed = rows();
+    const QStringList typed = Rows(w);
     ASSERT_EQ(typed, (QStringList{"1-1 123456789 5", "1-2 100 200"}));
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     EXPECT_EQ(messages, QStringList{overflow});
-    EXPECT_EQ(rows(), typed);
+    EXPECT_EQ(Rows(w), typed);
     EXPECT_EQ(sent(), 0);
 
     // The bounds, one export each. Plan coordinates keep 3 decimals; the
     // stand-in logs each object's pairs easting first, parts apart by "|".
     const struct {
         const char *what;
-        std::vector<std::array<const char *, 3>> rows;
+        RowTexts rows;
         const char *object; // the stand-in's line; nullptr: refused
     } cases[] = {
         {"easting of 8 integer digits",
@@ -294,7 +295,9 @@ TEST_F(EndToEnd, ACoordinateThatDoesNotFitItsFieldIsRefusedBeforeAnythingIsSent)
         {"northing of 8 digits inside a part",
          {{"1-1", "12345678.125", "5.000"}, {"1-2", "100.000", "200.000"}},
          "object\t1\t2\t5.000000 12345678.125000, 200.000000 100.000000"},
-        {"northing of 8 digits at a part end", {{"1-1", "12345678.125", "5.000"}, {"2-1", "100.000", "200.000"}}, nullptr},
+        {"northing of 8 digits at a part end",
+         {{"1-1", "12345678.125", "5.000"}, {"2-1", "100.000", "200.000"}},
+         nullptr},
         {"negative northing of 7 digits at a part end",
          {{"1-1", "-1234567.125", "5.000"}, {"2-1", "100.000", "200.000"}},
          nullptr},
@@ -305,12 +308,8 @@ TEST_F(EndToEnd, ACoordinateThatDoesNotFitItsFieldIsRefusedBeforeAnythingIsSent)
     int objects = 0;
     for (const auto &c : cases) {
         messages.clear();
-        w.Grid().SetRowCount(int(c.rows.size()) + 1);
-        for (int r = 1; r <= int(c.rows.size()); ++r)
-            for (int col = 0; col < 3; ++col)
-                w.Grid().SetCell(col, r, c.rows[size_t(r - 1)][size_t(col)]);
-        w.RefreshGrid();
-        const QStringList before = rows();
+        SetRows(w, c.rows);
+        const QStringList before = Rows(w);
         QTest::mouseClick(w.Button1, Qt::LeftButton);
         if (c.object) {
             EXPECT_EQ(WaitForLog(QStringLiteral("object"), ++objects), QString::fromLatin1(c.object)) << c.what;
@@ -318,7 +317,7 @@ TEST_F(EndToEnd, ACoordinateThatDoesNotFitItsFieldIsRefusedBeforeAnythingIsSent)
         } else {
             EXPECT_EQ(messages, QStringList{overflow}) << c.what;
         }
-        EXPECT_EQ(rows(), before) << c.what;
+        EXPECT_EQ(Rows(w), before) << c.what;
         EXPECT_EQ(sent(), objects) << c.what;
     }
     // Nothing came of the refusals after all.
