@@ -165,12 +165,14 @@ void TBuilder::MNChangeClick()
     CBRecalc->setChecked(systems_.Source != systems_.Dest);
     if (!ShowPanelModal(PNDecimal, this, QStringLiteral("Изменить"), PanelButtons::Plain))
         return;
+    // Shifts that do not fit their fields stop the command before the GIS is asked.
+    const double shiftX = Number(EDX), shiftY = Number(EDY);
+    const std::string request =
+        standalone::RecalcObjRequest(CBRecalc->isChecked(), shiftY, shiftX, standalone::RecalcClause(systems_));
     std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic);
     if (!exchange)
         return;
-    const double shiftX = Number(EDX), shiftY = Number(EDY);
-    const std::string &clause = standalone::RecalcClause(systems_);
-    exchange->Request(standalone::RecalcObjRequest(CBRecalc->isChecked(), shiftY, shiftX, clause));
+    exchange->Request(request);
 }
 
 void TBuilder::SpeedButton1Click()

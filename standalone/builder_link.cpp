@@ -187,10 +187,13 @@ void TBuilder::ExportToMapInfo()
             throw plat::GeoError("Нет точек");
         return;
     }
+    // Every request is written before the GIS is asked for anything: a value
+    // that does not fit its field stops the export with nothing sent.
+    const std::vector<std::string> requests = standalone::ExportRequests(object);
     bool delivered = false;
     if (std::unique_ptr<standalone::GisExchange> exchange = standalone::GisExchange::Open(MapInfoTopic)) {
         delivered = true;
-        for (const std::string &request : standalone::ExportRequests(object))
+        for (const std::string &request : requests)
             delivered = exchange->Deliver(request) && delivered;
     }
     // A closed polygon built with "Построение" gives way to a new object only

@@ -364,25 +364,32 @@ ExportObject GatherExport(ProgramSystems &s, const std::vector<GridRow> &rows)
     return out;
 }
 
+std::string CoordinateField(double value)
+{
+    std::string field = FormatLocaleNumber(value, 6);
+    // The GIS reads the fields by position: a wider text would shift every
+    // field after it.
+    if (field.size() > kCoordinateField)
+        plat::ThrowOverflow();
+    return field;
+}
+
 std::string FormatPair(double Y, double X)
 {
-    return FormatLocaleNumber(Y, 6) + FormatLocaleNumber(X, 6);
+    return CoordinateField(Y) + CoordinateField(X);
 }
 
 namespace {
 
 // The northing field of a part's last point: its first character becomes
-// the part-end mark "0". A number that fills the field loses decimals until
-// a blank leads it.
+// the part-end mark "0". A northing without a leading blank would lose a
+// digit or its sign to the mark, so it is refused like one that does not fit.
 std::string MarkedNorthing(double X)
 {
-    std::string field = FormatLocaleNumber(X, 6);
-    for (int decimals = 5; field.size() >= 15 && field[0] != ' ' && decimals >= 0; --decimals)
-        field = FormatLocaleNumber(X, decimals);
-    if (field[0] == ' ')
-        field[0] = '0';
-    else
-        field.insert(0, 1, '0');
+    std::string field = CoordinateField(X);
+    if (field[0] != ' ')
+        plat::ThrowOverflow();
+    field[0] = '0';
     return field;
 }
 
@@ -396,8 +403,8 @@ std::vector<std::string> ExportRequests(const ExportObject &object)
     int inBatch = 0;
     for (size_t i = 0; i < recs.size(); ++i) {
         const bool partEnd = i + 1 < recs.size() && recs[i].Part != recs[i + 1].Part;
-        batch += FormatLocaleNumber(recs[i].Y, 6);
-        batch += partEnd ? MarkedNorthing(recs[i].X) : FormatLocaleNumber(recs[i].X, 6);
+        batch += CoordinateField(recs[i].Y);
+        batch += partEnd ? MarkedNorthing(recs[i].X) : CoordinateField(recs[i].X);
         if (++inBatch == 8) {
             requests.push_back("AddObj" + batch);
             batch.clear();
@@ -410,8 +417,7 @@ std::vector<std::string> ExportRequests(const ExportObject &object)
 
 std::string RecalcObjRequest(bool recalc, double shiftY, double shiftX, const std::string &clause)
 {
-    return std::string("RecalcObj") + (recalc ? "1" : "0") + FormatLocaleNumber(shiftY, 6) +
-           FormatLocaleNumber(shiftX, 6) + plat::Utf8ToCp1251(clause);
+    return std::string("RecalcObj") + (recalc ? "1" : "0") + FormatPair(shiftY, shiftX) + plat::Utf8ToCp1251(clause);
 }
 
 // ---------------------------------------------------------------- projection file

@@ -6,6 +6,7 @@
 // give such bytes unless they say UTF-8. No link and no window here.
 #include "program_systems.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -156,19 +157,26 @@ struct ExportObject {
 // dropped and the kind becomes polygon. One record: kind point.
 ExportObject GatherExport(ProgramSystems &s, const std::vector<GridRow> &rows);
 
-// A pair "%15.6f%15.6f" of (Y, X) with the locale's separator.
+// A coordinate field of the texts sent to the GIS: "%15.6f" with the
+// locale's separator. A value whose text does not fit the 15 characters
+// (a minus sign counts) raises the run time's overflow error.
+inline constexpr std::size_t kCoordinateField = 15;
+std::string CoordinateField(double value);
+
+// A pair of coordinate fields: (Y, X), easting first.
 std::string FormatPair(double Y, double X);
 
 // The requests of an export, in order: "AddObj" with 8 pairs each time 8
 // have gathered, then "ApplayObj" + kind + the number of pairs left + those
 // pairs. The last point of every part but the last carries the part-end mark
-// "0" in the first character of its northing field; a northing that fills
-// the whole field is written with fewer decimals until the mark has a blank
-// to take, so no digit or sign is lost.
+// "0" in the first character of its northing field; a northing that leaves
+// no blank there for the mark raises the overflow error, as does any value
+// that does not fit its field. The error comes before any request is made.
 std::vector<std::string> ExportRequests(const ExportObject &object);
 
-// "RecalcObj" + "%d%15.6f%15.6f" of (flag, shift in Y, shift in X) + the clause
-// (UTF-8 in, Windows-1251 out).
+// "RecalcObj" + "%d" of the flag + the pair (shift in Y, shift in X) + the
+// clause (UTF-8 in, Windows-1251 out); shifts that do not fit their fields
+// raise the overflow error.
 std::string RecalcObjRequest(bool recalc, double shiftY, double shiftX, const std::string &clause);
 
 // ---- the projection file "MapInfow.prj"

@@ -5,6 +5,7 @@
 #include "platform/dde/client.h"
 #include "platform/dde/server.h"
 #include "platform/dde/wait.h"
+#include "platform/geo_error.h"
 #include "platform/messages.h"
 #include "survey/ui/radio_group.h"
 #include "platform/testing/recording_presenter.h"
@@ -788,6 +789,21 @@ TEST_F(GisWindowTest, ChangeCoordinatesSendsTheShiftWithTheClause)
                              static_cast<QWidget *>(w->CBRecalc)})
         EXPECT_FALSE(control->isVisibleTo(w->PNDecimal));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    // A shift that does not fit its 15-character field: the overflow
+    // message, and the GIS is not asked.
+    const qsizetype sent = requests.size();
+    const QString overflow = QStringLiteral("E:") + plat::ErrorBoxText(QString::fromUtf8(plat::OverflowText));
+    for (const char *shift : {"123456789", "-12345678"}) {
+        messages.clear();
+        ChooseWithDialog(w->MNChange, [&](QWidget *dialog) {
+            Retype(w->EDX, QStringLiteral("1.5"));
+            Retype(w->EDY, QString::fromLatin1(shift));
+            QTest::mouseClick(Button(dialog, "OkButton"), Qt::LeftButton);
+        });
+        EXPECT_EQ(messages, QStringList{overflow}) << shift;
+        EXPECT_EQ(requests.size(), sent) << shift;
+    }
 }
 
 TEST_F(GisWindowTest, TestBatchDrawsTheSheetAndTheKilometreGrid)

@@ -7,6 +7,8 @@
 
 #include "platform/dde/client.h"
 #include "platform/dde/wait.h"
+#include "platform/geo_error.h"
+#include "platform/messages.h"
 #include "standalone/core/link/program_link.h"
 #include "standalone/core/tests/standin_fixture.h"
 #include "standalone/tests/window_events.h"
@@ -17,11 +19,22 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zemlar_program;
+
+QT_BEGIN_NAMESPACE
+// Texts in failure messages as texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -54,6 +67,26 @@ protected:
             << "the stand-in does not listen";
     }
     QString SetLinkReply() const { return QStringLiteral("SetLinkOk") + dir.path() + QLatin1Char('/'); }
+
+    using RowTexts = std::vector<std::array<const char *, 3>>; // label, X, Y
+    // The grid's point rows become `rows`.
+    static void SetRows(TBuilder &w, const RowTexts &rows)
+    {
+        w.Grid().SetRowCount(int(rows.size()) + 1);
+        for (int r = 1; r <= int(rows.size()); ++r)
+            for (int c = 0; c < 3; ++c)
+                w.Grid().SetCell(c, r, rows[size_t(r - 1)][size_t(c)]);
+        w.RefreshGrid();
+    }
+    // The rows below the heading as "label X Y" texts.
+    static QStringList Rows(TBuilder &w)
+    {
+        QStringList out;
+        for (int r = 1; r < w.Grid().RowCount(); ++r)
+            out << QString::fromStdString(w.Grid().Label(r) + " " + w.Grid().Cell(1, r) + " " + w.Grid().Cell(2, r))
+                       .simplified();
+        return out;
+    }
 };
 
 // The program file itself: started with the GIS's topic, it links at once
@@ -167,13 +200,8 @@ TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
     ASSERT_FALSE(WaitForLog(QStringLiteral("request\tSetLink")).isEmpty());
 
     // Three corners of a square in plan coordinates, the last one current.
-    const char *corners[][3] = {{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"},
-                                {"1-4", "0.000", "100.000"}};
-    w.Grid().SetRowCount(5);
-    for (int r = 1; r <= 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            w.Grid().SetCell(c, r, corners[r - 1][c]);
-    w.RefreshGrid();
+    SetRows(w, {{"1-1", "0.000", "0.000"}, {"1-2", "100.000", "0.000"}, {"1-3", "100.000", "100.000"},
+                {"1-4", "0.000", "100.000"}});
     const QModelIndex last = w.SGxy->model()->index(3, 0);
     QTest::mouseClick(w.SGxy->viewport(), Qt::LeftButton, {}, w.SGxy->visualRect(last).center());
     ASSERT_EQ(w.Grid().Row, 4);
@@ -181,13 +209,6 @@ TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
     ASSERT_TRUE(w.MNBuild->isChecked());
     const QStringList square{"1-1 0.000 0.000", "1-2 100.000 0.000", "1-3 100.000 100.000", "1-4 0.000 100.000",
                              "1-5 0.000 0.000"};
-    auto rows = [&] {
-        QStringList out;
-        for (int r = 1; r < w.Grid().RowCount(); ++r)
-            out << QString::fromStdString(w.Grid().Label(r) + " " + w.Grid().Cell(1, r) + " " + w.Grid().Cell(2, r))
-                       .simplified();
-        return out;
-    };
 
     // The GIS's click on the first corner closes the polygon.
     plat::dde::DdeClient gis;
@@ -198,15 +219,109 @@ TEST_F(EndToEnd, APolygonTheGisHungUpOnStaysInTheGrid)
               QStringLiteral("object\t2\t4\t0.000000 0.000000, 0.000000 100.000000, 100.000000 100.000000, "
                              "100.000000 0.000000"));
     EXPECT_FALSE(WaitForLog(QStringLiteral("hangup")).isEmpty());
-    EXPECT_EQ(rows(), square);
+    EXPECT_EQ(Rows(w), square);
 
     // "&Экспорт" sends the polygon again; the GIS hangs up again and the grid stays.
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     EXPECT_FALSE(WaitForLog(QStringLiteral("hangup"), 2).isEmpty());
     EXPECT_EQ(Log().filter(QStringLiteral("object\t2\t4")).size(), 2);
     EXPECT_FALSE(Log().contains(QStringLiteral("request\tNewGeoObj")));
-    EXPECT_EQ(rows(), square);
+    EXPECT_EQ(Rows(w), square);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// "&Экспорт" of values that do not fit the link's 15-character fields: the
+// overflow message, nothing sent, the rows kept. The typed object is the
+// one a user made: a northing of 9 integer digits.
+TEST_F(EndToEnd, ACoordinateThatDoesNotFitItsFieldIsRefusedBeforeAnythingIsSent)
+{
+    StartStandin(QStringLiteral("MapinfoWnd => 4242\nSetLink => %1\n").arg(SetLinkReply()),
+                 standalone::ProgramServer::ProgramServiceName());
+    TBuilder w(kTopic);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_FALSE(WaitForLog(QStringLiteral("request\tSetLink")).isEmpty());
+    ASSERT_EQ(w.SBSource->currentIndex(), 0); // "План - схема": the texts go as they stand
+
+    auto clickCell = [&](int r, int c) {
+        const QRect cell = w.SGxy->visualRect(w.SGxy->model()->index(r - 1, c - 1));
+        QTest::mouseClick(w.SGxy->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+    auto type = [](const char *text) {
+        // The first key opens the cell editor, which takes the rest.
+        for (const char *c = text; *c; ++c)
+            QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*c)));
+    };
+    auto sent = [&] {
+        return Log().filter(QRegularExpression(QStringLiteral("^request\t(AddObj|ApplayObj)"))).size();
+    };
+    const QString overflow = QStringLiteral("E:") + plat::ErrorBoxText(QString::fromUtf8(plat::OverflowText));
+
+    // Row 1: X 123456789, Y 5; row 2: X 100, Y 200.
+    clickCell(1, 1);
+    type("123456789");
+    key(Qt::Key_Return);
+    type("5");
+    key(Qt::Key_Return);
+    key(Qt::Key_Down);
+    clickCell(2, 1);
+    type("100");
+    key(Qt::Key_Return);
+    type("200");
+    key(Qt::Key_Return);
+    const QStringList typed = Rows(w);
+    ASSERT_EQ(typed, (QStringList{"1-1 123456789 5", "1-2 100 200"}));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{overflow});
+    EXPECT_EQ(Rows(w), typed);
+    EXPECT_EQ(sent(), 0);
+
+    // The bounds, one export each. Plan coordinates keep 3 decimals; the
+    // stand-in logs each object's pairs easting first, parts apart by "|".
+    const struct {
+        const char *what;
+        RowTexts rows;
+        const char *object; // the stand-in's line; nullptr: refused
+    } cases[] = {
+        {"easting of 8 integer digits",
+         {{"1-1", "100.000", "12345678.125"}, {"1-2", "200.000", "300.000"}},
+         "object\t1\t2\t12345678.125000 100.000000, 300.000000 200.000000"},
+        {"easting of 9 integer digits", {{"1-1", "100.000", "123456789.000"}, {"1-2", "200.000", "300.000"}}, nullptr},
+        {"negative easting of 7 digits",
+         {{"1-1", "100.000", "-1234567.125"}, {"1-2", "200.000", "300.000"}},
+         "object\t1\t2\t-1234567.125000 100.000000, 300.000000 200.000000"},
+        {"negative easting of 8 digits", {{"1-1", "100.000", "-12345678.000"}, {"1-2", "200.000", "300.000"}}, nullptr},
+        {"northing of 8 digits inside a part",
+         {{"1-1", "12345678.125", "5.000"}, {"1-2", "100.000", "200.000"}},
+         "object\t1\t2\t5.000000 12345678.125000, 200.000000 100.000000"},
+        {"northing of 8 digits at a part end",
+         {{"1-1", "12345678.125", "5.000"}, {"2-1", "100.000", "200.000"}},
+         nullptr},
+        {"negative northing of 7 digits at a part end",
+         {{"1-1", "-1234567.125", "5.000"}, {"2-1", "100.000", "200.000"}},
+         nullptr},
+        {"northing of 7 digits at a part end",
+         {{"1-1", "1234567.125", "5.000"}, {"2-1", "100.000", "200.000"}},
+         "object\t1\t2\t5.000000 1234567.125000 | 200.000000 100.000000"},
+    };
+    int objects = 0;
+    for (const auto &c : cases) {
+        messages.clear();
+        SetRows(w, c.rows);
+        const QStringList before = Rows(w);
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        if (c.object) {
+            EXPECT_EQ(WaitForLog(QStringLiteral("object"), ++objects), QString::fromLatin1(c.object)) << c.what;
+            EXPECT_TRUE(messages.isEmpty()) << c.what << ": " << messages.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(messages, QStringList{overflow}) << c.what;
+        }
+        EXPECT_EQ(Rows(w), before) << c.what;
+        EXPECT_EQ(sent(), objects) << c.what;
+    }
+    // Nothing came of the refusals after all.
+    EXPECT_EQ(Log().filter(QRegularExpression(QStringLiteral("^object"))).size(), objects);
 }
 
 } // namespace

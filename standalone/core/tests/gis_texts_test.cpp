@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace standalone;
 
@@ -293,17 +294,78 @@ TEST(Export, RequestTexts)
                      F("101.000000").substr(1) + F("202.000000") + F("102.000000") + F("203.000000") +
                      F("103.000000"));
 
-    // A northing that fills its field keeps every digit and its sign.
-    ExportObject wide;
-    wide.Records = {{"1", 12345678.123456, 1}, {"2", -1234567.5, 2}, {"3", 1, 3}};
-    const std::string w = ExportRequests(wide)[0];
-    EXPECT_EQ(w.substr(11 + 15, 15), "012345678.12346");
-    EXPECT_EQ(w.substr(11 + 45, 15), "0-1234567.50000");
-
     // The locale's separator in every number sent.
     LocaleGuard comma(',');
     EXPECT_EQ(ExportRequests(one)[0], "ApplayObj01" + F("200,000000") + F("100,000000"));
     EXPECT_EQ(RecalcObjRequest(true, 1.5, -2, "Earth"), "RecalcObj1" + F("1,500000") + F("-2,000000") + "Earth");
+}
+
+// Every value sent in a coordinate field must fit its 15 characters, and a
+// northing that carries the part-end mark must leave its first one blank;
+// otherwise the overflow error comes instead of any request.
+TEST(Export, ValuesThatDoNotFitTheirFieldsAreRefused)
+{
+    const std::string overflow = plat::OverflowText;
+    auto refusal = [&](const std::function<void()> &make) {
+        try {
+            make();
+        } catch (const plat::GeoError &e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    // The point under test is point 2 of part 1; `partEnd` puts a part 2
+    // after it, so that its northing carries the mark.
+    const struct {
+        const char *what;
+        double X, Y;
+        bool partEnd;
+        const char *sent; // the point's pair as sent; nullptr: refused
+    } cases[] = {
+        {"easting of 8 integer digits", 100, 12345678.123456, false, "12345678.123456     100.000000"},
+        {"easting of 9 integer digits", 100, 123456789, false, nullptr},
+        {"easting rounded up to 9 digits", 100, 99999999.9999996, false, nullptr},
+        {"negative easting of 7 digits", 100, -1234567.5, false, "-1234567.500000     100.000000"},
+        {"negative easting of 8 digits", 100, -12345678, false, nullptr},
+        {"northing of 8 digits", 12345678.123456, 5, false, "       5.00000012345678.123456"},
+        {"northing of 9 digits", 123456789, 5, false, nullptr},
+        {"8-digit northing at a part end", 12345678.123456, 5, true, nullptr},
+        {"negative 7-digit northing at a part end", -1234567.5, 5, true, nullptr},
+        {"7-digit northing at a part end", 1234567.5, 5, true, "       5.00000001234567.500000"},
+        {"negative 6-digit northing at a part end", -123456.5, 5, true, "       5.0000000-123456.500000"},
+        {"8-digit easting at a part end", 100, 12345678.5, true, "12345678.5000000    100.000000"},
+    };
+    for (const auto &c : cases) {
+        ExportObject o;
+        o.Records = {{"1", 1, 2}, {"1", c.X, c.Y}};
+        if (c.partEnd)
+            o.Records.push_back({"2", 3, 4});
+        std::vector<std::string> requests;
+        EXPECT_EQ(refusal([&] { requests = ExportRequests(o); }), c.sent ? "" : overflow) << c.what;
+        if (c.sent) {
+            ASSERT_EQ(requests.size(), 1u) << c.what;
+            EXPECT_EQ(requests[0].substr(11 + 30, 30), c.sent) << c.what;
+        }
+    }
+
+    // A value that does not fit in a later batch: no request at all, not
+    // even the batches before it.
+    ExportObject nine;
+    for (int i = 0; i < 9; ++i)
+        nine.Records.push_back({"1", 100.0 + i, 200.0 + i});
+    nine.Records.back().Y = 123456789;
+    EXPECT_EQ(refusal([&] { (void)ExportRequests(nine); }), overflow);
+
+    // The shifts of "RecalcObj" are the same fields.
+    EXPECT_EQ(RecalcObjRequest(false, 12345678.5, -1234567.5, "Earth"),
+              "RecalcObj0" + F("12345678.500000") + F("-1234567.500000") + "Earth");
+    EXPECT_EQ(refusal([] { (void)RecalcObjRequest(false, 123456789, 0, "Earth"); }), overflow);
+    EXPECT_EQ(refusal([] { (void)RecalcObjRequest(false, 0, -12345678, "Earth"); }), overflow);
+
+    // The locale's separator takes the place of the point: the widths hold.
+    LocaleGuard comma(',');
+    EXPECT_EQ(CoordinateField(12345678.123456), "12345678,123456");
+    EXPECT_EQ(refusal([] { (void)CoordinateField(-12345678); }), overflow);
 }
 
 TEST(Export, GatherClosingAndParts)
