@@ -11,6 +11,7 @@
 #include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey/ui/fields_form.h"
+#include "survey/ui/geo_file_dialogs.h"
 #include "survey/ui/plan_painter.h"
 #include "survey/ui/radio_group.h"
 #include "settings_commands.h"
@@ -138,7 +139,7 @@ void TGeoForm::FormCreate()
     // circle's panel through eventFilter).
     d.IntersectOffSegment = CBFindAll->isChecked();
     d.CircleRadiusShown = PNCircle->isVisibleTo(canvas_);
-    SavedGeoContent() = 0; // nothing to save in the empty drawing
+    MarkDrawingSaved(0); // nothing to save in the empty drawing
 
     if (LinkMapInfo()) {
         link_->Request(QStringLiteral("GetAppDir")); // the folder is not used
@@ -295,8 +296,7 @@ void TGeoForm::OfferToSave()
 {
     // Unsaved work is offered for saving; closing is never refused, so there
     // is no Cancel, and cancelling the save dialog quits without saving.
-    const DrawingState &d = Drawing();
-    if (GeoContentDigest(d) == SavedGeoContent())
+    if (!HasUnsavedChanges(Drawing()))
         return;
     if (!plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
         return;

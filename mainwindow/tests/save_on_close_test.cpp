@@ -6,11 +6,13 @@
 #include "mainwindow/plan_geometry.h"
 #include "survey/geo_file.h"
 #include "survey/ui/geo_file_dialogs.h"
+#include "survey/ui/tests/modal_script.h"
 #include "survey/ui/tests/ui_test_support.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,6 +60,17 @@ protected:
         form->Action("MNReadGeo")->trigger();
         SetGeoFileChoosers(nullptr, nullptr);
         ASSERT_EQ(Drawing().ObjList.size(), 2u);
+    }
+    // "Чтение" as the user does it: the file's name typed into the real open
+    // dialog, in the folder of the test's files.
+    void ReadThroughTheDialog(const QString &name)
+    {
+        QFileDialog *open = form->OpenDialog1();
+        open->setOption(QFileDialog::DontUseNativeDialog);
+        open->setDirectory(dir.path());
+        ModalScript script({ChooseFile(name)});
+        form->Action("MNReadGeo")->trigger();
+        EXPECT_EQ(script.Seen(), QStringList{"Открыть файл"});
     }
     QPoint At(double X, double Y) const
     {
@@ -155,6 +168,74 @@ TEST_F(SaveOnCloseTest, ClosingAsksOnlyAfterTheDrawingChanged)
         Drawing() = DrawingState{};
     }
     EXPECT_TRUE(FilesWritten().isEmpty()) << "\"Нет\" writes nothing";
+}
+
+TEST_F(SaveOnCloseTest, ReadingIntoAChangedDrawingLeavesItChanged)
+{
+    // The sample file cut short in its second object (the first is kept
+    // when the read fails) and in its first (nothing is kept).
+    const auto cutCopy = [&](const char *name, qint64 size) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile::copy(file, path);
+        QFile f(path);
+        EXPECT_TRUE(f.resize(size));
+        return QFileInfo(path).fileName();
+    };
+    const QString whole = QFileInfo(file).fileName();
+    const QString cutLate = cutCopy("обрыв2.geo", QFileInfo(file).size() - 50);
+    const QString cutEarly = cutCopy("обрыв1.geo", 2 * 112);
+    const QString out = dir.filePath(QStringLiteral("записано.geo"));
+    // A line of two points with the input tool, then "выбор", as the user draws.
+    const auto drawLine = [&] {
+        FormControl<QToolButton>(form, "SBDigit")->click();
+        Click(At(6000020.0, 7400150.0));
+        Click(At(6000060.0, 7400150.0));
+        FormControl<QToolButton>(form, "SBSelect")->click();
+        ASSERT_EQ(Drawing().ObjList.back()->Count(), 2);
+    };
+    const auto write = [&] {
+        SetGeoFileChoosers(nullptr, [&] { return out; });
+        form->Action("MNWriteGeo")->trigger();
+        SetGeoFileChoosers(nullptr, nullptr);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> before; // what the user did before "Чтение"
+        QString read;                 // the file chosen in the open dialog
+        size_t objects;               // objects afterwards
+        bool fails;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the empty drawing", [] {}, whole, 2, false, false},
+        {"a line drawn", drawLine, whole, 3, false, true},
+        {"a line drawn and written", [&] { drawLine(); write(); }, whole, 3, false, false},
+        {"a file read, a line drawn", [&] { ReadThroughTheDialog(whole); drawLine(); }, whole, 5, false, true},
+        {"a file read, nothing changed", [&] { ReadThroughTheDialog(whole); }, whole, 4, false, false},
+        {"the empty drawing, a read that fails after an object", [] {}, cutLate, 1, true, true},
+        {"a file read, a read that fails after an object", [&] { ReadThroughTheDialog(whole); }, cutLate, 3, true,
+         true},
+        {"a file read, a read that fails before any object", [&] { ReadThroughTheDialog(whole); }, cutEarly, 2, true,
+         false},
+        {"a line drawn, a read that fails before any object", drawLine, cutEarly, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(false);
+        Open(QString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        c.before();
+        messages.clear();
+        ReadThroughTheDialog(c.read);
+        EXPECT_EQ(Drawing().ObjList.size(), c.objects);
+        EXPECT_EQ(messages.filter("E:").size(), c.fails ? 1 : 0) << messages.join('|').toStdString();
+        messages.clear();
+        CloseByUser(false);
+        EXPECT_EQ(messages, c.asks ? QStringList{"Q:" + kQuestion} : QStringList{}) << messages.join('|').toStdString();
+        QFile::remove(out);
+        Drawing() = DrawingState{};
+    }
 }
 
 TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
