@@ -3,7 +3,6 @@
 #include "browser.h"
 #include "command_table.h"
 #include "entry_bar.h"
-#include "geo_files.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "survey/fields.h"
@@ -294,19 +293,15 @@ void TGeoForm::CloseNow()
 
 void TGeoForm::OfferToSave()
 {
-    // Unsaved work is offered for saving; closing is never refused, so there
-    // is no Cancel, and cancelling the save dialog quits without saving.
+    // Unsaved work is offered for saving until it is saved or the user says
+    // "Нет": a cancelled save dialog or a file that cannot be written (its
+    // error shown) brings the question back. Closing is never refused, so
+    // there is no Cancel.
     if (!HasUnsavedChanges(Drawing()))
         return;
-    if (!plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
-        return;
-    // A file that cannot be written is reported, and another may be chosen.
-    bool done = false;
-    while (!done)
-        plat::RunCommand([this, &done] {
-            MNWriteGeoClick(*this);
-            done = true;
-        }, this);
+    bool saved = false;
+    while (!saved && plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
+        plat::RunCommand([this, &saved] { saved = WriteGeoFileCommand(*SaveDialog1()); }, this);
 }
 
 void TGeoForm::MNQuitGeoClick()

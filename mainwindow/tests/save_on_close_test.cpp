@@ -238,18 +238,35 @@ TEST_F(SaveOnCloseTest, ReadingIntoAChangedDrawingLeavesItChanged)
     }
 }
 
-TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
+TEST_F(SaveOnCloseTest, TheQuestionComesBackUntilTheDrawingIsSavedOrTheAnswerIsNo)
 {
-    plat::SetMessagePresenter(nullptr); // the real message box
+    plat::SetMessagePresenter(nullptr); // the real message boxes
+    // A file the user made read-only: the save dialog asks before replacing
+    // it, and writing it fails.
+    const QString locked = dir.filePath(QStringLiteral("закрыт.GEO"));
+    WriteSampleGeoFile(locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    const QString saved = QStringLiteral("сохранено.GEO");
     struct Case {
         const char *what;
-        QMessageBox::StandardButton answer;
-        const char *typed; // into the save dialog; nullptr: Esc
+        std::vector<ModalScript::Step> steps;
+        int questions; // how often "Сохранить изменения?" was asked
+        int dialogs;   // how often the save dialog was shown
+        int errors;    // write errors shown
+        bool written;
     };
     const Case cases[] = {
-        {"Да, a file name", QMessageBox::Yes, "сохранено"},
-        {"Да, the dialog cancelled", QMessageBox::Yes, nullptr},
-        {"Нет", QMessageBox::No, nullptr},
+        {"Да, a file name", {Press(QMessageBox::Yes), ChooseFile(QStringLiteral("сохранено"))}, 1, 1, 0, true},
+        {"Да, the dialog cancelled, Нет", {Press(QMessageBox::Yes), Escape(), Press(QMessageBox::No)}, 2, 1, 0, false},
+        {"Да, the dialog cancelled twice, Да, a file name",
+         {Press(QMessageBox::Yes), Escape(), Press(QMessageBox::Yes), Escape(), Press(QMessageBox::Yes),
+          ChooseFile(QStringLiteral("сохранено"))},
+         3, 3, 0, true},
+        {"Да, a read-only file replaced: the write fails, Нет",
+         {Press(QMessageBox::Yes), ChooseFile(QStringLiteral("закрыт")), Press(QMessageBox::Yes), Press(QMessageBox::Ok),
+          Press(QMessageBox::No)},
+         2, 1, 1, false},
+        {"Нет", {Press(QMessageBox::No)}, 1, 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,48 +276,30 @@ TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
         save->setOption(QFileDialog::DontUseNativeDialog);
         save->setDirectory(dir.path());
 
-        QString text;
-        QMessageBox::StandardButtons buttons;
-        bool dialogShown = false;
-        WhenModal([&](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box) {
-                ADD_FAILURE() << "not the question: " << w->windowTitle().toStdString();
-                static_cast<QDialog *>(w)->reject();
-                return;
-            }
-            text = box->text();
-            buttons = box->standardButtons();
-            if (c.answer == QMessageBox::Yes)
-                WhenModal([&](QWidget *d) {
-                    dialogShown = true;
-                    EXPECT_EQ(d->windowTitle(), "Сохранить файл");
-                    if (!c.typed) {
-                        QTest::keyClick(d, Qt::Key_Escape);
-                        return;
-                    }
-                    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                    ASSERT_NE(name, nullptr);
-                    name->setFocus();
-                    name->setText(QString::fromUtf8(c.typed));
-                    QTest::keyClick(name, Qt::Key_Return);
-                });
-            QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
-        });
+        ModalScript script(c.steps);
         CloseByUser(false);
-        EXPECT_EQ(text, kQuestion);
-        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No) << "no Cancel: closing is never refused";
-        EXPECT_EQ(dialogShown, c.answer == QMessageBox::Yes);
-        if (c.typed) {
-            EXPECT_EQ(FilesWritten(), QStringList{"сохранено.GEO"});
+        EXPECT_TRUE(script.Done()) << script.Seen().join('|').toStdString();
+        const QStringList seen = script.Seen();
+        EXPECT_EQ(seen.count(kQuestion), c.questions) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.count(QStringLiteral("Сохранить файл")), c.dialogs) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.filter("unexpected").size(), 0) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.filter(QStringLiteral("Ошибка ввода-вывода")).size(), c.errors) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.last(), c.written ? QStringLiteral("Сохранить файл") : kQuestion) << "the last word is the user's";
+        QStringList written = FilesWritten();
+        written.removeAll(QStringLiteral("закрыт.GEO"));
+        if (c.written) {
+            EXPECT_EQ(written, QStringList{saved});
             DrawingState back;
-            ReadGeoFiles(back, {dir.filePath("сохранено.GEO").toStdString()});
+            ReadGeoFiles(back, {dir.filePath(saved).toStdString()});
             ASSERT_EQ(back.ObjList.size(), 3u) << "the two objects read and the new point";
             EXPECT_EQ(back.ObjList[2]->Count(), 1);
-            QFile::remove(dir.filePath("сохранено.GEO"));
+            QFile::remove(dir.filePath(saved));
         } else {
-            EXPECT_TRUE(FilesWritten().isEmpty());
+            EXPECT_TRUE(written.isEmpty()) << written.join('|').toStdString();
         }
+        DrawingState still;
+        ReadGeoFiles(still, {locked.toStdString()});
+        EXPECT_EQ(still.ObjList.size(), 2u) << "the read-only file is left as it was";
         Drawing() = DrawingState{};
     }
 }
