@@ -3,7 +3,6 @@
 #include "browser.h"
 #include "command_table.h"
 #include "entry_bar.h"
-#include "geo_files.h"
 #include "plan_canvas.h"
 #include "plan_geometry.h"
 #include "survey/fields.h"
@@ -11,6 +10,7 @@
 #include "survey/geo_edit.h"
 #include "survey/params.h"
 #include "survey/ui/fields_form.h"
+#include "survey/ui/geo_file_dialogs.h"
 #include "survey/ui/plan_painter.h"
 #include "survey/ui/radio_group.h"
 #include "settings_commands.h"
@@ -138,7 +138,7 @@ void TGeoForm::FormCreate()
     // circle's panel through eventFilter).
     d.IntersectOffSegment = CBFindAll->isChecked();
     d.CircleRadiusShown = PNCircle->isVisibleTo(canvas_);
-    SavedGeoContent() = 0; // nothing to save in the empty drawing
+    MarkDrawingSaved(0); // nothing to save in the empty drawing
 
     if (LinkMapInfo()) {
         link_->Request(QStringLiteral("GetAppDir")); // the folder is not used
@@ -293,20 +293,15 @@ void TGeoForm::CloseNow()
 
 void TGeoForm::OfferToSave()
 {
-    // Unsaved work is offered for saving; closing is never refused, so there
-    // is no Cancel, and cancelling the save dialog quits without saving.
-    const DrawingState &d = Drawing();
-    if (GeoContentDigest(d) == SavedGeoContent())
+    // Unsaved work is offered for saving until it is saved or the user says
+    // "Нет": a cancelled save dialog or a file that cannot be written (its
+    // error shown) brings the question back. Closing is never refused, so
+    // there is no Cancel.
+    if (!HasUnsavedChanges(Drawing()))
         return;
-    if (!plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
-        return;
-    // A file that cannot be written is reported, and another may be chosen.
-    bool done = false;
-    while (!done)
-        plat::RunCommand([this, &done] {
-            MNWriteGeoClick(*this);
-            done = true;
-        }, this);
+    bool saved = false;
+    while (!saved && plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
+        plat::RunCommand([this, &saved] { saved = WriteGeoFileCommand(*SaveDialog1()); }, this);
 }
 
 void TGeoForm::MNQuitGeoClick()

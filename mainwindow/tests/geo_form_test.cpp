@@ -221,13 +221,21 @@ TEST_F(FormTest, QuitWhileLinkedSendsCloseGeoOnceAndFreesEverything)
     d.CopyObj = d.NewDetached();
     d.UndoObj = d.NewDetached();
     QPointer<QFrame> panel = FormControl<QFrame>(form, "PNDigit");
-    // Asked to save the changed drawing, the user cancels the save dialog.
-    SetGeoFileChoosers(nullptr, [] { return QString(); });
+    // Asked to save the changed drawing, the user cancels the save dialog;
+    // asked again, answers "Нет".
+    int dialogs = 0;
+    SetGeoFileChoosers(nullptr, [&] {
+        ++dialogs;
+        plat::SetMessagePresenter(std::make_unique<Recorder>(&messages, "E:", "I:", "Q:", false));
+        return QString();
+    });
 
     form->Action("MNQuitGeo")->trigger();
     Settle();
     SetGeoFileChoosers(nullptr, nullptr);
     EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(messages, QStringList(2, "Q:Сохранить изменения?"));
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(gis.log.count("CloseGeo"), 1);
     EXPECT_EQ(gis.log.last(), "CloseGeo");

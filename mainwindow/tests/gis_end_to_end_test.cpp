@@ -10,6 +10,7 @@
 #include "survey/geo_file.h"
 #include "survey/ui/geo_file_dialogs.h"
 #include "survey/ui/radio_group.h"
+#include "survey/ui/tests/modal_script.h"
 #include "survey/params.h"
 
 #include "platform/dde/socket_dir.h"
@@ -366,16 +367,37 @@ TEST_F(EndToEnd, HangUpMidCommandOffersAChangedDrawingForSaving)
     WriteSampleGeoFile(read);
     const QString fixture = QStringLiteral(TEST_DATA "/transfer_closed_open.txt");
     const QString saved = dir.filePath("сохранено.GEO");
+    // The question is asked once the interrupted command has returned, and
+    // comes back until the drawing is saved or the answer is "Нет".
+    bool returned = false; // the interrupted command has returned
+    bool askedAfterReturn = true;
+    const auto question = [&](QMessageBox::StandardButton answer) -> ModalScript::Step {
+        return [&, answer](QWidget *w) {
+            askedAfterReturn = askedAfterReturn && returned;
+            auto *box = qobject_cast<QMessageBox *>(w);
+            EXPECT_EQ(box ? box->standardButtons() : QMessageBox::StandardButtons{}, QMessageBox::Yes | QMessageBox::No);
+            Press(answer)(w);
+        };
+    };
+    const QString q = QStringLiteral("Сохранить изменения?");
+    const QString dialog = QStringLiteral("Сохранить файл");
     struct Case {
         const char *what;
         bool take;   // "Взять из MapInfo" after "Чтение": the drawing has changed
         int hangUp;  // the command the GIS hangs up on: the first point of the outline
-        bool answer; // "Да" to the question
+        std::vector<ModalScript::Step> steps;
+        QStringList asked;
     };
     const Case cases[] = {
-        {"the drawing as read", false, 6, false},
-        {"objects taken from the GIS, \"Да\"", true, 7, true},
-        {"objects taken from the GIS, \"Нет\"", true, 7, false},
+        {"the drawing as read", false, 6, {}, {}},
+        {"objects taken from the GIS, \"Да\"", true, 7,
+         {question(QMessageBox::Yes), ChooseFile(QStringLiteral("сохранено"))}, {q, dialog}},
+        {"objects taken from the GIS, \"Да\", the dialog cancelled, \"Нет\"", true, 7,
+         {question(QMessageBox::Yes), Escape(), question(QMessageBox::No)}, {q, dialog, q}},
+        {"objects taken from the GIS, \"Да\", the dialog cancelled, \"Да\"", true, 7,
+         {question(QMessageBox::Yes), Escape(), question(QMessageBox::Yes), ChooseFile(QStringLiteral("сохранено"))},
+         {q, dialog, q, dialog}},
+        {"objects taken from the GIS, \"Нет\"", true, 7, {question(QMessageBox::No)}, {q}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,54 +420,22 @@ TEST_F(EndToEnd, HangUpMidCommandOffersAChangedDrawingForSaving)
         save->setOption(QFileDialog::DontUseNativeDialog);
         save->setDirectory(dir.path());
 
-        // Every dialog that comes up is noted and answered as the user would.
-        bool returned = false;        // the interrupted command has returned
-        bool askedAfterReturn = false;
-        QStringList asked;
-        QObject watcher;
-        QTimer poll(&watcher);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w->property("seen").toBool())
-                return;
-            w->setProperty("seen", true);
-            if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                asked << box->text();
-                askedAfterReturn = returned;
-                EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-                QTest::mouseClick(box->button(c.answer ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
-            } else if (w->windowTitle() == "Сохранить файл") {
-                asked << w->windowTitle();
-                auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                name->setFocus();
-                name->setText(QStringLiteral("сохранено"));
-                QTest::keyClick(name, Qt::Key_Return);
-            } else {
-                ADD_FAILURE() << "unexpected dialog " << w->windowTitle().toStdString();
-                static_cast<QDialog *>(w)->reject();
-            }
-        });
-        poll.start(10);
+        // Every dialog that comes up is answered as the user would.
+        returned = false;
+        askedAfterReturn = true;
+        ModalScript script(c.steps);
         Trigger("MNToMapInfo");
         returned = true;
         EXPECT_TRUE(SettleUntil([&] { return form.isNull(); }, 60000));
-        poll.stop();
 
         const QStringList got = Requests();
         EXPECT_EQ(got.size(), c.hangUp) << got.join('|').toStdString();
         EXPECT_FALSE(got.contains("CloseGeo"));
-        if (!c.take) {
-            EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
-        } else {
-            QStringList expected{"Сохранить изменения?"};
-            if (c.answer)
-                expected << "Сохранить файл";
-            EXPECT_EQ(asked, expected);
-            EXPECT_TRUE(askedAfterReturn) << "asked inside the interrupted command";
-        }
-        ASSERT_EQ(QFile::exists(saved), c.take && c.answer);
-        if (c.take && c.answer) {
+        EXPECT_EQ(script.Seen(), c.asked);
+        EXPECT_TRUE(askedAfterReturn) << "asked inside the interrupted command";
+        const bool written = !c.asked.isEmpty() && c.asked.last() == dialog;
+        ASSERT_EQ(QFile::exists(saved), written);
+        if (written) {
             DrawingState back;
             ReadGeoFiles(back, {saved.toStdString()});
             ASSERT_EQ(back.ObjList.size(), 4u) << "the two objects read and the two taken";

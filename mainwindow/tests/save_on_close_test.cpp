@@ -6,11 +6,13 @@
 #include "mainwindow/plan_geometry.h"
 #include "survey/geo_file.h"
 #include "survey/ui/geo_file_dialogs.h"
+#include "survey/ui/tests/modal_script.h"
 #include "survey/ui/tests/ui_test_support.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,6 +60,17 @@ protected:
         form->Action("MNReadGeo")->trigger();
         SetGeoFileChoosers(nullptr, nullptr);
         ASSERT_EQ(Drawing().ObjList.size(), 2u);
+    }
+    // "Чтение" as the user does it: the file's name typed into the real open
+    // dialog, in the folder of the test's files.
+    void ReadThroughTheDialog(const QString &name)
+    {
+        QFileDialog *open = form->OpenDialog1();
+        open->setOption(QFileDialog::DontUseNativeDialog);
+        open->setDirectory(dir.path());
+        ModalScript script({ChooseFile(name)});
+        form->Action("MNReadGeo")->trigger();
+        EXPECT_EQ(script.Seen(), QStringList{"Открыть файл"});
     }
     QPoint At(double X, double Y) const
     {
@@ -157,18 +170,103 @@ TEST_F(SaveOnCloseTest, ClosingAsksOnlyAfterTheDrawingChanged)
     EXPECT_TRUE(FilesWritten().isEmpty()) << "\"Нет\" writes nothing";
 }
 
-TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
+TEST_F(SaveOnCloseTest, ReadingIntoAChangedDrawingLeavesItChanged)
 {
-    plat::SetMessagePresenter(nullptr); // the real message box
+    // The sample file cut short in its second object (the first is kept
+    // when the read fails) and in its first (nothing is kept).
+    const auto cutCopy = [&](const char *name, qint64 size) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile::copy(file, path);
+        QFile f(path);
+        EXPECT_TRUE(f.resize(size));
+        return QFileInfo(path).fileName();
+    };
+    const QString whole = QFileInfo(file).fileName();
+    const QString cutLate = cutCopy("обрыв2.geo", QFileInfo(file).size() - 50);
+    const QString cutEarly = cutCopy("обрыв1.geo", 2 * 112);
+    const QString out = dir.filePath(QStringLiteral("записано.geo"));
+    // A line of two points with the input tool, then "выбор", as the user draws.
+    const auto drawLine = [&] {
+        FormControl<QToolButton>(form, "SBDigit")->click();
+        Click(At(6000020.0, 7400150.0));
+        Click(At(6000060.0, 7400150.0));
+        FormControl<QToolButton>(form, "SBSelect")->click();
+        ASSERT_EQ(Drawing().ObjList.back()->Count(), 2);
+    };
+    const auto write = [&] {
+        SetGeoFileChoosers(nullptr, [&] { return out; });
+        form->Action("MNWriteGeo")->trigger();
+        SetGeoFileChoosers(nullptr, nullptr);
+    };
     struct Case {
         const char *what;
-        QMessageBox::StandardButton answer;
-        const char *typed; // into the save dialog; nullptr: Esc
+        std::function<void()> before; // what the user did before "Чтение"
+        QString read;                 // the file chosen in the open dialog
+        size_t objects;               // objects afterwards
+        bool fails;
+        bool asks;
     };
     const Case cases[] = {
-        {"Да, a file name", QMessageBox::Yes, "сохранено"},
-        {"Да, the dialog cancelled", QMessageBox::Yes, nullptr},
-        {"Нет", QMessageBox::No, nullptr},
+        {"the empty drawing", [] {}, whole, 2, false, false},
+        {"a line drawn", drawLine, whole, 3, false, true},
+        {"a line drawn and written", [&] { drawLine(); write(); }, whole, 3, false, false},
+        {"a file read, a line drawn", [&] { ReadThroughTheDialog(whole); drawLine(); }, whole, 5, false, true},
+        {"a file read, nothing changed", [&] { ReadThroughTheDialog(whole); }, whole, 4, false, false},
+        {"the empty drawing, a read that fails after an object", [] {}, cutLate, 1, true, true},
+        {"a file read, a read that fails after an object", [&] { ReadThroughTheDialog(whole); }, cutLate, 3, true,
+         true},
+        {"a file read, a read that fails before any object", [&] { ReadThroughTheDialog(whole); }, cutEarly, 2, true,
+         false},
+        {"a line drawn, a read that fails before any object", drawLine, cutEarly, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(false);
+        Open(QString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        c.before();
+        messages.clear();
+        ReadThroughTheDialog(c.read);
+        EXPECT_EQ(Drawing().ObjList.size(), c.objects);
+        EXPECT_EQ(messages.filter("E:").size(), c.fails ? 1 : 0) << messages.join('|').toStdString();
+        messages.clear();
+        CloseByUser(false);
+        EXPECT_EQ(messages, c.asks ? QStringList{"Q:" + kQuestion} : QStringList{}) << messages.join('|').toStdString();
+        QFile::remove(out);
+        Drawing() = DrawingState{};
+    }
+}
+
+TEST_F(SaveOnCloseTest, TheQuestionComesBackUntilTheDrawingIsSavedOrTheAnswerIsNo)
+{
+    plat::SetMessagePresenter(nullptr); // the real message boxes
+    // A file the user made read-only: the save dialog asks before replacing
+    // it, and writing it fails.
+    const QString locked = dir.filePath(QStringLiteral("закрыт.GEO"));
+    WriteSampleGeoFile(locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    const QString saved = QStringLiteral("сохранено.GEO");
+    struct Case {
+        const char *what;
+        std::vector<ModalScript::Step> steps;
+        int questions; // how often "Сохранить изменения?" was asked
+        int dialogs;   // how often the save dialog was shown
+        int errors;    // write errors shown
+        bool written;
+    };
+    const Case cases[] = {
+        {"Да, a file name", {Press(QMessageBox::Yes), ChooseFile(QStringLiteral("сохранено"))}, 1, 1, 0, true},
+        {"Да, the dialog cancelled, Нет", {Press(QMessageBox::Yes), Escape(), Press(QMessageBox::No)}, 2, 1, 0, false},
+        {"Да, the dialog cancelled twice, Да, a file name",
+         {Press(QMessageBox::Yes), Escape(), Press(QMessageBox::Yes), Escape(), Press(QMessageBox::Yes),
+          ChooseFile(QStringLiteral("сохранено"))},
+         3, 3, 0, true},
+        {"Да, a read-only file replaced: the write fails, Нет",
+         {Press(QMessageBox::Yes), ChooseFile(QStringLiteral("закрыт")), Press(QMessageBox::Yes), Press(QMessageBox::Ok),
+          Press(QMessageBox::No)},
+         2, 1, 1, false},
+        {"Нет", {Press(QMessageBox::No)}, 1, 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,48 +276,30 @@ TEST_F(SaveOnCloseTest, YesOpensTheSaveDialogAndCancellingItQuitsWithoutSaving)
         save->setOption(QFileDialog::DontUseNativeDialog);
         save->setDirectory(dir.path());
 
-        QString text;
-        QMessageBox::StandardButtons buttons;
-        bool dialogShown = false;
-        WhenModal([&](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box) {
-                ADD_FAILURE() << "not the question: " << w->windowTitle().toStdString();
-                static_cast<QDialog *>(w)->reject();
-                return;
-            }
-            text = box->text();
-            buttons = box->standardButtons();
-            if (c.answer == QMessageBox::Yes)
-                WhenModal([&](QWidget *d) {
-                    dialogShown = true;
-                    EXPECT_EQ(d->windowTitle(), "Сохранить файл");
-                    if (!c.typed) {
-                        QTest::keyClick(d, Qt::Key_Escape);
-                        return;
-                    }
-                    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                    ASSERT_NE(name, nullptr);
-                    name->setFocus();
-                    name->setText(QString::fromUtf8(c.typed));
-                    QTest::keyClick(name, Qt::Key_Return);
-                });
-            QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
-        });
+        ModalScript script(c.steps);
         CloseByUser(false);
-        EXPECT_EQ(text, kQuestion);
-        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No) << "no Cancel: closing is never refused";
-        EXPECT_EQ(dialogShown, c.answer == QMessageBox::Yes);
-        if (c.typed) {
-            EXPECT_EQ(FilesWritten(), QStringList{"сохранено.GEO"});
+        EXPECT_TRUE(script.Done()) << script.Seen().join('|').toStdString();
+        const QStringList seen = script.Seen();
+        EXPECT_EQ(seen.count(kQuestion), c.questions) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.count(QStringLiteral("Сохранить файл")), c.dialogs) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.filter("unexpected").size(), 0) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.filter(QStringLiteral("Ошибка ввода-вывода")).size(), c.errors) << seen.join('|').toStdString();
+        EXPECT_EQ(seen.last(), c.written ? QStringLiteral("Сохранить файл") : kQuestion) << "the last word is the user's";
+        QStringList written = FilesWritten();
+        written.removeAll(QStringLiteral("закрыт.GEO"));
+        if (c.written) {
+            EXPECT_EQ(written, QStringList{saved});
             DrawingState back;
-            ReadGeoFiles(back, {dir.filePath("сохранено.GEO").toStdString()});
+            ReadGeoFiles(back, {dir.filePath(saved).toStdString()});
             ASSERT_EQ(back.ObjList.size(), 3u) << "the two objects read and the new point";
             EXPECT_EQ(back.ObjList[2]->Count(), 1);
-            QFile::remove(dir.filePath("сохранено.GEO"));
+            QFile::remove(dir.filePath(saved));
         } else {
-            EXPECT_TRUE(FilesWritten().isEmpty());
+            EXPECT_TRUE(written.isEmpty()) << written.join('|').toStdString();
         }
+        DrawingState still;
+        ReadGeoFiles(still, {locked.toStdString()});
+        EXPECT_EQ(still.ObjList.size(), 2u) << "the read-only file is left as it was";
         Drawing() = DrawingState{};
     }
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/plan_canvas.h"
 #include "survey/geo_file.h"
 #include "survey/tests/network_fixture.h"
+#include "survey/ui/geo_file_dialogs.h"
 #include "survey/ui/tests/ui_test_support.h"
 #include "survey/ui/trap_form.h"
 
@@ -159,8 +160,8 @@ TEST_F(WindowOrderTest, NewWindowsOpenInsideTheClientAreaShowingFiveRows)
 TEST_F(WindowOrderTest, QuitClosesTheNetworkWindowToo)
 {
     OpenWithObject();
-    SavedGeoContent() = GeoContentDigest(Drawing()); // nothing to save
-    Drawing().ActiveObj->State = stPassive;               // nothing selected
+    MarkDrawingSaved(GeoContentDigest(Drawing())); // nothing to save
+    Drawing().ActiveObj->State = stPassive;        // nothing selected
     form->Action("MNSystem")->trigger();
     EXPECT_EQ(messages, QStringList{"E:Недостаточно объектов."});
     ASSERT_TRUE(NetworkForm());
@@ -219,8 +220,8 @@ TEST_F(WindowOrderTest, NetworkWindowIsOnTopOnceItsMessageIsClosed)
         Params().RightAngles = true;
         Open(QString());
         c.lay();
-        SavedGeoContent() = GeoContentDigest(Drawing()); // nothing to save
-        form->show();                                     // maximised, as the program starts
+        MarkDrawingSaved(GeoContentDigest(Drawing())); // nothing to save
+        form->show();                                  // maximised, as the program starts
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
 
         // Twice: the second time the user has gone back to the main window

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 class QFileDialog;
 class QWidget;
+struct DrawingState;
 struct PointExtent;
 
 // Runs the open dialog for GEO files (several may be chosen) with the GEO
@@ -23,8 +25,18 @@ using ReadChooser = std::function<QStringList()>;
 using WriteChooser = std::function<QString()>;
 void SetGeoFileChoosers(ReadChooser read, WriteChooser write);
 
+// Whether the drawing holds work that no GEO file holds: its content differs
+// from what was last read or written, or objects were read into a drawing
+// that held such work already, or kept from a read that failed.
+bool HasUnsavedChanges(const DrawingState &drawing);
+// The drawing whose GeoContentDigest is `digest` is what a file holds (or
+// the empty drawing): unchanged from now on until its content changes.
+void MarkDrawingSaved(uint64_t digest);
+
 // "&Чтение": asks for files and reads them in the dialog's order; nothing
-// when cancelled. A read without failure makes the drawing count as saved.
+// when cancelled. A read without failure into an unchanged or empty drawing
+// leaves it unchanged; a drawing that held unsaved work keeps it, whatever is
+// read into it, and so does one that keeps objects from a read that failed.
 // `afterRead` (fit the view when no object is active, repaint) runs whenever
 // something may have been read, also when a file fails and the command ends
 // with its message; it is given the extent of the points of all objects,
