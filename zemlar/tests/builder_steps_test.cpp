@@ -196,7 +196,18 @@ TEST_P(StepsTest, PlotsReachTheGisWholeAndTheRowsStay)
         w->Send("CheckBounds");
         ASSERT_TRUE(QTest::qWaitFor([&] { return gis.commands.mid(sentBefore).contains("CheckBounds"); }, 20000));
         const std::vector<Nodes> built(gis.built.begin() + builtBefore, gis.built.end());
-
+        // The cell editor over the rows shows its cell's value: leaving the
+        // cell stores nothing else into the row. (A fetch never answered
+        // leaves the grid without its editor.)
+        if (w->Model().Editing) {
+            QLineEdit *editor = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = w->DGxy->viewport()->findChild<QLineEdit *>()); },
+                                        5000));
+            const int row = w->Model().Row, col = w->Model().Col;
+            EXPECT_EQ(editor->text(), w->DGxy->model()->index(row - 1, col).data().toString()) << row << ':' << col;
+        } else {
+            EXPECT_EQ(kind, Gis::Silent);
+        }
         switch (kind) {
         case Gis::InTime:
         case Gis::SlowOnce:
