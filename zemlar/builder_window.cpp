@@ -251,10 +251,7 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     ConnectControls();
     WatchKeys(this);
     // Every command starts out waiting for the GIS's answers again.
-    plat::AfterEachCommand(this, [this] {
-        gis_.lost = false;
-        ForgetGisLife();
-    });
+    plat::AfterEachCommand(this, [this] { gis_.lost = false; ForgetGisLife(); });
 
     linked_ = false;
     if (connect && DdeMapInfo->Connect(QStringLiteral("MapInfo"), QStringLiteral("Zemlar.mbx")))
@@ -792,9 +789,9 @@ void TBuilder::RefreshGrid()
 //   order before the next step's answer.
 // - A GIS that has done neither gets the steps without waiting (one pass over
 //   the pending messages each), so one that never answers holds a command up
-//   for one time limit. So does, once more, a GIS that falls silent in the
-//   middle: a step answered by calls that goes unanswered forgets its earlier
-//   signs of life.
+//   for one time limit. One that falls silent after answering costs one limit
+//   more: the first step answered by calls that then goes unanswered forgets
+//   the GIS's earlier signs of life.
 void TBuilder::SendAndProcess(const std::string &command)
 {
     if (!DdeMapInfo || !DdeMapInfo->IsConnected())
