@@ -314,6 +314,10 @@ void BuildPlots(BuilderModel &model, bool right)
             held->DimGeo.clear();
             model.RowCount = cur.Count() + 1;
             model.Row = std::max(cur.Count(), 1);
+            // The editor's text was taken from the plots: the cell under the
+            // cursor gives it anew, or leaving the cell would store a plot's
+            // corner into the row.
+            model.BeginEdit();
             model.Host().GridChanged();
         }
     } giveBack{model, held};

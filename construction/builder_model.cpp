@@ -45,6 +45,23 @@ std::string FormatGeneral(double v)
     return plat::FormatGeneral(v);
 }
 
+GisAnswer AnswerTo(std::string_view command)
+{
+    if (command == "GetCoordSys")
+        return {GisCall::SetCoordSys, 1};
+    if (command == "ApplayGeo")
+        return {GisCall::TransferEnd, 1};
+    constexpr std::string_view map = "ApplayMap";
+    if (command.size() > map.size() + 1 && command.starts_with(map)) {
+        const std::string_view digits = command.substr(map.size() + 1); // after the type digit
+        int count = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+        if (ec == std::errc() && end == digits.data() + digits.size() && count > 0)
+            return {GisCall::ApplayMap, count};
+    }
+    return {};
+}
+
 LibraryState &Library()
 {
     static LibraryState state;

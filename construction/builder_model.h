@@ -21,6 +21,21 @@ float MakeOtmetka(int section, int point);
 // Numbers in the shortest general form with up to 15 significant digits, ".".
 std::string FormatGeneral(double v);
 
+// The GIS's calls of the library's exports, as far as the window's steps wait
+// for them: SetCoordSys, ApplayGeo mode 0 (the end of a transfer to the
+// window), ApplayMap (one node taken), every other call.
+enum class GisCall { SetCoordSys, TransferEnd, ApplayMap, Other };
+inline constexpr int kGisCallKinds = 4;
+// How the GIS answers a command by calling back: "GetCoordSys" with one
+// SetCoordSys, "ApplayGeo" with the end of the transfer, "ApplayMap" + type +
+// count with count ApplayMap calls. Other commands (and "ApplayMap" of no
+// node) are answered by the link's acknowledgement alone: count 0.
+struct GisAnswer {
+    GisCall call = GisCall::Other;
+    int count = 0;
+};
+GisAnswer AnswerTo(std::string_view command);
+
 // The window and the link, as the model sees them. The defaults do nothing.
 class BuilderHost {
 public:

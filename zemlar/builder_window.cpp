@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/command.h"
 #include "platform/dde/client.h"
+#include "platform/dde/wait.h"
 #include "platform/geo_error.h"
 #include "platform/help.h"
 #include "platform/messages.h"
@@ -250,7 +251,7 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     ConnectControls();
     WatchKeys(this);
     // Every command starts out waiting for the GIS's answers again.
-    plat::AfterEachCommand(this, [this] { answerLost_ = false; });
+    plat::AfterEachCommand(this, [this] { gis_.lost = false; ForgetGisLife(); });
 
     linked_ = false;
     if (connect && DdeMapInfo->Connect(QStringLiteral("MapInfo"), QStringLiteral("Zemlar.mbx")))
@@ -770,23 +771,69 @@ void TBuilder::RefreshGrid()
                 QItemSelectionModel::Select);
 }
 
+// A step of a command hands one command to the GIS and lets pending messages
+// run until the GIS has taken it, so that the GIS (on this thread) has
+// handled each step before the next one is prepared:
+// - A step is answered by its own acknowledgement (by id: a late one of an
+//   earlier step does not count), even one that comes after the time limit,
+//   or by the calls its handling makes (AnswerTo: the node calls of an
+//   object sent, the end of the transfer of a fetch, the system of
+//   "GetCoordSys"). A GIS that handles a step but never acknowledges it thus
+//   holds no step up once it has called back.
+// - Until a step of the command has gone unanswered for the link's time
+//   limit, every step waits so (at most one limit each).
+// - After that, a step answered by calls still waits for them (or its
+//   acknowledgement), as long as the GIS has called an export or
+//   acknowledged anything since the command began; other steps are sent and
+//   followed by one pass over the pending messages, the link keeping their
+//   order before the next step's answer.
+// - A GIS that has done neither gets the steps without waiting (one pass over
+//   the pending messages each), so one that never answers holds a command up
+//   for one time limit. One that falls silent after answering costs one limit
+//   more: the first step answered by calls that then goes unanswered forgets
+//   the GIS's earlier signs of life.
 void TBuilder::SendAndProcess(const std::string &command)
 {
     if (!DdeMapInfo || !DdeMapInfo->IsConnected())
         return;
-    // A GIS that left one step of this command unanswered for the link's
-    // whole time limit has stopped answering: the command's other steps go
-    // without waiting, so the window is held up for one time limit at most.
-    if (answerLost_) {
-        Send(command);
-        return;
-    }
-    // The GIS answers through the exports; they run while this waits.
+    const construction::GisAnswer answer = construction::AnswerTo(command);
+    const bool calledBack = answer.count > 0;
+    const bool wait = !gis_.lost || (calledBack && GisShowedLife());
     plat::RunSilently([&] {
+        const int before = gis_.calls[static_cast<std::size_t>(answer.call)];
         const std::uint32_t id = DdeMapInfo->Execute(QString::fromStdString(command));
-        if (id != 0 && DdeMapInfo->AwaitAck(id) == plat::dde::DdeClient::Ack::Unanswered)
-            answerLost_ = true;
+        if (!wait) {
+            plat::dde::LetPendingThrough();
+            return;
+        }
+        // The GIS answers through the exports; they run while this waits.
+        const auto called = [&] {
+            return calledBack && gis_.calls[static_cast<std::size_t>(answer.call)] - before >= answer.count;
+        };
+        if (id == 0 || DdeMapInfo->AwaitAck(id, called) != plat::dde::DdeClient::Ack::Unanswered)
+            return;
+        if (gis_.lost && calledBack)
+            ForgetGisLife(); // it answered before, but not this step: silent now
+        gis_.lost = true;
     });
+}
+
+void TBuilder::GisCalled(construction::GisCall call)
+{
+    ++gis_.calls[static_cast<std::size_t>(call)];
+    gis_.called = true;
+    plat::dde::WakeWaits();
+}
+
+bool TBuilder::GisShowedLife() const
+{
+    return gis_.called || (DdeMapInfo && DdeMapInfo->AcksReceived() != gis_.acksBefore);
+}
+
+void TBuilder::ForgetGisLife()
+{
+    gis_.called = false;
+    gis_.acksBefore = DdeMapInfo ? DdeMapInfo->AcksReceived() : 0;
 }
 
 void TBuilder::FocusGrid()

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -174,6 +176,8 @@ public:
     void Send(const std::string &command) override;
     void GridChanged() override;
     void SendAndProcess(const std::string &command) override;
+    // The GIS has called an export (counted by the steps that wait for it).
+    void GisCalled(construction::GisCall call);
     void RefreshGrid(); // shows the model's rows, cursor and editor now
     void ShowZoneList() override;
     void FocusGrid() override;
@@ -226,7 +230,18 @@ private:
     bool linked_ = false;
     int destTag_ = -1;
     bool refreshPending_ = false;
-    bool answerLost_ = false; // a step of the running command went unanswered
+    // The GIS's answers since the running command began (SendAndProcess).
+    struct GisAnswers {
+        bool lost = false;            // a step went unanswered for the link's whole time limit
+        bool called = false;          // the GIS called an export
+        std::uint64_t acksBefore = 0; // the link's acknowledgements before the command
+        // Every export call by kind, counted from the window's creation.
+        std::array<int, construction::kGisCallKinds> calls{};
+    } gis_;
+    // The GIS has called an export or acknowledged a command since the
+    // command began (or since it last left a step unanswered).
+    bool GisShowedLife() const;
+    void ForgetGisLife();
     std::vector<std::pair<const char *, QAction *>> items_;
     std::unique_ptr<TextImportHost> textImport_; // where TReadTxt's objects go
     QPointer<TReadTxt> readTxt_;

@@ -17,17 +17,38 @@ namespace {
 QPointer<TBuilder> g_window;
 
 // Runs an export's work on the open window: errors end the call with the
-// error box, and nothing else escapes into the caller.
+// error box, and nothing else escapes into the caller. The window learns of
+// the call once the work is done (or has failed): the steps of a command
+// count the GIS's calls as its answers.
 template <class Fn>
-void OnWindow(Fn &&fn)
+void OnWindow(construction::GisCall call, Fn &&fn)
 {
     TBuilder *w = g_window.data();
     if (!w)
         return;
+    QPointer<TBuilder> window(w);
+    struct Tell {
+        QPointer<TBuilder> &window;
+        construction::GisCall call;
+        ~Tell()
+        {
+            if (window)
+                window->GisCalled(call);
+        }
+    };
     try {
-        plat::RunCommand([&] { fn(*w); }, w);
+        plat::RunCommand([&] {
+            Tell tell{window, call};
+            fn(*w);
+        }, w);
     } catch (...) {
     }
+}
+
+template <class Fn>
+void OnWindow(Fn &&fn)
+{
+    OnWindow(construction::GisCall::Other, std::forward<Fn>(fn));
 }
 
 std::string FromHost(const char *text)
@@ -51,7 +72,9 @@ void ApplayGeo(int32_t Mode, double *X, double *Y, int32_t Section, int32_t Poin
 {
     if (!X || !Y)
         return;
-    OnWindow([&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
+    using construction::GisCall;
+    OnWindow(Mode == 0 ? GisCall::TransferEnd : GisCall::Other,
+             [&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
 }
 
 double GetMK(void)
@@ -109,7 +132,7 @@ void SetCoordSys(const char *CoordSys)
     if (!CoordSys)
         return;
     const std::string clause = zemlar::FromHost(CoordSys);
-    OnWindow([&](TBuilder &w) { w.Model().SetCoordSys(clause); });
+    OnWindow(construction::GisCall::SetCoordSys, [&](TBuilder &w) { w.Model().SetCoordSys(clause); });
 }
 
 int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
@@ -126,7 +149,7 @@ void ApplayMap(double *X, double *Y, int32_t *Flag)
 {
     if (!X || !Y || !Flag)
         return;
-    OnWindow([&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
+    OnWindow(construction::GisCall::ApplayMap, [&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
 }
 
 int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir)

@@ -178,6 +178,7 @@ void DdeClient::OnFrame(Frame &&frame)
             replies_[frame.id] = QByteArray(frame.fields[0].data(), static_cast<qsizetype>(frame.fields[0].size()));
         break;
     case FrameType::Ack:
+        ++acksReceived_;
         if (auto it = acks_.find(frame.id); it != acks_.end() && it->second < 0)
             it->second = frame.fields[0][0] == 1 ? 1 : 0;
         break;
@@ -277,7 +278,7 @@ std::uint32_t DdeClient::Execute(const QString &command)
     return ExecuteBytes(ToCp1251(command));
 }
 
-DdeClient::Ack DdeClient::AwaitAck(std::uint32_t id)
+DdeClient::Ack DdeClient::AwaitAck(std::uint32_t id, const std::function<bool()> &answered)
 {
     if (id == 0 || !acks_.count(id))
         return Ack::Unanswered;
@@ -287,7 +288,7 @@ DdeClient::Ack DdeClient::AwaitAck(std::uint32_t id)
         if (!self || generation_ != generation)
             return true;
         auto it = acks_.find(id);
-        return it == acks_.end() || it->second >= 0 || !IsConnected();
+        return it == acks_.end() || it->second >= 0 || !IsConnected() || (answered && answered());
     };
     WaitUntil(settled, TimeoutMs());
     if (!self || generation_ != generation)
@@ -297,6 +298,8 @@ DdeClient::Ack DdeClient::AwaitAck(std::uint32_t id)
         return Ack::Unanswered;
     const int state = it->second;
     acks_.erase(it);
+    if (state < 0 && answered && answered())
+        return Ack::Handled;
     return state == 1 ? Ack::Handled : state == 0 ? Ack::Refused : Ack::Unanswered;
 }
 

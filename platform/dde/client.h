@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,7 +61,15 @@ public:
         Refused,    // the server answered that it did not
         Unanswered, // no answer: the time ran out, the conversation closed or nothing was sent
     };
-    Ack AwaitAck(std::uint32_t id);
+    // Waits for the acknowledgement of the execute or poke `id`; with
+    // `answered`, also until that holds (the server's answer by other means,
+    // such as its calls into this process), which counts as Handled. Only the
+    // acknowledgement with this id ends the wait: a late one of an earlier
+    // command is not taken for it.
+    Ack AwaitAck(std::uint32_t id, const std::function<bool()> &answered = {});
+    // How many acknowledgements this client has received, late ones included
+    // (those of executes whose waits had ended).
+    std::uint64_t AcksReceived() const { return acksReceived_; }
     // Waits for the acknowledgement of the execute or poke `id`: true when the
     // server handled it, false when it did not, the conversation closed or
     // the time ran out.
@@ -98,6 +107,7 @@ private:
     std::set<std::uint32_t> awaitingReply_;
     std::map<std::uint32_t, QByteArray> replies_;
     std::map<std::uint32_t, int> acks_; // id -> -1 pending, 0 not handled, 1 handled
+    std::uint64_t acksReceived_ = 0;
 };
 
 } // namespace plat::dde

@@ -148,7 +148,13 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        if (!done()) {
+            ++g_timedOut;
+            WakeWaits(); // a wait nested in this one may be waiting for the count
+        }
+        loop.quit();
+    });
     deadline.start(timeoutMs);
     QTimer poll;
     if (pollMs > 0) {
@@ -160,10 +166,17 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
     ++g_waits;
     loop.exec();
     --g_waits;
-    if (done())
-        return true;
-    ++g_timedOut;
-    return false;
+    return done();
+}
+
+void LetPendingThrough()
+{
+    if (!QCoreApplication::instance())
+        return;
+    FilterScope scope;
+    ++g_waits;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --g_waits;
 }
 
 void WakeWaits()

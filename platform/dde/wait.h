@@ -18,11 +18,17 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 0)
 // Tells every running wait to check its condition again.
 void WakeWaits();
 
+// Lets the events already pending run once, without waiting for more, with
+// user input and close requests dropped as during a wait.
+void LetPendingThrough();
+
 // True while a wait runs (the input filter is installed).
 bool Waiting();
 
-// How many waits of this process have run to their time limit without their
-// condition coming true.
+// How many waits of this process have reached their time limit before their
+// condition came true. A wait is counted when its limit comes, even while a
+// handler that runs inside it still holds it up (the wait then returns once
+// that handler has returned), so such a handler can see the count grow.
 int WaitsTimedOut();
 
 } // namespace plat::dde

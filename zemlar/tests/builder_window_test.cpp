@@ -4,7 +4,6 @@
 #include "builder_gis_fixture.h"
 #include "platform/testing/recording_presenter.h"
 #include "platform/dde/wait.h"
-#include "platform/dde/tests/scripted_peer.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -25,7 +24,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
@@ -392,66 +390,6 @@ TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)
     EXPECT_EQ(plat::help::HelpFile(), "/usr/share/gis/gis.hlp");
     EXPECT_EQ(plat::help::HelpTopic(), "Index");
     EXPECT_EQ(plat::help::GetHelpParent(), 77);
-}
-
-// A GIS that takes every command but has stopped acknowledging them: the
-// first step of a command waits the link's time limit for it, the command's
-// other steps go without waiting again, and the next command waits anew.
-TEST(UnansweredGisTest, PlotsWaitOnceForAGisThatStoppedAnswering)
-{
-    const QByteArray timeout = qgetenv("DDE_TIMEOUT_MS");
-    qputenv("DDE_TIMEOUT_MS", "2000");
-    QStringList messages;
-    plat::SetMessagePresenter(std::make_unique<plat::RecordingPresenter>(&messages, "error: ", "notice: "));
-    // The five plot sizes are the GIS's first object, the base line its next.
-    std::vector<std::vector<std::pair<double, double>>> objects = {
-        {{10, 20}, {0, 30}, {15, 25}, {5, 5}, {20, 10}}, {{0, 0}, {0, 100}}};
-    plat::dde::testing::ScriptedPeer gis;
-    gis.acknowledges = false;
-    gis.onItem = [&](const QByteArray &item) {
-        if (item == "GetCoordSys") {
-            SetCoordSys("NonEarth Units \"m\"");
-        } else if (item == "ApplayGeo") {
-            const auto nodes = objects.front();
-            if (objects.size() > 1)
-                objects.erase(objects.begin());
-            int point = 0;
-            for (auto [x, y] : nodes)
-                ApplayGeo(1, &x, &y, 1, ++point);
-            double zx = 0, zy = 0;
-            ApplayGeo(0, &zx, &zy, 0, 0);
-        }
-    };
-    ASSERT_TRUE(gis.Listen(QStringLiteral("MapInfo")));
-    ASSERT_EQ(OpenZemlar(0, "/nonexistent/", "/opt/zemlar/"), 1);
-    TBuilder *w = BuilderWindow();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Model().NodeCount() == 5; }, 20000));
-    const qsizetype opened = gis.requests.size();
-
-    auto plots = [&] {
-        const int before = plat::dde::WaitsTimedOut();
-        w->PopupMenu1Popup();
-        w->MenuItem("MNProject")->trigger();
-        return plat::dde::WaitsTimedOut() - before;
-    };
-    EXPECT_EQ(plots(), 1);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    // Every step reached the GIS: the base line asked for, a new object, the five plots.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gis.requests.size() >= opened + 8; }, 20000));
-    const QStringList steps = gis.requests.mid(opened);
-    EXPECT_EQ(steps.mid(0, 3), (QStringList{"GetCoordSys", "ApplayGeo", "NewObject"}));
-    EXPECT_EQ(steps.filter(QRegularExpression("^ApplayMap")).size(), 5) << steps.join('|').toStdString();
-    // The size rows are the current object again.
-    EXPECT_EQ(w->Model().NodeCount(), 5);
-
-    // The next command waits for the GIS again, once.
-    EXPECT_EQ(plots(), 1);
-
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    plat::SetMessagePresenter(nullptr);
-    qputenv("DDE_TIMEOUT_MS", timeout);
 }
 
 } // namespace

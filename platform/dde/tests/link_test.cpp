@@ -410,6 +410,64 @@ TEST(Link, ClientAndServerInOneProcessAsInTheGisHost)
     EXPECT_TRUE(client.IsConnected());
 }
 
+// A handler on the client's own thread that is busy past the client's time
+// limit: the client's wait counts as run out when its limit comes, so the
+// handler waiting inside it sees the count grow; the acknowledgement that
+// follows is counted but not taken for the next execute's.
+TEST(Link, AWaitRunsOutAtItsLimitAndALateAcknowledgementIsOnlyCounted)
+{
+    TimeoutEnv shortWait("300");
+    DdeServer gis("InProcess");
+    gis.AddTopic("Zemlar.mbx");
+    QStringList handled;
+    gis.OnExecute([&](const QString &, const QString &command) {
+        if (command == "Slow") {
+            const int before = WaitsTimedOut();
+            EXPECT_TRUE(WaitUntil([&] { return WaitsTimedOut() > before; }, 100 * TimeoutMs()));
+        }
+        handled << command;
+        return true;
+    });
+    ASSERT_TRUE(gis.Register());
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
+    const int timedOut = WaitsTimedOut();
+    const std::uint64_t acks = client.AcksReceived();
+    EXPECT_EQ(client.AwaitAck(client.Execute("Slow")), DdeClient::Ack::Unanswered);
+    EXPECT_EQ(WaitsTimedOut(), timedOut + 1);
+    EXPECT_EQ(handled, QStringList{"Slow"}); // before the wait returned
+    EXPECT_EQ(client.AwaitAck(client.Execute("Fast")), DdeClient::Ack::Handled);
+    EXPECT_EQ(client.AcksReceived(), acks + 2);
+    EXPECT_EQ(WaitsTimedOut(), timedOut + 1);
+}
+
+// A peer that answers an execute by other means (here: a flag its handler
+// sets, as the GIS calls back into the library) but never acknowledges it.
+TEST(Link, AWaitForAnAcknowledgementAlsoEndsOnTheCallersOwnAnswer)
+{
+    TimeoutEnv shortWait("300");
+    plat::dde::testing::ScriptedPeer gis;
+    gis.acknowledges = false;
+    int callsBack = 0;
+    gis.onItem = [&](const QByteArray &item) {
+        callsBack += item == "CallBack";
+        WakeWaits();
+    };
+    ASSERT_TRUE(gis.Listen("InProcess"));
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
+    const int timedOut = WaitsTimedOut();
+    for (const char *command : {"CallBack", "Nothing"}) {
+        const int before = callsBack;
+        const auto called = [&] { return callsBack > before; };
+        const bool callsBackNow = std::string_view(command) == "CallBack";
+        EXPECT_EQ(client.AwaitAck(client.Execute(command), called),
+                  callsBackNow ? DdeClient::Ack::Handled : DdeClient::Ack::Unanswered);
+        EXPECT_EQ(WaitsTimedOut(), timedOut + (callsBackNow ? 0 : 1));
+    }
+    EXPECT_EQ(client.AcksReceived(), 0u);
+}
+
 TEST(Link, RegisteringChecksTheFolderAndTheSocketAlreadyThere)
 {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
