@@ -946,6 +946,13 @@ void TBuilder::childEvent(QChildEvent *event)
         WatchKeys(event->child());
 }
 
+bool TBuilder::OwnControl(const QObject *watched) const
+{
+    // Dialogs, boxes and pop-ups the window opens are its children as well,
+    // but they are windows of their own, with keys of their own.
+    return watched->isWidgetType() && static_cast<const QWidget *>(watched)->window() == this;
+}
+
 bool TBuilder::WindowKey(QKeyEvent *key)
 {
     // What the two keys do runs once the key has been delivered and no
@@ -999,7 +1006,7 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             WatchKeys(ce->child());
         return false;
     }
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && OwnControl(watched)) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Z) {
             event->accept();
@@ -1019,7 +1026,7 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);
-    if (WindowKey(k))
+    if (OwnControl(watched) && WindowKey(k))
         return true;
     if (watched == EDUgol && k->key() == Qt::Key_Tab) {
         EDLine->setFocus();

@@ -215,6 +215,7 @@ private:
     void ConnectControls();
     void ConnectDigitise();
     void WatchKeys(QObject *object);
+    bool OwnControl(const QObject *watched) const; // a control of this window, not of a window it opened
     bool WindowKey(QKeyEvent *key); // true: swallowed
     void ShowCheckValue();          // the box of the "B" key
     void FormResize();

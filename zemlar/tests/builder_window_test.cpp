@@ -7,6 +7,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "shared_windows/lzas_form.h"
 #include "survey/ui/radio_group.h"
 
 #include <QAction>
@@ -20,10 +21,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QDir>
+#include <QFileDialog>
 #include <clocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
@@ -514,6 +517,83 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowKeyCase{"BInTheGridClick", Qt::Key_B, KeyPlace::Grid, BoxClose::Click},
                       WindowKeyCase{"ZInTheCellEditor", Qt::Key_Z, KeyPlace::CellEditor, BoxClose::Enter}),
     [](const ::testing::TestParamInfo<WindowKeyCase> &info) { return std::string(info.param.name); });
+
+// The keys "z" and "b" are the window's own: typed into the dialogs it opens
+// they are letters, nothing is sent and no box comes.
+TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    Settle(50);
+    // Types key by key into whatever has the focus, as a user does.
+    const auto type = [](const char *keys) {
+        for (const char *k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+    };
+    struct Dialog {
+        const char *item;
+        // Types "zab" into the dialog's field; returns what the field holds.
+        std::function<QString(QDialog &)> typeInto;
+    };
+    const Dialog dialogs[] = {
+        {"MNLZas",
+         [&](QDialog &dlg) {
+             // A cell of "Линейная засечка": clicked, then typed into.
+             auto *d = qobject_cast<TLZas *>(&dlg);
+             if (!d)
+                 return QString();
+             const QRect cell = d->SGrid->visualRect(d->SGrid->model()->index(0, 0));
+             QTest::mouseClick(d->SGrid->viewport(), Qt::LeftButton, {}, cell.center());
+             type("zab");
+             // Enter puts the editor's text into the cell once the loop runs.
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !d->Cell(0, 0).isEmpty(); }, 5000));
+             return d->Cell(0, 0);
+         }},
+        {"MNExport",
+         [&](QDialog &dlg) {
+             // The file name of "Экспорт в текст", typed over.
+             auto *name = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+             if (!qobject_cast<QFileDialog *>(&dlg) || !name)
+                 return QString();
+             name->selectAll();
+             type("zab");
+             return name->text();
+         }},
+    };
+    for (const Dialog &dialog : dialogs) {
+        SCOPED_TRACE(dialog.item);
+        QString typed;
+        bool acted = false;
+        QTimer actor;
+        actor.setInterval(5);
+        QObject::connect(&actor, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isActiveWindow() || !QApplication::focusWidget())
+                return;
+            actor.stop();
+            acted = true;
+            typed = dialog.typeInto(*dlg);
+            dlg->reject();
+        });
+        actor.start();
+        commands.clear();
+        w->PopupMenu1Popup();
+        w->MenuItem(dialog.item)->trigger();
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(typed.toStdString(), "zab");
+        // The link keeps its order: once a later command is in, nothing went before it.
+        w->MenuItem("CheckBounds")->trigger();
+        WaitForCommands(1);
+        EXPECT_EQ(commands.join('|').toStdString(), "CheckBounds");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(w->Model().SlotCount(), 3);
+    }
+}
 
 } // namespace
 
