@@ -40,6 +40,15 @@ namespace {
 
 using WindowTest = BuilderGisTest;
 
+// Shows the window and makes it the active one; false where the platform
+// activates no windows.
+bool ShowActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w, 2000);
+}
+
 TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
 {
     TBuilder *w = Open();
@@ -310,9 +319,7 @@ TEST_F(WindowTest, TheStepsReachFocusCaptionAndQuestionsThroughTheHost)
 {
     TBuilder *w = Open();
     ASSERT_NE(w, nullptr);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     BuilderHost &host = *w;
     using Control = BuilderHost::Control;
@@ -380,9 +387,7 @@ TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->HelpParent, 77);
     plat::help::SetHelpParent(0);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     EXPECT_EQ(plat::help::HelpFile(), "/opt/zemlar/Документация/ТрасвелСтарый.doc");
     EXPECT_EQ(plat::help::HelpTopic(), "");
@@ -426,9 +431,7 @@ TEST_P(WindowKeyTest, TheKeysActionComesAfterTheKeyAndTypingGoesOn)
     const WindowKeyCase &c = GetParam();
     TBuilder *w = Open();
     ASSERT_NE(w, nullptr);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     Settle(50);
     BuilderModel &m = w->Model();
@@ -524,9 +527,7 @@ TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
 {
     TBuilder *w = Open();
     ASSERT_NE(w, nullptr);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     Settle(50);
     // Types key by key into whatever has the focus, as a user does.
