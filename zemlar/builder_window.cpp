@@ -946,15 +946,56 @@ void TBuilder::childEvent(QChildEvent *event)
         WatchKeys(event->child());
 }
 
+bool TBuilder::OwnControl(const QObject *watched) const
+{
+    // Dialogs, boxes and pop-ups the window opens are its children as well,
+    // but they are windows of their own, with keys of their own.
+    return watched->isWidgetType() && static_cast<const QWidget *>(watched)->window() == this;
+}
+
 bool TBuilder::WindowKey(QKeyEvent *key)
 {
+    // What the two keys do runs once the key has been delivered and no
+    // command runs: the command and the box run event loops of their own,
+    // and the control the key is on its way to (the grid's cell editor) may
+    // be gone when they return.
+    const QPointer<TBuilder> self(this);
     if (key->key() == Qt::Key_Z) {
-        plat::RunCommand([this] { model_.CyrcleObj(); }, this);
+        plat::WhenIdle([self] {
+            if (self)
+                plat::RunCommand([&] { self->model_.CyrcleObj(); }, self);
+        });
         return true;
     }
-    if (key->key() == Qt::Key_B)
-        plat::ShowMessage(CheckValueText(), this);
+    // A key no control takes goes on to the control's parents, and the filter
+    // sees it once for each: it shows the box once.
+    if (key->key() == Qt::Key_B && !checkValuePending_) {
+        checkValuePending_ = true;
+        plat::WhenIdle([self] {
+            if (self)
+                self->ShowCheckValue();
+        });
+    }
     return false;
+}
+
+void TBuilder::ShowCheckValue()
+{
+    checkValuePending_ = false;
+    const bool inGrid = FocusedControl() == Control::Grid;
+    const QPointer<QWidget> focus = focusWidget();
+    const QPointer<TBuilder> self(this);
+    plat::ShowMessage(CheckValueText(), this);
+    if (!self)
+        return;
+    // The focus goes back where the key was typed; the grid's cell editor,
+    // closed when the box took the focus, opens again.
+    if (inGrid) {
+        FocusGrid();
+        gridSource_.Sync();
+    } else if (focus) {
+        focus->setFocus();
+    }
 }
 
 bool TBuilder::eventFilter(QObject *watched, QEvent *event)
@@ -965,7 +1006,7 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             WatchKeys(ce->child());
         return false;
     }
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && OwnControl(watched)) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Z) {
             event->accept();
@@ -985,7 +1026,7 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);
-    if (WindowKey(k))
+    if (OwnControl(watched) && WindowKey(k))
         return true;
     if (watched == EDUgol && k->key() == Qt::Key_Tab) {
         EDLine->setFocus();

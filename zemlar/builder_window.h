@@ -215,7 +215,9 @@ private:
     void ConnectControls();
     void ConnectDigitise();
     void WatchKeys(QObject *object);
+    bool OwnControl(const QObject *watched) const; // a control of this window, not of a window it opened
     bool WindowKey(QKeyEvent *key); // true: swallowed
+    void ShowCheckValue();          // the box of the "B" key
     void FormResize();
     // Sends "RecalcTables" for `mode` with the flags and the destination
     // clause; without a clause says so and sends nothing.
@@ -228,6 +230,7 @@ private:
     construction::BuilderModel model_;
     BuilderGridSource gridSource_{*this, model_};
     bool linked_ = false;
+    bool checkValuePending_ = false; // the "B" key's box is on its way
     int destTag_ = -1;
     bool refreshPending_ = false;
     // The GIS's answers since the running command began (SendAndProcess).

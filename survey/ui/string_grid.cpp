@@ -230,8 +230,11 @@ void StringGrid::SelectRange(int left, int top, int right, int bottom)
 
 void StringGrid::OpenEditor()
 {
-    if (!editor_ && currentIndex().isValid())
-        edit(currentIndex());
+    // A cell the source keeps from editing gets no editor (the view would
+    // only refuse, with a warning).
+    const QModelIndex at = currentIndex();
+    if (!editor_ && at.isValid() && (model_->flags(at) & Qt::ItemIsEditable))
+        edit(at);
 }
 
 void StringGrid::CloseEditor()

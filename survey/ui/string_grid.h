@@ -119,7 +119,8 @@ public:
 
     // The open cell editor, if any.
     QLineEdit *Editor() const { return editor_; }
-    // Opens the cell editor on the current cell unless one is open.
+    // Opens the cell editor on the current cell unless one is open or the
+    // cell is not editable.
     void OpenEditor();
     // Closes the open cell editor; its text has been handed over already.
     void CloseEditor();

@@ -324,6 +324,29 @@ struct ZoneChoice {
     double zone, meridian; // DZone and DL0 after the pick
 };
 
+// Qt's warnings while it lives ("edit: editing failed" when a view is asked
+// for a cell editor it may not open).
+class QtWarnings {
+public:
+    QtWarnings() : previous_(qInstallMessageHandler(Record)) { log_ = &lines_; }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(previous_);
+        log_ = nullptr;
+    }
+    QStringList Lines() const { return lines_; }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (log_)
+            log_->append(message);
+    }
+    static inline QStringList *log_ = nullptr;
+    QStringList lines_;
+    QtMessageHandler previous_;
+};
+
 class ZoneListTest : public BuilderGisTest, public ::testing::WithParamInterface<ZoneChoice> {
 protected:
     // Lets every event already posted run, and what those post in turn.
@@ -339,6 +362,7 @@ protected:
 TEST_P(ZoneListTest, TheZoneListKeepsTheFocusUntilAZoneIsPickedOrTheListLeft)
 {
     const ZoneChoice &c = GetParam();
+    const QtWarnings warnings;
     if (c.emptyObject)
         object.clear();
     TBuilder *w = Open(GIS_TEST_DIR);
@@ -419,6 +443,8 @@ TEST_P(ZoneListTest, TheZoneListKeepsTheFocusUntilAZoneIsPickedOrTheListLeft)
     // The grid has the focus and its editor again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->DGxy->Editor() != nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), w->DGxy->Editor());
+    // No cell editor was asked for while the list stood over the grid.
+    EXPECT_EQ(warnings.Lines().filter(QStringLiteral("edit")).join('|').toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

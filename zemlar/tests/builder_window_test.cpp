@@ -7,6 +7,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "shared_windows/lzas_form.h"
 #include "survey/ui/radio_group.h"
 
 #include <QAction>
@@ -20,10 +21,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QDir>
+#include <QFileDialog>
 #include <clocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
@@ -36,6 +39,15 @@ namespace {
 
 
 using WindowTest = BuilderGisTest;
+
+// Shows the window and makes it the active one; false where the platform
+// activates no windows.
+bool ShowActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w, 2000);
+}
 
 TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
 {
@@ -154,6 +166,7 @@ TEST_F(WindowTest, KeysZAndBWorkAnywhereInTheWindow)
 
     // "B" shows the check value and is typed as usual.
     QTest::keyClick(w->EDLine, Qt::Key_B);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }));
     ASSERT_EQ(messages.size(), 1);
     ASSERT_TRUE(messages[0].startsWith(QStringLiteral("notice: 999.6455431664")));
     EXPECT_NEAR(messages[0].mid(8).toDouble(), 999.645543166428, 1e-9);
@@ -306,9 +319,7 @@ TEST_F(WindowTest, TheStepsReachFocusCaptionAndQuestionsThroughTheHost)
 {
     TBuilder *w = Open();
     ASSERT_NE(w, nullptr);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     BuilderHost &host = *w;
     using Control = BuilderHost::Control;
@@ -376,9 +387,7 @@ TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->HelpParent, 77);
     plat::help::SetHelpParent(0);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     EXPECT_EQ(plat::help::HelpFile(), "/opt/zemlar/Документация/ТрасвелСтарый.doc");
     EXPECT_EQ(plat::help::HelpTopic(), "");
@@ -390,6 +399,201 @@ TEST_F(WindowTest, ItsDocumentIsTheHelpWhileTheWindowIsActive)
     EXPECT_EQ(plat::help::HelpFile(), "/usr/share/gis/gis.hlp");
     EXPECT_EQ(plat::help::HelpTopic(), "Index");
     EXPECT_EQ(plat::help::GetHelpParent(), 77);
+}
+
+// The visible message box, if any.
+QMessageBox *ShownBox()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Where a window key is pressed and how the box it shows is closed.
+enum class KeyPlace { CellEditor, AngleField, Grid };
+enum class BoxClose { Enter, Click };
+struct WindowKeyCase {
+    const char *name;
+    Qt::Key key;
+    KeyPlace place;
+    BoxClose close;
+};
+
+class WindowKeyTest : public BuilderGisTest, public ::testing::WithParamInterface<WindowKeyCase> {};
+
+// The keys of the window act once the key has reached its control: "b" is
+// typed, then its box comes (real boxes here), and the control the key was
+// typed into takes the next keys; "z" closes the polygon and the grid's
+// cell editor still takes the next keys.
+TEST_P(WindowKeyTest, TheKeysActionComesAfterTheKeyAndTypingGoesOn)
+{
+    const WindowKeyCase &c = GetParam();
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    if (!ShowActive(w))
+        GTEST_SKIP() << "this platform does not activate windows";
+    Settle(50);
+    BuilderModel &m = w->Model();
+    QWidget *target = nullptr;
+    switch (c.place) {
+    case KeyPlace::CellEditor:
+        target = w->DGxy->Editor();
+        break;
+    case KeyPlace::AngleField:
+        target = w->EDUgol;
+        break;
+    case KeyPlace::Grid:
+        // The grid itself, its editor closed: a letter opens the editor.
+        w->DGxy->CloseEditor();
+        target = w->DGxy;
+        break;
+    }
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
+    const bool inGrid = c.place != KeyPlace::AngleField;
+    const auto typed = [&] { return inGrid ? QString::fromStdString(m.EditText) : w->EDUgol->text(); };
+
+    // The box is worked from a timer: it runs its own event loop.
+    plat::SetMessagePresenter(nullptr);
+    QString shown, typedBeforeBox;
+    int boxes = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QMessageBox *box = ShownBox();
+        if (!box || !box->isActiveWindow() || !box->focusWidget() || box->property("closing").toBool())
+            return;
+        box->setProperty("closing", true);
+        ++boxes;
+        shown = box->text();
+        typedBeforeBox = typed();
+        if (c.close == BoxClose::Enter)
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    closer.start();
+    commands.clear();
+    QTest::keyClick(target, c.key);
+    if (c.key == Qt::Key_B) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !ShownBox(); }, 20000));
+        EXPECT_EQ(shown, TBuilder::CheckValueText());
+        EXPECT_EQ(typedBeforeBox, QStringLiteral("b"));
+        EXPECT_TRUE(commands.isEmpty()) << commands.join('|').toStdString();
+    } else {
+        WaitForCommands(1);
+        EXPECT_EQ(commands, QStringList{"ApplayMap24"});
+        EXPECT_EQ(m.NodeCount(), 4);
+    }
+
+    // The focus is back in the control, the grid's in its cell editor, and
+    // the digits typed next land there.
+    // The offscreen platform leaves no window active when the box closes; a
+    // window manager gives the activation back.
+    if (!w->isActiveWindow()) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 5000));
+    }
+    QWidget *next = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        next = inGrid ? static_cast<QWidget *>(w->DGxy->Editor()) : w->EDUgol;
+        return next && QApplication::focusWidget() == next;
+    }, 10000));
+    QTest::keyClicks(next, QStringLiteral("12"));
+    auto *edit = qobject_cast<QLineEdit *>(next);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->text().endsWith(QStringLiteral("12"))) << edit->text().toStdString();
+    EXPECT_EQ(typed(), edit->text());
+    EXPECT_FALSE(typed().contains('z'));
+    EXPECT_EQ(boxes, c.key == Qt::Key_B ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BAndZ, WindowKeyTest,
+    ::testing::Values(WindowKeyCase{"BInTheCellEditorEnter", Qt::Key_B, KeyPlace::CellEditor, BoxClose::Enter},
+                      WindowKeyCase{"BInTheCellEditorClick", Qt::Key_B, KeyPlace::CellEditor, BoxClose::Click},
+                      WindowKeyCase{"BInTheAngleFieldEnter", Qt::Key_B, KeyPlace::AngleField, BoxClose::Enter},
+                      WindowKeyCase{"BInTheAngleFieldClick", Qt::Key_B, KeyPlace::AngleField, BoxClose::Click},
+                      WindowKeyCase{"BInTheGridEnter", Qt::Key_B, KeyPlace::Grid, BoxClose::Enter},
+                      WindowKeyCase{"BInTheGridClick", Qt::Key_B, KeyPlace::Grid, BoxClose::Click},
+                      WindowKeyCase{"ZInTheCellEditor", Qt::Key_Z, KeyPlace::CellEditor, BoxClose::Enter}),
+    [](const ::testing::TestParamInfo<WindowKeyCase> &info) { return std::string(info.param.name); });
+
+// The keys "z" and "b" are the window's own: typed into the dialogs it opens
+// they are letters, nothing is sent and no box comes.
+TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    if (!ShowActive(w))
+        GTEST_SKIP() << "this platform does not activate windows";
+    Settle(50);
+    // Types key by key into whatever has the focus, as a user does.
+    const auto type = [](const char *keys) {
+        for (const char *k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+    };
+    struct Dialog {
+        const char *item;
+        // Types "zab" into the dialog's field; returns what the field holds.
+        std::function<QString(QDialog &)> typeInto;
+    };
+    const Dialog dialogs[] = {
+        {"MNLZas",
+         [&](QDialog &dlg) {
+             // A cell of "Линейная засечка": clicked, then typed into.
+             auto *d = qobject_cast<TLZas *>(&dlg);
+             if (!d)
+                 return QString();
+             const QRect cell = d->SGrid->visualRect(d->SGrid->model()->index(0, 0));
+             QTest::mouseClick(d->SGrid->viewport(), Qt::LeftButton, {}, cell.center());
+             type("zab");
+             // Enter puts the editor's text into the cell once the loop runs.
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !d->Cell(0, 0).isEmpty(); }, 5000));
+             return d->Cell(0, 0);
+         }},
+        {"MNExport",
+         [&](QDialog &dlg) {
+             // The file name of "Экспорт в текст", typed over.
+             auto *name = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+             if (!qobject_cast<QFileDialog *>(&dlg) || !name)
+                 return QString();
+             name->selectAll();
+             type("zab");
+             return name->text();
+         }},
+    };
+    for (const Dialog &dialog : dialogs) {
+        SCOPED_TRACE(dialog.item);
+        QString typed;
+        bool acted = false;
+        QTimer actor;
+        actor.setInterval(5);
+        QObject::connect(&actor, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isActiveWindow() || !QApplication::focusWidget())
+                return;
+            actor.stop();
+            acted = true;
+            typed = dialog.typeInto(*dlg);
+            dlg->reject();
+        });
+        actor.start();
+        commands.clear();
+        w->PopupMenu1Popup();
+        w->MenuItem(dialog.item)->trigger();
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(typed.toStdString(), "zab");
+        // The link keeps its order: once a later command is in, nothing went before it.
+        w->MenuItem("CheckBounds")->trigger();
+        WaitForCommands(1);
+        EXPECT_EQ(commands.join('|').toStdString(), "CheckBounds");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(w->Model().SlotCount(), 3);
+    }
 }
 
 } // namespace
