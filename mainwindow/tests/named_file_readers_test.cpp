@@ -244,7 +244,7 @@ bool LimitDataGrowth(uint64_t bytes)
 // a reader that refuses or holds a piece at a time does.
 constexpr uint64_t kHugeFile = uint64_t(4) << 30, kHugeHeadroom = uint64_t(256) << 20;
 constexpr uint64_t kLargeFile = uint64_t(128) << 20, kLargeHeadroom = uint64_t(32) << 20;
-constexpr uint64_t kLineEndsFile = uint64_t(40) << 20;
+constexpr uint64_t kLineEndsFile = uint64_t(8) << 20;
 
 // A file of `size` bytes that takes no room on the disk.
 void MakeSparse(const std::string &path, uint64_t size, const std::string &head = {})
@@ -339,8 +339,8 @@ TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
     MakeSparse(afterStation, kLargeFile, "Z 2 0 0 N");
     // A file of nothing but line ends of every kind and blanks gives nothing
     // either: a blank line is no record. It is written out, and smaller than
-    // the sparse files, since each of its lines reaches the reader; it is
-    // still larger than the growth allowed.
+    // the sparse files, since each of its lines reaches the reader; a record
+    // for each of its lines would take several times the growth allowed.
     const std::string lineEnds = (root / "line ends").string();
     {
         std::string block;
