@@ -392,8 +392,8 @@ void TCirclesTool::CirclesDown(const PlanMouse &m)
     }
     // The common point of the circles drawn so far, on the side of the click,
     // becomes a point object of its own; the circles are gone afterwards.
-    // Circles that give no point (fewer than two, two on one centre) leave
-    // the plan as it was, silently.
+    // Circles that give no point (fewer than two, two on one centre, two
+    // that miss each other by far) leave the plan as it was, silently.
     try {
         if (!IntersectCircles(Drawing(), X, Y))
             return;

@@ -2,6 +2,7 @@
 
 #include "angles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,14 @@ struct Circle {
     TGeoObj *obj;
     double x, y, r;
 };
+
+// Whether a point at distances a and b from the centres of circles of radii
+// r1 and r2 lies within max(2 cm, 1 % of the smaller radius) of each circle.
+bool NearBoth(double r1, double r2, double a, double b)
+{
+    const double bound = std::max(0.02, 0.01 * std::min(r1, r2));
+    return std::fabs(a - r1) <= bound && std::fabs(b - r2) <= bound;
+}
 
 } // namespace
 
@@ -40,6 +49,11 @@ bool IntersectCircles(DrawingState &drawing, double &X, double &Y)
         // other, as measured distances with small errors do) give their point
         // on the centre line itself, u from this centre: the root of |h2|
         // would put it off the line by about the root of r1 times the gap.
+        // That point stands for the circles only while it lies near both;
+        // circles that miss each other by more than measuring noise have no
+        // common point, and the click leaves them as they are.
+        if (h2 < 0.0 && !NearBoth(c1.r, c2.r, std::fabs(u), std::fabs(u - d)))
+            return false;
         double h = h2 > 0.0 ? std::sqrt(h2) : 0.0;
         // The click to the left of the line from this centre to the next takes the left point.
         double w = DirAngle(X - c1.x, Y - c1.y) + 360.0 - DirAngle(dx, dy);

@@ -7,6 +7,7 @@
 // with the next one (the last with the first), on the side of the clicked
 // ground point (X, Y); X, Y become the mean of these intersections and every
 // circle is freed. Two circles that do not meet intersect on the line of
-// their centres. False, with nothing changed, for fewer than two circles or
-// two circles on one centre.
+// their centres, when that point lies within max(2 cm, 1 % of the smaller
+// radius) of both. False, with nothing changed, for fewer than two circles,
+// two circles on one centre, or two that miss each other by more.
 bool IntersectCircles(DrawingState &drawing, double &X, double &Y);

@@ -202,6 +202,11 @@ void ReadRec500(Lines &&forEachLine, const std::function<void(ImportedObject &&)
     };
 
     forEachLine([&](std::string_view line) {
+        // A blank line is passed over as if it were not there: read as a
+        // measurement line of a polar block it would start a record of its
+        // own, without a name, and split the point it falls in.
+        if (IsBlankLine(line))
+            return;
         if (!cols)
             cols = line.find("For") != std::string_view::npos ? &TrimbleLayout2 : &TrimbleLayout1;
         const std::string_view T = Columns(line, cols->typeFirst, cols->typeLast);
@@ -323,6 +328,10 @@ std::vector<TGeoPoint> ReadTopconUser(Lines &&forEachLine)
     TopconFields fields;
     bool orientation = false;
     forEachLine([&](std::string_view line) {
+        // A blank line is no measurement: every field would keep the
+        // previous line's value and the record repeat it.
+        if (IsBlankLine(line))
+            return;
         SplitCommaFields(line, fields, 4);
         TGeoPoint p = Named(fields[0]);
         p.Ugol = DotAngleToDeg(fields[1]);

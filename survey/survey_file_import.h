@@ -49,6 +49,7 @@ std::string CredoOutlineName(const std::string &topName);
 // The point sets of a Rec500 "*.DAT" file, one per station (kind 4 when
 // entered into the drawing). A station that measured a single point is
 // dropped when the next station begins; no set is left without a record.
+// Blank lines are passed over, the layout being told by the first other line.
 std::vector<ImportedObject> ParseTrimbleRec500(std::string_view data);
 // The same sets handed one by one to `emit` as each is complete, so that a
 // large file goes into the drawing without a list of them beside it.
@@ -66,8 +67,9 @@ void ParseTrimbleRec500(const ByteSource &source, const std::function<void(Impor
 using TopconFields = std::array<std::string, 5>;
 void SplitCommaFields(std::string_view line, TopconFields &fields, int index);
 
-// The records of a Topcon user-format file: one per line, orientation lines
-// ("TO" with a fifth field) named with their target point; each orientation
-// line after the first gets a record "ТО" (Cyrillic) before it.
+// The records of a Topcon user-format file: one per line that is not blank
+// (blanks and tabs only, or nothing), orientation lines ("TO" with a fifth
+// field) named with their target point; each orientation line after the
+// first gets a record "ТО" (Cyrillic) before it.
 std::vector<TGeoPoint> ParseTopconUser(std::string_view data);
 std::vector<TGeoPoint> ParseTopconUser(const ByteSource &source, size_t piece = ReadPieceBytes);

@@ -32,6 +32,11 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
+bool IsBlankLine(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
 long long StrictInt32(std::string_view text)
 {
     std::string_view t = TrimBlanks(text);

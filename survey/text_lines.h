@@ -129,6 +129,9 @@ void ForEachLine(const ByteSource &source, F &&line, size_t piece = ReadPieceByt
 // Blanks (and tabs) removed at both ends.
 std::string_view TrimBlanks(std::string_view s);
 
+// A line of nothing but blanks, tabs and carriage returns, or of nothing.
+bool IsBlankLine(std::string_view line);
+
 // A whole text read as a 32-bit integer (blanks around it and a "+" allowed),
 // or the conversion error.
 long long StrictInt32(std::string_view text);

@@ -49,6 +49,13 @@ protected:
         }
         m.RowCount = o.Count() + 1;
     }
+    // Names the record of slot i, which the test has filled.
+    void Name(int i, const char *name)
+    {
+        TGeoPoint *p = m.Obj().Point(i);
+        ASSERT_NE(p, nullptr) << "slot " << i << " is empty";
+        p->Nomer.setBytes(name);
+    }
     // A transfer from the GIS: mode 1 per node, then mode 0.
     void Transfer(std::initializer_list<std::array<double, 4>> nodes)
     {
@@ -202,7 +209,7 @@ TEST_F(ModelTest, TransferFromTheGisFillsTheSlots)
     EXPECT_TRUE(m.Editing);
 
     // A shorter object replaces the longer one; names of reused records stay.
-    m.Obj().Point(0)->Nomer.setBytes("A1");
+    Name(0, "A1");
     Transfer({{1, 2, 1, 1}});
     ASSERT_EQ(m.SlotCount(), 1);
     EXPECT_EQ(m.Obj().Point(0)->X, 1);
@@ -515,7 +522,7 @@ TEST_F(ModelTest, ClosingThePolygon)
 
     // Three nodes and the input slot: the first node fills the slot.
     Nodes({{0, 0, 1.00001}, {10, 0, 1.00002}, {10, 10, 1.00003}, {0, 0, -1}});
-    m.Obj().Point(0)->Nomer.setBytes("N1");
+    Name(0, "N1");
     m.CyrcleObj();
     ASSERT_EQ(m.SlotCount(), 4);
     EXPECT_EQ(m.Obj().Point(3)->Nomer.bytes(), "N1");
@@ -532,7 +539,7 @@ TEST_F(ModelTest, ClosingThePolygon)
 TEST_F(ModelTest, SmallExports)
 {
     Nodes({{1, 1, 1.00001}, {0, 0, -1}});
-    m.Obj().Point(0)->Nomer.setBytes("123456789012");
+    Name(0, "123456789012");
     char buf[13];
     std::memset(buf, 'x', sizeof buf);
     m.GetNomer(0, buf);

@@ -96,6 +96,43 @@ TEST_F(ImportTest, FieldBooksBecomeTheActivePointSet)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// Blank lines of a Topcon file are no measurements: between, before and
+// after the lines they add no record, and a file of nothing else leaves no
+// object.
+TEST_F(ImportTest, BlankLinesOfATopconFileAreNoRecords)
+{
+    QFile fixture(Data + "topcon.txt");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray lines = fixture.readAll();
+    const struct {
+        const char *name;
+        QByteArray data;
+        int records; // 0: no object
+    } cases[] = {
+        {"spaced", "\r\n  \r\n" + QByteArray(lines).replace("\r\n", "\r\n\t\r\n\r\n") + " \r\n", 6},
+        {"blank", "\r\n\r\n \t\r\n\r\r\n\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing().ObjList.clear();
+        Drawing().ActiveObj = nullptr;
+        chosen = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.data), c.data.size());
+        file.close();
+        Trigger("TopconUser");
+        if (c.records == 0) {
+            EXPECT_TRUE(Drawing().ObjList.empty());
+            EXPECT_EQ(Drawing().ActiveObj, nullptr);
+            continue;
+        }
+        ASSERT_EQ(Drawing().ObjList.size(), 1u);
+        EXPECT_EQ(Drawing().ObjList[0]->Count(), c.records);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(ImportTest, FilesThatCannotBeOpened)
 {
     chosen = dir.filePath("missing.txt");

@@ -244,6 +244,7 @@ bool LimitDataGrowth(uint64_t bytes)
 // a reader that refuses or holds a piece at a time does.
 constexpr uint64_t kHugeFile = uint64_t(4) << 30, kHugeHeadroom = uint64_t(256) << 20;
 constexpr uint64_t kLargeFile = uint64_t(128) << 20, kLargeHeadroom = uint64_t(32) << 20;
+constexpr uint64_t kLineEndsFile = uint64_t(8) << 20;
 
 // A file of `size` bytes that takes no room on the disk.
 void MakeSparse(const std::string &path, uint64_t size, const std::string &head = {})
@@ -336,6 +337,20 @@ TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
     MakeSparse(afterPoint, kLargeFile, "N");
     const std::string afterStation = (root / "after station").string();
     MakeSparse(afterStation, kLargeFile, "Z 2 0 0 N");
+    // A file of nothing but line ends of every kind and blanks gives nothing
+    // either: a blank line is no record. It is written out, and smaller than
+    // the sparse files, since each of its lines reaches the reader; a record
+    // for each of its lines would take several times the growth allowed.
+    const std::string lineEnds = (root / "line ends").string();
+    {
+        std::string block;
+        while (block.size() < (size_t(1) << 20))
+            block += "\r\n\r \t\n\r\r\n";
+        std::ofstream out(lineEnds, std::ios::binary);
+        for (uint64_t written = 0; written < kLineEndsFile; written += block.size())
+            out << block;
+        ASSERT_TRUE(out.good());
+    }
     auto streamed = [](const std::string &path, const std::function<size_t(const ByteSource &)> &parse) {
         return RunLimited(kLargeHeadroom, [&] {
             plat::RegularFile file(path);
@@ -381,6 +396,7 @@ TEST(NamedFileReaders, HoldFilesInProportionToTheirForm)
         SCOPED_TRACE(i.name);
         // Topcon makes a record of every line, here the one line cut short.
         EXPECT_EQ(streamed(large, i.parse), Records(std::string(i.name) == "Topcon" ? 1 : 0));
+        EXPECT_EQ(streamed(lineEnds, i.parse), Records(0)) << "line ends";
         if (std::string(i.name) == "Ta3M" || std::string(i.name) == "2Ta5") {
             for (const std::string &path : {afterPoint, afterStation})
                 EXPECT_EQ(streamed(path, i.parse), Records(0)) << path;

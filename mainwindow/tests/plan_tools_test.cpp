@@ -837,7 +837,8 @@ TEST_F(PlanTest, ModifiedClickIntersectsTheCircles)
 // Circles drawn with the mouse and given their radii in the radius field:
 // crossing circles meet on the side of the click; circles that fall a
 // centimetre short of meeting, apart or one inside the other, give the point
-// on the line of their centres, between them.
+// on the line of their centres, between them; circles that miss each other
+// by far give nothing, and they stay as drawn.
 TEST_F(PlanTest, CirclesThatFallShortOfMeetingGiveThePointOnTheLineOfTheCentres)
 {
     struct Case {
@@ -846,11 +847,15 @@ TEST_F(PlanTest, CirclesThatFallShortOfMeetingGiveThePointOnTheLineOfTheCentres)
         double scale; // metres per pixel
         int apart;    // pixels between the centres, due east
         double distance, along, across; // the point from the first centre: along the centres, to the north
+        bool kept = true;
     };
     const Case cases[] = {
         {"crossing", 50, 50, 0.5, 120, 60.0, 30.0, 40.0},
         {"apart by 1 cm", 50, 50, 0.73, 137, 100.01, 50.005, 0.0},
         {"the second inside the first, 1 cm short", 70, 19.99, 0.5, 100, 50.0, 70.003999, 0.0},
+        // The point on the line of the centres would lie 50 m east of the
+        // first centre, 40 m and 48 m off the circles.
+        {"the second inside the first, 9 m short", 10, 1, 0.01, 100, 1.0, 0, 0, false},
     };
     DrawingState &d = Drawing();
     QLineEdit *radius = FormControl<QLineEdit>(form, "EDCircle");
@@ -893,8 +898,23 @@ TEST_F(PlanTest, CirclesThatFallShortOfMeetingGiveThePointOnTheLineOfTheCentres)
 
         // A Shift click north of the centres.
         Tool(FormControl<QToolButton>(form, "SBCircle"));
+        const size_t objects = d.ObjList.size();
         Click(QPoint(100 + c.apart / 2, 200), Qt::LeftButton, Qt::ShiftModifier);
         Settle();
+        if (!c.kept) {
+            EXPECT_EQ(d.ObjList.size(), objects) << "nothing is added";
+            ASSERT_EQ(circleCount(), 2) << "the circles stay";
+            EXPECT_EQ(d.ObjList[0].get(), circles[0]);
+            EXPECT_EQ(d.ObjList[1].get(), circles[1]);
+            for (int i = 0; i < 2; ++i) {
+                const TGeoPoint &centre = *circles[i]->Point(0);
+                EXPECT_NEAR(std::hypot(circles[i]->Fx - centre.X, circles[i]->Fy - centre.Y),
+                            i == 0 ? c.radius1 : c.radius2, 1e-9);
+            }
+            EXPECT_TRUE(std::none_of(d.ObjList.begin(), d.ObjList.end(),
+                                     [](const auto &o) { return o->Kind == okPlain; }));
+            continue;
+        }
         EXPECT_EQ(circleCount(), 0) << "no circle is left";
         ASSERT_EQ(d.ObjList.size(), 2u) << "the point and the next empty circle";
         const TGeoObj *point = d.ObjList.front().get();

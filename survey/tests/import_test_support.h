@@ -45,6 +45,23 @@ inline void ExpectRecords(const std::vector<TGeoPoint> &got, const std::vector<E
     }
 }
 
+// The same records, field by field.
+inline void ExpectSame(const std::vector<TGeoPoint> &got, const std::vector<TGeoPoint> &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(std::string(got[i].Nomer.bytes()), std::string(want[i].Nomer.bytes()));
+        EXPECT_EQ(got[i].Ugol, want[i].Ugol);
+        EXPECT_EQ(got[i].VertUgol, want[i].VertUgol);
+        EXPECT_EQ(got[i].Line, want[i].Line);
+        EXPECT_EQ(got[i].DeltaH, want[i].DeltaH);
+        EXPECT_EQ(got[i].X, want[i].X);
+        EXPECT_EQ(got[i].Y, want[i].Y);
+        EXPECT_EQ(got[i].Otmetka, want[i].Otmetka);
+    }
+}
+
 // Collects the objects a text scan hands over; Base is the target interface
 // (TextImportTarget or a window's host built on it).
 template <class Base>

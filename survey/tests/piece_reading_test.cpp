@@ -37,22 +37,6 @@ ByteSource WholeReads(std::string data)
 // The piece sizes tried: every cut of a short record, and more than the file.
 const size_t Pieces[] = {1, 2, 3, 4, 5, 7, 11, 64, 1 << 20};
 
-void ExpectSame(const std::vector<TGeoPoint> &got, const std::vector<TGeoPoint> &want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE("record " + std::to_string(i));
-        EXPECT_EQ(std::string(got[i].Nomer.bytes()), std::string(want[i].Nomer.bytes()));
-        EXPECT_EQ(got[i].Ugol, want[i].Ugol);
-        EXPECT_EQ(got[i].VertUgol, want[i].VertUgol);
-        EXPECT_EQ(got[i].Line, want[i].Line);
-        EXPECT_EQ(got[i].DeltaH, want[i].DeltaH);
-        EXPECT_EQ(got[i].X, want[i].X);
-        EXPECT_EQ(got[i].Y, want[i].Y);
-        EXPECT_EQ(got[i].Otmetka, want[i].Otmetka);
-    }
-}
-
 TEST(PieceReading, Ta5RecordsAreTheWholeFilesRecords)
 {
     const struct {

@@ -10,6 +10,7 @@
 #include "survey/triangles.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -251,32 +252,91 @@ TEST_F(CirclesTest, NoPointWithoutAnIntersection)
 }
 
 // Circles that do not meet give the point on the line of their centres, u
-// from the first centre, whichever side the click is on.
-TEST_F(CirclesTest, CirclesThatDoNotMeetGiveThePointOnTheLineOfTheCentres)
+// from the first centre, whichever side the click is on, when that point
+// lies within max(2 cm, 1 % of the smaller radius) of both circles; pairs
+// that miss each other by more give nothing and stay. The points and their
+// distances from the circles are worked by hand: for centres d apart,
+// u = (r1² + d² − r2²) / 2d.
+TEST_F(CirclesTest, CirclesThatDoNotMeetGiveAPointOnlyNearBoth)
 {
+    struct Disc {
+        double x, y, r;
+    };
     struct Case {
         const char *name;
-        std::vector<std::vector<double>> circles; // centre and a point on the circle
-        double x, y;
-    } cases[] = {
-        {"apart", {{0, 0, 1, 0}, {8, 0, 8, 1}}, 4, 0},
-        {"apart, radii 3 and 1", {{0, 0, 0, 3}, {0, 8, 0, 9}}, 0, 4.5},
-        // Far inside: the point lies well outside both circles.
-        {"the second inside the first", {{0, 0, 10, 0}, {1, 0, 1, 1}}, 50, 0},
+        Disc c1, c2;
+        bool kept;
+        double x, y;       // the point on the line of the centres (kept or not)
+        double off1, off2; // its distances from the two circles
+    };
+    const Case cases[] = {
+        // Apart.
+        {"radii 50, 1 cm short", {0, 0, 50}, {0, 100.01, 50}, true, 0, 50.005, 0.005, 0.005},
+        {"radii 2 and 0.5, 1 cm short", {0, 0, 2}, {0, 2.51, 0.5}, true, 0, 2.0020119521912, 0.0020119521912,
+         0.0079880478088},
+        {"radii 1, 3.9 cm short", {0, 0, 1}, {0, 2.039, 1}, true, 0, 1.0195, 0.0195, 0.0195},
+        {"radii 1, 4.1 cm short", {0, 0, 1}, {0, 2.041, 1}, false, 0, 1.0205, 0.0205, 0.0205},
+        {"radii 10, 19 cm short", {0, 0, 10}, {0, 20.19, 10}, true, 0, 10.095, 0.095, 0.095},
+        {"radii 10, 21 cm short", {0, 0, 10}, {0, 20.21, 10}, false, 0, 10.105, 0.105, 0.105},
+        // One inside the other.
+        {"radii 70 and 19.99, 1 cm short", {0, 0, 70}, {0, 50, 19.99}, true, 0, 70.003999, 0.003999, 0.013999},
+        {"the same, the inner circle first", {0, 50, 19.99}, {0, 0, 70}, true, 0, 70.003999, 0.013999, 0.003999},
+        {"radii 10 and 5, 2 cm short", {0, 0, 10}, {0, 4.98, 5}, true, 0, 10.0201204819277, 0.0201204819277,
+         0.0401204819277},
+        {"radii 10 and 5, 4 cm short", {0, 0, 10}, {0, 4.96, 5}, false, 0, 10.0404838709677, 0.0404838709677,
+         0.0804838709677},
+        {"radii 10 and 1, a metre apart", {1000, 1000, 10}, {1001, 1000, 1}, false, 1050, 1000, 40, 48},
+        // Nearly on one centre.
+        {"radii 100 and 99, 0.995 m apart", {0, 0, 100}, {0, 0.995, 99}, true, 0, 100.4975, 0.4975, 0.5025},
+        {"radii 100 and 99, 0.9 m apart", {0, 0, 100}, {0, 0.9, 99}, false, 0, 111.0055555556, 11.0055555556,
+         11.1055555556},
+        {"radii 10 and 20, 1 mm apart", {0, 0, 10}, {0, 0.001, 20}, false, 0, -149999.9995, 149989.9995,
+         149980.0005},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The hand-worked figures hold: the point lies on the line of the
+        // centres, at the distances given, on the side of the bound given.
+        const double off1 = std::fabs(std::hypot(c.x - c.c1.x, c.y - c.c1.y) - c.c1.r);
+        const double off2 = std::fabs(std::hypot(c.x - c.c2.x, c.y - c.c2.y) - c.c2.r);
+        ASSERT_NEAR(off1, c.off1, 1e-6);
+        ASSERT_NEAR(off2, c.off2, 1e-6);
+        const double bound = std::max(0.02, 0.01 * std::min(c.c1.r, c.c2.r));
+        ASSERT_EQ(std::max(off1, off2) <= bound, c.kept);
+        ASSERT_NEAR((c.x - c.c1.x) * (c.c2.y - c.c1.y) - (c.y - c.c1.y) * (c.c2.x - c.c1.x), 0, 1e-9);
+
         for (double clickY : {10.0, -10.0}) {
             Drawing() = DrawingState{};
-            for (const auto &k : c.circles)
-                Circle(k[0], k[1], k[2], k[3]);
-            double x = 4, y = clickY;
-            ASSERT_TRUE(IntersectCircles(Drawing(), x, y));
-            EXPECT_NEAR(x, c.x, 1e-12);
-            EXPECT_NEAR(y, c.y, 1e-12);
-            EXPECT_EQ(Circles(), 0);
+            for (const Disc &k : {c.c1, c.c2})
+                Circle(k.x, k.y, k.x, k.y + k.r);
+            const double clickX = c.c1.x + 4;
+            double x = clickX, y = clickY;
+            EXPECT_EQ(IntersectCircles(Drawing(), x, y), c.kept);
+            if (c.kept) {
+                EXPECT_NEAR(x, c.x, 1e-9);
+                EXPECT_NEAR(y, c.y, 1e-9);
+                EXPECT_EQ(Circles(), 0);
+            } else {
+                EXPECT_EQ(x, clickX);
+                EXPECT_EQ(y, clickY);
+                EXPECT_EQ(Circles(), 2);
+                ASSERT_EQ(Drawing().ObjList.size(), 2u);
+                EXPECT_EQ(Drawing().ObjList[0]->Point(0)->X, c.c1.x);
+                EXPECT_EQ(Drawing().ObjList[1]->Point(0)->Y, c.c2.y);
+            }
         }
     }
+
+    // Of three circles, two crossing and one far from both: nothing.
+    Drawing() = DrawingState{};
+    Circle(0, 0, 3, 4);
+    Circle(0, 10, 3, 4);
+    Circle(100, 0, 100, 1);
+    double x = 4, y = 4;
+    EXPECT_FALSE(IntersectCircles(Drawing(), x, y));
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 4);
+    EXPECT_EQ(Circles(), 3);
 }
 
 } // namespace
