@@ -271,15 +271,28 @@ public:
         if (++count_ == kHeld)
             Flush();
     }
+    // `n` records lying in a row; `clean` when none has a byte of the
+    // selection set, so that they can be hashed where they lie.
+    void Add(const uint8_t *r, size_t n, size_t cleared, bool clean)
+    {
+        if (!clean) {
+            for (size_t i = 0; i < n; ++i)
+                Add(r + i * GeoRecordSize, cleared);
+            return;
+        }
+        Flush();
+        XXH3_64bits_update(&state_, r, n * GeoRecordSize);
+    }
     uint64_t Value()
     {
         Flush();
         return XXH3_64bits_digest(&state_);
     }
 
-private:
     // 3.5 KB of records, which stay in the core's first cache.
     static constexpr size_t kHeld = 32;
+
+private:
 
     void Flush()
     {
@@ -413,16 +426,26 @@ bool TakeRecords(TGeoPoint *records, size_t n, ObjectHash *hash, PointExtent &ex
     RealPair most = {extent.xMax, extent.yMax}, least = {extent.xMin, extent.yMin};
     RealBits bad = {0, 0};
     auto *r = reinterpret_cast<uint8_t *>(records);
-    for (size_t i = 0; i < n; ++i, r += GeoRecordSize) {
-        bad |= NonFinite(r);
-        const RealPair xy = RealsAt(r, 64); // X and Y, both at once
-        most = most < xy ? xy : most;
-        least = xy < least ? xy : least;
-        const uint64_t word12 = Load<uint64_t>(r + 96), kept = ReadWord12(word12);
-        if (kept != word12) // a line left as read stays clean
-            Store<uint64_t>(r + 96, kept);
+    // A few kilobytes at a time, hashed while they are in the first cache;
+    // where the selection bytes are all 0 (as they mostly are) the records
+    // are hashed where they lie, not copied.
+    for (size_t done = 0; done < n;) {
+        const size_t block = std::min(n - done, ObjectHash::kHeld);
+        const uint8_t *first = r;
+        uint64_t selection = 0;
+        for (size_t i = 0; i < block; ++i, r += GeoRecordSize) {
+            bad |= NonFinite(r);
+            const RealPair xy = RealsAt(r, 64); // X and Y, both at once
+            most = most < xy ? xy : most;
+            least = xy < least ? xy : least;
+            const uint64_t word12 = Load<uint64_t>(r + 96), kept = ReadWord12(word12);
+            if (kept != word12) // a line left as read stays clean
+                Store<uint64_t>(r + 96, kept);
+            selection |= kept & 0xFFFF; // bytes 96 and 97
+        }
         if (hash)
-            hash->Add(r, kRecordCleared);
+            hash->Add(first, block, kRecordCleared, selection == 0);
+        done += block;
     }
     extent.xMax = most[0];
     extent.yMax = most[1];

@@ -378,8 +378,7 @@ TEST_F(GeoFileTest, DrawingRoundTripsWithEveryKind)
 TEST_F(GeoFileTest, RecordsAcrossReadBuffersComeBackWhole)
 {
     // About 5 MB: records straddle the reader's blocks and spans, an object
-    // runs over many spans and a span over several objects, and the records
-    // are judged on a second thread while the next are read. Some records
+    // runs over many spans and a span over several objects. Some records
     // carry a selection and a name length beyond twelve, which the reader
     // clears and cuts.
     DrawingState &d = Drawing();
@@ -518,8 +517,8 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
          {"1", "3", "4"}, 6002, ": объект 2 содержит"},
         {"the last record of a long object", object("1", 1, -1, 0) + object("2", 6000, 5999, nan) + object("3", 1, -1, 0),
          {"1", "3"}, 2, ": объект 2 содержит"},
-        // Over 4 MB, judged on a second thread: the objects refused are
-        // taken out once all are judged, and named in the order of the file.
+        // Over 4 MB, objects over several spans: the objects refused are
+        // named in the order of the file.
         {"a large file",
          object("1", 20000, -1, 0) + object("2", 20000, 19999, nan) + object("e", 0, -1, 0) + object("4", 2, -2, nan) +
              object("5", 3, 1, inf) + object("6", 20000, -1, 0) + object("7", 1, 0, nan),
@@ -551,6 +550,12 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
         EXPECT_EQ(points, c.points);
         // The refused objects' points do not count in the extent for the view.
         ExpectSameExtent(extent, WalkedExtent());
+        // Nor their records in the digest taken while reading.
+        DrawingState fromMemory;
+        uint64_t digest = 0;
+        EXPECT_EQ(ReadGeoData(fromMemory, c.file, "bad.geo", &digest).size(), 1u);
+        EXPECT_EQ(digest, GeoContentDigest(fromMemory));
+        EXPECT_EQ(digest, GeoContentDigest(Drawing()));
     }
 
     // Many bad objects: the first ten are named, the rest counted.
