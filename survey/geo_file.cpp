@@ -242,9 +242,9 @@ uint8_t RoundToByte(double v)
 
 // The content digest is XXH3 of 64 bits. An object's records, its header
 // first, go through a hash state of their own as the file holds them, but
-// with the selection cleared in the copy hashed: a header's State (byte 96),
-// a record's Selected and Mark (bytes 96 and 97; a header's byte 97 is
-// Closed, which counts). The objects' hashes then go through the drawing's
+// with the selection cleared (in a copy, unless those bytes are 0 already):
+// a header's State (byte 96), a record's Selected and Mark (bytes 96 and 97;
+// a header's byte 97 is Closed, which counts). The objects' hashes then go through the drawing's
 // state in list order. So a change of any kept byte, two kept words or
 // fields exchanged, and records or objects exchanged or moved all change the
 // digest, but for a chance of one in 2^64.
@@ -293,7 +293,6 @@ public:
     static constexpr size_t kHeld = 32;
 
 private:
-
     void Flush()
     {
         if (count_ > 0)
