@@ -7,6 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
+  libxxhash-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
@@ -52,7 +53,8 @@ test)
   cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEODESY_BENCH=OFF \
     "-DCMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=undefined" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=undefined
-  pooled=(survey_object_test survey_geo_file_test survey_geo_edit_test survey_edit_routines_test)
+  pooled=(survey_object_test survey_geo_file_test survey_geo_read_alloc_test survey_geo_edit_test
+    survey_edit_routines_test)
   cmake --build build/check -j "$jobs" --target "${pooled[@]}"
   ctest --test-dir build/check --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${pooled[*]}"))\$"
   ;;

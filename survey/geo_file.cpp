@@ -8,23 +8,20 @@
 #include "platform/regular_file.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
-#include <utility>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
+#define XXH_STATIC_LINKING_ONLY // XXH3_state_t kept in place, not allocated
+#if defined(__x86_64__) && __has_include(<xxh_x86dispatch.h>)
+// The hashing itself on the widest vectors the processor has, chosen on the
+// first call; reset and digest are the common ones, on the same state.
+#include <xxh_x86dispatch.h>
+#else
+#include <xxhash.h>
+#endif
 
 
 namespace {
@@ -243,70 +240,69 @@ uint8_t RoundToByte(double v)
 
 // ---------------------------------------------------------------- digest
 
-// The content digest goes over whole 8-byte words. Each object's records
-// (its header first) pass through four lanes; lane j takes words 4j..4j+3 of
-// every record (lane 3 only words 12 and 13). Two of a lane's words are
-// mixed by a multiplication that does not wait for the lane, the other two
-// join it after, so the lanes of one record and the multiplications of the
-// next go on at once. A lane's step is a bijection of the lane for given
-// words and injective in each word for a given lane and other words, and so
-// is every later step and the folding of lanes and objects: a change of a
-// single word, any byte of it, always changes the digest. Each word enters
-// through its own constant, so that two words of a lane swapped change it
-// too. Selection is not content: the header's State (byte 96), a record's
-// Selected and Mark (bytes 96 and 97; a header's byte 97 is Closed, which is).
-constexpr uint64_t kDigestMul = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t kDigestSeed = 0xCBF29CE484222325ull;
-constexpr uint64_t kHeaderKeep = ~uint64_t(0xFF);   // word 12 of a header
-constexpr uint64_t kRecordKeep = ~uint64_t(0xFFFF); // word 12 of a record
+// The content digest is XXH3 of 64 bits. An object's records, its header
+// first, go through a hash state of their own as the file holds them, but
+// with the selection cleared (in a copy, unless those bytes are 0 already):
+// a header's State (byte 96), a record's Selected and Mark (bytes 96 and 97;
+// a header's byte 97 is Closed, which counts). The objects' hashes then go through the drawing's
+// state in list order. So a change of any kept byte, two kept words or
+// fields exchanged, and records or objects exchanged or moved all change the
+// digest, but for a chance of one in 2^64.
+constexpr size_t kHeaderCleared = 1; // bytes of a header cleared from byte 96 on
+constexpr size_t kRecordCleared = 2; // of a point record
 static_assert(offsetof(TGeoPoint, Selected) == 96 && offsetof(TGeoPoint, Mark) == 97);
-constexpr size_t kWords = GeoRecordSize / 8;
-constexpr size_t kLanes = (kWords + 3) / 4;
 
-uint64_t DigestStep(uint64_t lane, uint64_t a, uint64_t b)
-{
-    return std::rotl((lane ^ a) * kDigestMul, 27) + b;
-}
-
-uint64_t Word(const uint8_t *r, size_t k)
-{
-    return Load<uint64_t>(r + 8 * k);
-}
-
-// One lane's step for four words: a and c through the multiplication, b and d after it.
-uint64_t LaneStep(uint64_t lane, uint64_t a, uint64_t b, uint64_t c, uint64_t d)
-{
-    constexpr uint64_t kA = 0x243F6A8885A308D3ull, kB = 0x13198A2E03707344ull;
-    const uint64_t mixed = ((a ^ kA) + c) * kDigestMul;
-    return std::rotl(lane + mixed, 23) ^ ((b ^ kB) + d);
-}
-
-struct ObjectDigest {
-    ObjectDigest()
+// XXH3 of one object's records.
+class ObjectHash {
+public:
+    ObjectHash() { Reset(); }
+    void Reset()
     {
-        for (size_t j = 0; j < kLanes; ++j)
-            lanes[j] = kDigestSeed + j * kDigestMul;
+        XXH3_64bits_reset(&state_);
+        count_ = 0;
     }
-    // One record of 112 bytes; `keep` masks word 12 (bytes 96..103).
-    void Add(const uint8_t *r, uint64_t keep) { Step(lanes, r, keep); }
-    // The lanes (kept elsewhere for a run of records) stepped by one record.
-    static void Step(uint64_t *lanes, const uint8_t *r, uint64_t keep)
+    // One record of 112 bytes, its first `cleared` bytes from byte 96 on
+    // hashed as 0. Records are gathered and hashed many at a time.
+    void Add(const uint8_t *r, size_t cleared)
     {
-        static_assert(kWords == 14 && kLanes == 4);
-        lanes[0] = LaneStep(lanes[0], Word(r, 0), Word(r, 1), Word(r, 2), Word(r, 3));
-        lanes[1] = LaneStep(lanes[1], Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7));
-        lanes[2] = LaneStep(lanes[2], Word(r, 8), Word(r, 9), Word(r, 10), Word(r, 11));
-        lanes[3] = LaneStep(lanes[3], Word(r, 12) & keep, Word(r, 13), 0, 0);
+        uint8_t *copy = held_ + count_ * GeoRecordSize;
+        std::memcpy(copy, r, GeoRecordSize);
+        std::memset(copy + 96, 0, cleared);
+        if (++count_ == kHeld)
+            Flush();
     }
-    uint64_t Value() const
+    // `n` records lying in a row; `clean` when none has a byte of the
+    // selection set, so that they can be hashed where they lie.
+    void Add(const uint8_t *r, size_t n, size_t cleared, bool clean)
     {
-        uint64_t h = kDigestSeed;
-        for (size_t j = 0; j < kLanes; ++j)
-            h = DigestStep(h, lanes[j], 0);
-        return h;
+        if (!clean) {
+            for (size_t i = 0; i < n; ++i)
+                Add(r + i * GeoRecordSize, cleared);
+            return;
+        }
+        Flush();
+        XXH3_64bits_update(&state_, r, n * GeoRecordSize);
+    }
+    uint64_t Value()
+    {
+        Flush();
+        return XXH3_64bits_digest(&state_);
     }
 
-    uint64_t lanes[kLanes];
+    // 3.5 KB of records, which stay in the core's first cache.
+    static constexpr size_t kHeld = 32;
+
+private:
+    void Flush()
+    {
+        if (count_ > 0)
+            XXH3_64bits_update(&state_, held_, count_ * GeoRecordSize);
+        count_ = 0;
+    }
+
+    XXH3_state_t state_;
+    size_t count_ = 0;
+    uint8_t held_[kHeld * GeoRecordSize];
 };
 
 // Whether an object with records counts in the digest: the ruler's line is
@@ -316,10 +312,11 @@ bool Digested(const TGeoObj &obj)
     return obj.Kind != okRuler;
 }
 
-// The objects' digests folded in list order.
+// The objects' hashes folded in list order.
 class DrawingDigest {
 public:
-    // A whole object's digest, after the object whose records were being added.
+    DrawingDigest() { XXH3_64bits_reset(&state_); }
+    // A whole object's hash, after the object whose records were being added.
     void Add(uint64_t object)
     {
         Close();
@@ -332,28 +329,28 @@ public:
             return;
         if (header) {
             Close();
-            object_ = ObjectDigest();
+            object_.Reset();
             open_ = true;
         }
-        object_.Add(raw, header ? kHeaderKeep : kRecordKeep);
+        object_.Add(raw, header ? kHeaderCleared : kRecordCleared);
     }
     // 0 for a drawing without records; never 0 otherwise.
     uint64_t Value() const
     {
         if (!any_ && !open_)
             return 0;
-        uint64_t h = open_ ? DigestStep(h_, object_.Value(), 0) : h_;
-        // The last step spread over every bit.
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
+        DrawingDigest all = *this;
+        all.Close();
+        const uint64_t h = XXH3_64bits_digest(&all.state_);
         return h != 0 ? h : 1;
     }
 
 private:
     void Fold(uint64_t object)
     {
-        h_ = DigestStep(h_, object, 0);
+        uint8_t bytes[sizeof object];
+        Store<uint64_t>(bytes, object);
+        XXH3_64bits_update(&state_, bytes, sizeof bytes);
         any_ = true;
     }
     void Close()
@@ -363,9 +360,9 @@ private:
         open_ = false;
     }
 
-    uint64_t h_ = kDigestSeed;
+    XXH3_state_t state_;
     bool any_ = false;
-    ObjectDigest object_; // the object whose records are being added
+    ObjectHash object_; // the object whose records are being added
     bool open_ = false;
 };
 
@@ -420,31 +417,35 @@ DrawingDigest DigestOf(const DrawingState &drawing)
 
 // Judges and completes `n` records lying in a row that a read has put in
 // place (records of the legacy form converted already): word 12 is set as a
-// record read keeps it, the records go into `digest` (when given) and their
+// record read keeps it, the records go into `hash` (when given) and their
 // points into `extent`. Returns false when a record holds a real that is not
-// finite; the object is then refused whole, so the rest of the records do
-// not matter. It only touches the records and its arguments, so it may run
-// on another thread than the reading one.
-bool TakeRecords(TGeoPoint *records, size_t n, ObjectDigest *digest, PointExtent &extent)
+// finite; the object is then refused whole.
+bool TakeRecords(TGeoPoint *records, size_t n, ObjectHash *hash, PointExtent &extent)
 {
     RealPair most = {extent.xMax, extent.yMax}, least = {extent.xMin, extent.yMin};
-    ObjectDigest unused;
-    uint64_t lanes[kLanes];
-    std::memcpy(lanes, digest ? digest->lanes : unused.lanes, sizeof lanes);
     RealBits bad = {0, 0};
     auto *r = reinterpret_cast<uint8_t *>(records);
-    for (size_t i = 0; i < n; ++i, r += GeoRecordSize) {
-        bad |= NonFinite(r);
-        const RealPair xy = RealsAt(r, 64); // X and Y, both at once
-        most = most < xy ? xy : most;
-        least = xy < least ? xy : least;
-        const uint64_t word12 = Word(r, 12), kept = ReadWord12(word12);
-        if (kept != word12) // a line left as read stays clean
-            Store<uint64_t>(r + 96, kept);
-        ObjectDigest::Step(lanes, r, kRecordKeep);
+    // A few kilobytes at a time, hashed while they are in the first cache;
+    // where the selection bytes are all 0 (as they mostly are) the records
+    // are hashed where they lie, not copied.
+    for (size_t done = 0; done < n;) {
+        const size_t block = std::min(n - done, ObjectHash::kHeld);
+        const uint8_t *first = r;
+        uint64_t selection = 0;
+        for (size_t i = 0; i < block; ++i, r += GeoRecordSize) {
+            bad |= NonFinite(r);
+            const RealPair xy = RealsAt(r, 64); // X and Y, both at once
+            most = most < xy ? xy : most;
+            least = xy < least ? xy : least;
+            const uint64_t word12 = Load<uint64_t>(r + 96), kept = ReadWord12(word12);
+            if (kept != word12) // a line left as read stays clean
+                Store<uint64_t>(r + 96, kept);
+            selection |= kept & 0xFFFF; // bytes 96 and 97
+        }
+        if (hash)
+            hash->Add(first, block, kRecordCleared, selection == 0);
+        done += block;
     }
-    if (digest)
-        std::memcpy(digest->lanes, lanes, sizeof lanes);
     extent.xMax = most[0];
     extent.yMax = most[1];
     extent.xMin = least[0];
@@ -546,12 +547,6 @@ void DropNewest(DrawingState &drawing, TGeoObj *obj)
         drawing.DeleteObject(obj);
 }
 
-// Reads the records of one source. The first record tells the form: a version
-// of 0 at offset 72 marks the legacy 96-byte records. An object holding a
-// real that is not finite is refused and the reading goes on after it, since
-// its count tells where the next object starts; a count that cannot be taken
-// or a file cut short ends the source. Every object kept is added to
-// `digest` when one is given.
 // The records of one source in file order, headers and points alike. Those
 // of the current form are read a span at a time straight into the rooms of
 // point records; a point keeps the room it was read into. The rooms that held
@@ -611,6 +606,7 @@ public:
             const size_t inView = std::min(bytes.size() / Size(), most);
             if (inView == 0)
                 return nullptr;
+            obj.DimGeo.reserve(obj.DimGeo.size() + inView);
             records = static_cast<TGeoPoint *>(TGeoPoint::NewRun(inView, n));
             for (size_t i = 0; i < n; ++i)
                 obj.DimGeo.emplace_back(::new (records + i) TGeoPoint(FromOldRecord(bytes.data() + i * Size())));
@@ -619,12 +615,16 @@ public:
         }
         if (left_ == 0 && !ReadSpan())
             return nullptr;
-        n = std::min(most, left_);
+        const size_t take = std::min(most, left_);
+        // With the room reserved first nothing below can fail: each room is
+        // the span's or the object's, never both.
+        obj.DimGeo.reserve(obj.DimGeo.size() + take);
         records = span_;
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < take; ++i)
             obj.DimGeo.emplace_back(records + i);
-        span_ += n;
-        left_ -= n;
+        span_ += take;
+        left_ -= take;
+        n = take;
         return records;
     }
 
@@ -661,13 +661,16 @@ private:
         }
         return true;
     }
-    // The next `n` rooms of the span, set aside.
+    // The next `n` rooms of the span, set aside. Each leaves the span as it
+    // joins spare_: when spare_ cannot grow, the rooms not yet set aside are
+    // still the span's, and every room is given back once.
     void PassOver(size_t n)
     {
-        for (size_t i = 0; i < n; ++i)
-            spare_.push_back(span_ + i);
-        span_ += n;
-        left_ -= n;
+        for (; n > 0; --n) {
+            spare_.push_back(span_);
+            ++span_;
+            --left_;
+        }
     }
 
     ByteSource &src_;
@@ -677,169 +680,22 @@ private:
     std::vector<TGeoPoint *> spare_;
 };
 
-// What judging an object's records found.
-struct ObjectCheck {
-    uint64_t Place = 0;     // in the file, counted from 1
-    bool Digested = false;  // the object counts in the digest
-    bool Ok = true;         // every real finite
-    ObjectDigest Digest;    // the header's and the records'
-    PointExtent Extent;
-};
-
-// Records of whole objects to judge, in file order.
-struct CheckJob {
-    struct Piece {
-        ObjectCheck *Check;
-        TGeoPoint *Records;
-        size_t Count;
-    };
-    std::vector<Piece> Pieces;
-    size_t Records = 0;
-
-    void Run() noexcept
-    {
-        for (const Piece &p : Pieces) {
-            ObjectCheck &c = *p.Check;
-            c.Ok = TakeRecords(p.Records, p.Count, c.Digested ? &c.Digest : nullptr, c.Extent) && c.Ok;
-        }
-    }
-};
-
-// Whether a core this thread may run on is free for a second thread: fewer
-// threads are running on the machine now (the kernel's count, this one
-// among them) than there are such cores. On a machine without a free core a
-// second thread would only take turns with the first, and the first would
-// wait for it to be given a turn again at the end.
-bool CoreFree()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return false;
-    // "0.50 0.40 0.30 2/345 12345": the fourth field is running/all.
-    char text[128] = {};
-    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0)
-        return false;
-    const char *slash = std::strchr(text, '/');
-    if (!slash)
-        return false;
-    const char *digits = slash;
-    while (digits > text && digits[-1] >= '0' && digits[-1] <= '9')
-        --digits;
-    int running = 0;
-    if (std::from_chars(digits, slash, running).ec != std::errc())
-        return false;
-    return running < CPU_COUNT(&cores);
-}
-
-// Judges the records of a large source on a second thread while the reading
-// thread goes on copying the next ones. Jobs are taken in order by whichever
-// thread is free: when the reading is done, the reading thread takes every
-// job the second thread has not begun. A small source, or a machine without
-// a free core, judges each job as it comes.
-class RecordChecker {
-public:
-    explicit RecordChecker(uint64_t bytes)
-    {
-        // Below this the second thread costs more than it saves.
-        constexpr uint64_t kThreaded = uint64_t(4) << 20;
-        if (bytes < kThreaded || !CoreFree())
-            return;
-        try {
-            thread_ = std::thread([this] { Work(); });
-        } catch (const std::system_error &) {
-            // No thread to be had: everything is judged here.
-        }
-    }
-    RecordChecker(const RecordChecker &) = delete;
-    RecordChecker &operator=(const RecordChecker &) = delete;
-    ~RecordChecker() { Finish(); }
-
-    void Submit(CheckJob &&job)
-    {
-        if (!thread_.joinable()) {
-            job.Run();
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-
-    // Every job submitted is done once this returns.
-    void Finish() noexcept
-    {
-        if (!thread_.joinable())
-            return;
-        for (;;) {
-            CheckJob job;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (queue_.empty()) {
-                    done_ = true;
-                    break;
-                }
-                job = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            job.Run();
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-
-private:
-    void Work() noexcept
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            CheckJob job = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            job.Run();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<CheckJob> queue_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 // Reads the records of one source. The first record tells the form: a version
-// of 0 at offset 72 marks the legacy 96-byte records. An object holding a
-// real that is not finite is refused and the reading goes on after it, since
-// its count tells where the next object starts; a count that cannot be taken
-// or a file cut short ends the source. The records are judged in jobs of
-// whole objects, possibly while the next are read; the objects refused are
-// taken out when all are judged. Every object kept is added to `digest` when
-// one is given.
+// of 0 at offset 72 marks the legacy 96-byte records. Each object's records
+// are judged as they are read: an object holding a real that is not finite
+// is refused and the reading goes on after it, since its count tells where
+// the next object starts; a count that cannot be taken or a file cut short
+// ends the source. Every object kept is added to `digest` when one is given.
 void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name, bool legacy,
                 std::vector<std::string> &problems, DrawingDigest *digest, PointExtent *extent)
 {
-    // A job is handed over once it holds this many records.
-    constexpr size_t kJob = 16384;
-
     auto &list = drawing.ObjList;
     const size_t first = list.size(); // the objects of this source follow
     std::vector<uint64_t> refused;    // places in the file of the objects refused for their numbers
-    std::deque<ObjectCheck> checks;   // one for each object of the source kept so far, in order
     std::string ending;               // why the source ended before its end, if it did
     RecordStream records(src, legacy);
+    ObjectHash hash;
     try {
-        RecordChecker checker(src.Remaining());
-        CheckJob job;
         for (uint64_t place = 1;; ++place) {
             uint8_t head[GeoRecordSize];
             const RecordStream::Got got = records.Next(head);
@@ -882,67 +738,51 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
                 DropNewest(drawing, obj);
                 continue;
             }
-            ObjectCheck &check = checks.emplace_back();
-            check.Place = place;
-            check.Digested = digest && Digested(*obj);
-            if (check.Digested) {
+            const bool digested = digest && Digested(*obj);
+            if (digested) {
                 uint8_t header[GeoRecordSize];
                 MakeHeader(*obj, count, header);
-                check.Digest.Add(header, kHeaderKeep);
+                hash.Reset();
+                hash.Add(header, kHeaderCleared);
             }
             obj->DimGeo.reserve(count);
-            const size_t pieces = job.Pieces.size();
+            PointExtent points;
+            bool ok = true;
             size_t k = 0;
             while (k < count) {
                 size_t n = 0;
                 TGeoPoint *run = records.Append(*obj, count - k, n);
                 if (n == 0)
                     break;
-                job.Pieces.push_back({&check, run, n});
+                ok = TakeRecords(run, n, digested && ok ? &hash : nullptr, points) && ok;
                 k += n;
             }
             if (k < count) {
-                // Cut short inside the object: it goes, unjudged.
-                job.Pieces.resize(pieces);
-                checks.pop_back();
+                // Cut short inside the object: it goes.
                 DropNewest(drawing, obj);
                 ending = CutShortText(name);
                 break;
             }
-            job.Records += count;
-            if (job.Records >= kJob)
-                checker.Submit(std::exchange(job, CheckJob()));
+            if (!ok) {
+                DropNewest(drawing, obj);
+                refused.push_back(place);
+                continue;
+            }
+            if (digested)
+                digest->Add(hash.Value());
+            if (extent)
+                extent->Add(points);
         }
-        checker.Submit(std::move(job));
+        if (!refused.empty())
+            problems.push_back(BadDataText(name, refused));
+        if (!ending.empty())
+            problems.push_back(ending);
     } catch (...) {
-        // The checker is done with them: the objects of this source go, as
-        // none of them was judged for certain.
+        // What ends the command (an allocation that failed) takes every
+        // object of this source, the one being read among them.
         list.erase(list.begin() + ptrdiff_t(std::min(first, list.size())), list.end());
         throw;
     }
-
-    // The objects judged, in file order after those there before: each is
-    // kept, or taken out with its place noted.
-    size_t kept = first;
-    for (size_t i = first, k = 0; i < list.size(); ++i, ++k) {
-        const ObjectCheck &check = checks[k];
-        if (check.Ok) {
-            if (check.Digested)
-                digest->Add(check.Digest.Value());
-            if (extent)
-                extent->Add(check.Extent);
-            list[kept++] = std::move(list[i]);
-        } else {
-            refused.push_back(check.Place);
-        }
-    }
-    list.erase(list.begin() + ptrdiff_t(kept), list.end());
-    if (!refused.empty()) {
-        std::sort(refused.begin(), refused.end());
-        problems.push_back(BadDataText(name, refused));
-    }
-    if (!ending.empty())
-        problems.push_back(ending);
 }
 
 bool IsLegacy(const uint8_t *first, size_t got)
@@ -1018,7 +858,7 @@ uint64_t ReadGeoFiles(DrawingState &drawing, const std::vector<std::string> &pat
             fail(path);
         const bool legacy = IsLegacy(first.data(), first.size());
         ReadSource(drawing, src, path, legacy, problems, &digest, extent);
-            if (src.Bad())
+        if (src.Bad())
             fail(path);
     }
     if (!problems.empty())

@@ -61,10 +61,11 @@ std::vector<std::string> ReadGeoData(DrawingState &drawing, std::string_view dat
 uint64_t WriteGeoFile(const DrawingState &drawing, const std::string &path);
 inline uint64_t WriteGeoFile(const std::string &path) { return WriteGeoFile(Drawing(), path); }
 
-// A digest of what WriteGeoFile would write from the drawing, selection left
-// out (a header's State, a record's Selected and Mark) and the ruler's line
-// too: two drawings with the same digest hold the same data. 0 for a drawing
-// that holds no record; never 0 otherwise.
+// A digest (XXH3, 64 bits) of what WriteGeoFile would write from the
+// drawing, selection left out (a header's State, a record's Selected and
+// Mark) and the ruler's line too: two drawings with the same digest hold the
+// same data, but for a chance of one in 2^64. 0 for a drawing that holds no
+// record; never 0 otherwise.
 uint64_t GeoContentDigest(const DrawingState &drawing);
 
 // GeoContentDigest of the drawing when it was last read from or written to a

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
 
 #include <unistd.h>
 
@@ -375,8 +378,7 @@ TEST_F(GeoFileTest, DrawingRoundTripsWithEveryKind)
 TEST_F(GeoFileTest, RecordsAcrossReadBuffersComeBackWhole)
 {
     // About 5 MB: records straddle the reader's blocks and spans, an object
-    // runs over many spans and a span over several objects, and the records
-    // are judged on a second thread while the next are read. Some records
+    // runs over many spans and a span over several objects. Some records
     // carry a selection and a name length beyond twelve, which the reader
     // clears and cuts.
     DrawingState &d = Drawing();
@@ -515,8 +517,8 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
          {"1", "3", "4"}, 6002, ": объект 2 содержит"},
         {"the last record of a long object", object("1", 1, -1, 0) + object("2", 6000, 5999, nan) + object("3", 1, -1, 0),
          {"1", "3"}, 2, ": объект 2 содержит"},
-        // Over 4 MB, judged on a second thread: the objects refused are
-        // taken out once all are judged, and named in the order of the file.
+        // Over 4 MB, objects over several spans: the objects refused are
+        // named in the order of the file.
         {"a large file",
          object("1", 20000, -1, 0) + object("2", 20000, 19999, nan) + object("e", 0, -1, 0) + object("4", 2, -2, nan) +
              object("5", 3, 1, inf) + object("6", 20000, -1, 0) + object("7", 1, 0, nan),
@@ -548,6 +550,12 @@ TEST_F(GeoFileTest, AnObjectWithBadNumbersIsPassedOverAndTheRestOfTheFileRead)
         EXPECT_EQ(points, c.points);
         // The refused objects' points do not count in the extent for the view.
         ExpectSameExtent(extent, WalkedExtent());
+        // Nor their records in the digest taken while reading.
+        DrawingState fromMemory;
+        uint64_t digest = 0;
+        EXPECT_EQ(ReadGeoData(fromMemory, c.file, "bad.geo", &digest).size(), 1u);
+        EXPECT_EQ(digest, GeoContentDigest(fromMemory));
+        EXPECT_EQ(digest, GeoContentDigest(Drawing()));
     }
 
     // Many bad objects: the first ten are named, the rest counted.
@@ -653,6 +661,119 @@ TEST_F(GeoFileTest, ContentDigestSeesEveryByteButTheSelection)
     a->DimGeo.insert(a->DimGeo.begin() + 1, nullptr);
     ruler->Point(0)->X = 99;
     ruler->AddPoint();
+    EXPECT_EQ(GeoContentDigest(d), base);
+}
+
+TEST_F(GeoFileTest, ContentDigestSeesExchangedValuesRecordsAndObjects)
+{
+    DrawingState &d = Drawing();
+    auto digestAfter = [&](const std::function<void()> &change) {
+        change();
+        return GeoContentDigest(d);
+    };
+
+    // Two angles typed into each other's columns: round values agree on
+    // many bits.
+    for (auto [ugol, dirUgol] : {std::pair{0.0, 2.0}, {10.0, 10.25}, {12.5, 12.75}}) {
+        SCOPED_TRACE(ugol);
+        d = DrawingState{};
+        TGeoPoint *p = Make({{6000000, 7400000}})->Point(0);
+        p->Ugol = ugol;
+        p->DirUgol = dirUgol;
+        const uint64_t typed = GeoContentDigest(d);
+        EXPECT_NE(digestAfter([&] { std::swap(p->Ugol, p->DirUgol); }), typed);
+        EXPECT_EQ(digestAfter([&] { std::swap(p->Ugol, p->DirUgol); }), typed);
+    }
+
+    // Three objects of two records each; every real a multiple of 0.25,
+    // each record's a turn of the same list.
+    const double reals[] = {0, 2, 10, 10.25, 12.5, 12.75, 0.25, 90, 180, 270.5, 359.75};
+    auto build = [&] {
+        d = DrawingState{};
+        int r = 0;
+        for (int k = 0; k < 3; ++k) {
+            TGeoObj *o = Make({});
+            o->Alfan = 10.25 * k;
+            for (int i = 0; i < 2; ++i, ++r) {
+                auto *bytes = reinterpret_cast<uint8_t *>(o->AddPoint());
+                for (size_t f = 0; f < std::size(reals); ++f)
+                    std::memcpy(bytes + 8 * f, &reals[(f + size_t(r)) % std::size(reals)], 8);
+                TGeoPoint &p = *o->Point(i);
+                p.DeltaH = 0.25f * float(r);
+                p.Otmetka = 100.5f;
+                p.Nomer.setBytes(std::to_string(r) + "ABCDEFGHIJK");
+                p.Reserved = uint8_t(r);
+                p.Mark = uint8_t(r % 2);
+            }
+        }
+    };
+    auto word = [&](int object, int record, size_t k) {
+        return reinterpret_cast<uint64_t *>(d.ObjList[size_t(object)]->Point(record)) + k;
+    };
+    constexpr size_t kWords = sizeof(TGeoPoint) / 8;
+    std::vector<std::pair<std::string, std::function<void()>>> swaps;
+    // Every two words of one record (the reals, the two 4-byte reals, the
+    // selection bytes with the name's first characters, the rest of the name).
+    for (size_t i = 0; i < kWords; ++i)
+        for (size_t j = i + 1; j < kWords; ++j)
+            swaps.emplace_back("words " + std::to_string(i) + " and " + std::to_string(j) + " of a record",
+                               [&, i, j] { std::swap(*word(0, 1, i), *word(0, 1, j)); });
+    swaps.emplace_back("DeltaH and Otmetka", [&] {
+        TGeoPoint &p = *d.ObjList[0]->Point(1);
+        std::swap(p.DeltaH, p.Otmetka);
+    });
+    // Each word of two records of one object and of two objects.
+    for (size_t k = 0; k < kWords; ++k) {
+        swaps.emplace_back("word " + std::to_string(k) + " of two records",
+                           [&, k] { std::swap(*word(1, 0, k), *word(1, 1, k)); });
+        swaps.emplace_back("word " + std::to_string(k) + " of records of two objects",
+                           [&, k] { std::swap(*word(0, 0, k), *word(2, 1, k)); });
+    }
+    swaps.emplace_back("two records", [&] { std::swap(d.ObjList[1]->DimGeo[0], d.ObjList[1]->DimGeo[1]); });
+    swaps.emplace_back("records of two objects", [&] { std::swap(d.ObjList[0]->DimGeo[1], d.ObjList[2]->DimGeo[0]); });
+    swaps.emplace_back("two objects", [&] { std::swap(d.ObjList[0], d.ObjList[1]); });
+    swaps.emplace_back("an object moved to the end",
+                       [&] { std::rotate(d.ObjList.begin(), d.ObjList.begin() + 1, d.ObjList.end()); });
+    swaps.emplace_back("a record moved to the next object", [&] {
+        d.ObjList[1]->DimGeo.push_back(std::move(d.ObjList[0]->DimGeo[1]));
+        d.ObjList[0]->DimGeo.pop_back();
+    });
+
+    build();
+    const uint64_t base = GeoContentDigest(d);
+    std::map<uint64_t, std::string> seen = {{base, "nothing"}};
+    for (const auto &[what, change] : swaps) {
+        SCOPED_TRACE(what);
+        build();
+        const uint64_t digest = digestAfter(change);
+        EXPECT_NE(digest, base);
+        const auto [at, added] = seen.emplace(digest, what);
+        EXPECT_TRUE(added) << "the same digest as " << at->second;
+    }
+
+    // Single bytes set to other values at random: any kept byte changes the
+    // digest, the selection bytes (96 and 97) do not.
+    build();
+    std::mt19937_64 random(20261215);
+    for (int trial = 0; trial < 3000; ++trial) {
+        auto *bytes = reinterpret_cast<uint8_t *>(word(int(random() % 3), int(random() % 2), 0));
+        const size_t k = random() % sizeof(TGeoPoint);
+        const uint8_t was = bytes[k];
+        bytes[k] = uint8_t(was + 1 + random() % 255);
+        if (k == 96 || k == 97)
+            EXPECT_EQ(GeoContentDigest(d), base) << trial << " byte " << k;
+        else
+            EXPECT_NE(GeoContentDigest(d), base) << trial << " byte " << k;
+        bytes[k] = was;
+    }
+    // The left-out bytes all changed at once, the headers' State too.
+    for (const auto &o : d.ObjList) {
+        o->State = uint8_t(1 + random() % 255);
+        for (const auto &p : o->DimGeo) {
+            p->Selected = uint8_t(random());
+            p->Mark = uint8_t(random());
+        }
+    }
     EXPECT_EQ(GeoContentDigest(d), base);
 }
 
