@@ -604,7 +604,9 @@ TEST_F(GeoFileTest, ContentDigestSeesEveryByteButTheSelection)
         ruler->Kind = okRuler;
         for (TGeoObj *o : {a, b})
             for (int i = 0; i < o->Count(); ++i) {
-                o->Point(i)->Nomer.setBytes("N" + std::to_string(i));
+                std::string name = "N";
+                name += std::to_string(i);
+                o->Point(i)->Nomer.setBytes(name);
                 o->Point(i)->Otmetka = 100.5f + float(i);
             }
     };
