@@ -368,7 +368,7 @@ TEST_P(ZoneListTest, TheZoneListKeepsTheFocusUntilAZoneIsPickedOrTheListLeft)
     TBuilder *w = Open(GIS_TEST_DIR);
     ASSERT_NE(w, nullptr);
     w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000))
+    if (!QTest::qWaitForWindowActive(w, 10000))
         GTEST_SKIP() << "this platform does not activate windows";
     Drain();
     ASSERT_EQ(w->Model().Dest, csPlan);

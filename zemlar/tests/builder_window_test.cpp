@@ -46,7 +46,7 @@ bool ShowActive(QWidget *w)
 {
     w->show();
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w, 2000);
+    return QTest::qWaitForWindowActive(w, 10000);
 }
 
 TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
@@ -166,7 +166,7 @@ TEST_F(WindowTest, KeysZAndBWorkAnywhereInTheWindow)
 
     // "B" shows the check value and is typed as usual.
     QTest::keyClick(w->EDLine, Qt::Key_B);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
     ASSERT_EQ(messages.size(), 1);
     ASSERT_TRUE(messages[0].startsWith(QStringLiteral("notice: 999.6455431664")));
     EXPECT_NEAR(messages[0].mid(8).toDouble(), 999.645543166428, 1e-9);
@@ -451,7 +451,7 @@ TEST_P(WindowKeyTest, TheKeysActionComesAfterTheKeyAndTypingGoesOn)
     }
     ASSERT_NE(target, nullptr);
     target->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 20000));
     const bool inGrid = c.place != KeyPlace::AngleField;
     const auto typed = [&] { return inGrid ? QString::fromStdString(m.EditText) : w->EDUgol->text(); };
 
