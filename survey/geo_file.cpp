@@ -244,10 +244,10 @@ uint8_t RoundToByte(double v)
 // first, go through a hash state of their own as the file holds them, but
 // with the selection cleared (in a copy, unless those bytes are 0 already):
 // a header's State (byte 96), a record's Selected and Mark (bytes 96 and 97;
-// a header's byte 97 is Closed, which counts). The objects' hashes then go through the drawing's
-// state in list order. So a change of any kept byte, two kept words or
-// fields exchanged, and records or objects exchanged or moved all change the
-// digest, but for a chance of one in 2^64.
+// a header's byte 97 is Closed, which counts). The objects' hashes then go
+// through the drawing's state in list order. So a change of any kept byte,
+// two kept words or fields exchanged, and records or objects exchanged or
+// moved all change the digest, but for a chance of one in 2^64.
 constexpr size_t kHeaderCleared = 1; // bytes of a header cleared from byte 96 on
 constexpr size_t kRecordCleared = 2; // of a point record
 static_assert(offsetof(TGeoPoint, Selected) == 96 && offsetof(TGeoPoint, Mark) == 97);
