@@ -18,16 +18,17 @@ using namespace construction;
 struct GisHost : BuilderHost {
     BuilderModel *model = nullptr;
     double sum = 0.0;
-    void Send(const std::string &command) override
+    std::uint32_t Execute(const std::string &command) override
     {
         if (command.rfind("ApplayMap", 0) != 0)
-            return;
+            return 1;
         for (int i = std::stoi(command.substr(10)); i > 0; --i) {
             double x = 0, y = 0;
             int32_t flag = 0;
             model->ApplayMap(x, y, flag);
             sum += x + flag;
         }
+        return 1;
     }
     Control FocusedControl() const override { return Control::Line; }
     std::string ControlText(Control control) const override

@@ -78,7 +78,7 @@ void TakeHeldAsResult(BuilderModel &model)
     DrawingState &d = Drawing();
     if (!d.HeldObj || d.HeldObj == d.ActiveObj)
         return;
-    model.Host().Send("NewObject");
+    model.Send("NewObject");
     std::swap(model.Obj().DimGeo, d.HeldObj->DimGeo);
     model.RowCount = model.SlotCount() + 1;
     model.RenumberSections(1);
@@ -252,7 +252,7 @@ void TakeStrip(BuilderModel &model, bool outline, bool pickets)
     model.Host().GridChanged();
     model.SendObject();
     if (pickets)
-        model.Host().Send("RebuildObject");
+        model.Send("RebuildObject");
 }
 
 bool BuildRectangle(BuilderModel &model)
@@ -321,11 +321,12 @@ void BuildPlots(BuilderModel &model, bool right)
             model.Host().GridChanged();
         }
     } giveBack{model, held};
-    model.Fetch(true);
+    // Only the answer to this fetch is the base line.
+    const bool fetched = model.Fetch(true);
 
     TGeoObj &base = model.Obj();
     RemoveEmptySlots(base);
-    if (base.DimGeo.empty())
+    if (!fetched || base.DimGeo.empty())
         throw plat::GeoError("Нет выбранных объектов");
     if (base.Count() < 2)
         plat::ThrowListIndex(1);
@@ -343,18 +344,23 @@ void BuildPlots(BuilderModel &model, bool right)
         held->DimGeo[i]->Y = sizes[i].Depth;
     }
     for (const auto &corners : plots) {
-        // The GIS starts a new object once it has built a plot; until then the
-        // corners join those of the current object.
+        // Each plot is an object of its own: it takes the current object's
+        // place and goes to the GIS as a copy. The GIS starts a new object
+        // once it has built one, whenever it gets to it; a plot is never
+        // added to the one before.
         TGeoObj &plot = model.Obj();
+        plot.DimGeo.clear();
         for (const PlanePoint &c : corners) {
             TGeoPoint *p = plot.AddPoint();
             p->X = c.X;
             p->Y = c.Y;
         }
-        RemoveEmptySlots(plot);
-        plot.DimGeo.push_back(std::make_unique<TGeoPoint>(*plot.DimGeo[plot.DimGeo.size() - 4]));
+        plot.DimGeo.push_back(std::make_unique<TGeoPoint>(*plot.DimGeo.front()));
         model.RowCount = plot.Count() + 1;
         model.RenumberSections(1);
+        // The editor's text was the plot's before (or the rows'): sending
+        // takes the cell under the cursor over, so it must be this plot's.
+        model.BeginEdit();
         model.SendObject(true);
     }
 }
@@ -385,7 +391,7 @@ std::string SheetNameOfNode(PlanePoint node, int scale, double zone, double l0)
 void SendGrid(BuilderModel &model, int step)
 {
     if (step != 0)
-        model.Host().Send(GridCommand(step));
+        model.Send(GridCommand(step));
 }
 
 } // namespace construction

@@ -45,23 +45,6 @@ std::string FormatGeneral(double v)
     return plat::FormatGeneral(v);
 }
 
-GisAnswer AnswerTo(std::string_view command)
-{
-    if (command == "GetCoordSys")
-        return {GisCall::SetCoordSys, 1};
-    if (command == "ApplayGeo")
-        return {GisCall::TransferEnd, 1};
-    constexpr std::string_view map = "ApplayMap";
-    if (command.size() > map.size() + 1 && command.starts_with(map)) {
-        const std::string_view digits = command.substr(map.size() + 1); // after the type digit
-        int count = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-        if (ec == std::errc() && end == digits.data() + digits.size() && count > 0)
-            return {GisCall::ApplayMap, count};
-    }
-    return {};
-}
-
 LibraryState &Library()
 {
     static LibraryState state;
@@ -78,12 +61,9 @@ double CheckValue()
 
 BuilderModel::BuilderModel(BuilderHost *host) : host_(host ? host : &nullHost_) {}
 
-void BuilderModel::Send(const std::string &command, bool wait)
+void BuilderModel::Send(const std::string &command)
 {
-    if (wait)
-        host_->SendAndProcess(command);
-    else
-        host_->Send(command);
+    exchange_.Execute(command, false);
 }
 
 void BuilderModel::Changed()
@@ -118,7 +98,7 @@ void BuilderModel::CreateState()
     Row = 1;
     Col = 1;
     Editing = true;
-    TransferIndex = 0;
+    exchange_.Reset();
     RightAnglePending = false;
     Step = 4;
     RasterMode = 1;
@@ -175,8 +155,26 @@ void BuilderModel::DestinationDisplay()
     }
 }
 
+PairSystems BuilderModel::Systems() const
+{
+    return {Source, Dest, SZone, SL0, DZone, DL0, UnitFactor};
+}
+
+void BuilderModel::SetSystems(const PairSystems &s)
+{
+    Source = s.Source;
+    Dest = s.Dest;
+    SZone = s.SZone;
+    SL0 = s.SL0;
+    DZone = s.DZone;
+    DL0 = s.DL0;
+    UnitFactor = s.UnitFactor;
+}
+
 void BuilderModel::SetCoordSys(std::string_view clause)
 {
+    if (exchange_.SystemAnswer() == CallOwner::Abandoned)
+        return;
     const GisClause c = ParseCoordSys(clause);
     UnitFactor = c.UnitFactor;
     TrapEnabled = c.Trap;
@@ -321,6 +319,23 @@ std::string BuilderModel::MapCommand() const
     return "ApplayMap" + std::to_string(type) + std::to_string(count);
 }
 
+SentObject BuilderModel::ObjectToSend() const
+{
+    SentObject sent;
+    const TGeoObj &o = Obj();
+    // The slots "ApplayMap" counts: all but a trailing empty one.
+    const int count = o.DimGeo.empty() || o.DimGeo.back() ? o.Count() : o.Count() - 1;
+    sent.Slots.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        if (const TGeoPoint *p = o.Point(i))
+            sent.Slots.emplace_back(*p);
+        else
+            sent.Slots.emplace_back();
+    }
+    sent.Systems = Systems();
+    return sent;
+}
+
 void BuilderModel::SendObject(bool wait)
 {
     // Leaving the cell takes over a text still being edited.
@@ -329,65 +344,51 @@ void BuilderModel::SendObject(bool wait)
     Col = Col == 1 ? 2 : 1;
     if (Editing)
         BeginEdit();
-    TransferIndex = 0;
     const std::string cmd = MapCommand();
     if (!cmd.empty())
-        Send(cmd, wait);
+        exchange_.Send(cmd, ObjectToSend(), wait);
 }
 
-void BuilderModel::Fetch(bool wait)
+bool BuilderModel::Fetch(bool wait)
 {
-    Send("GetCoordSys");
     EditorOff();
-    TransferIndex = 0;
     Row = 1;
-    Send("ApplayGeo", wait);
+    const bool answered = exchange_.Fetch(true, wait);
     Drawing().UndoObj.reset();
     Changed();
+    return answered;
 }
 
 void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int pointNo)
 {
+    if (mode == 0 || mode == 1) {
+        int cursor = 0;
+        if (exchange_.TransferCall(mode == 0, cursor) != CallOwner::Live) {
+            // No fetch of the window's asks for it (or one it gave up): the
+            // pair is answered as usual, and nothing is kept.
+            PairSystems s = Systems();
+            double x = X, y = Y;
+            try {
+                if (mode == 1) {
+                    FromGis(s, x, y);
+                } else {
+                    x *= UnitFactor;
+                    y *= UnitFactor;
+                }
+            } catch (const plat::GeoError &) {
+                x = X * UnitFactor;
+                y = Y * UnitFactor;
+            }
+            X = x;
+            Y = y;
+            return;
+        }
+        TransferNode(mode, X, Y, section, pointNo, cursor);
+        return;
+    }
     X = X * UnitFactor;
     Y = Y * UnitFactor;
-    TGeoObj &o = Obj();
-    if (mode == 0) {
-        if (TransferIndex == 0) {
-            // Nothing came: the input slot stays.
-            o.DimGeo.clear();
-            o.DimGeo.emplace_back();
-            RowCount = 2;
-            Row = 1;
-        } else {
-            if (TransferIndex < o.Count())
-                o.DimGeo.erase(o.DimGeo.begin() + TransferIndex, o.DimGeo.end());
-            RowCount = TransferIndex + 1;
-            Row = TransferIndex;
-        }
-        Editing = true;
-        ClampCursor();
-        BeginEdit();
-        host_->GridChanged();
-        host_->FocusGrid();
-    } else if (mode == 1) {
-        double x = X, y = Y;
-        ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);
-        X = x;
-        Y = y;
-        TGeoPoint *p = nullptr;
-        if (TransferIndex >= o.Count()) {
-            p = o.AddPoint();
-        } else {
-            auto &slot = o.DimGeo[size_t(TransferIndex)];
-            if (!slot)
-                slot = std::make_unique<TGeoPoint>(ZeroPoint());
-            p = slot.get();
-        }
-        p->X = X;
-        p->Y = Y;
-        p->Otmetka = MakeOtmetka(section, pointNo);
-        ++TransferIndex;
-    } else if (mode == 2) {
+    if (mode == 2) {
         DigitiseClick(*this, X, Y);
     } else if (mode == 3 || mode == 4) {
         double x = X, y = Y;
@@ -397,6 +398,49 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         if (mode == 3 && ChangeXY)
             std::swap(X, Y);
     }
+}
+
+void BuilderModel::TransferNode(int mode, double &X, double &Y, int section, int pointNo, int cursor)
+{
+    TGeoObj &o = Obj();
+    if (mode == 0) {
+        X = X * UnitFactor;
+        Y = Y * UnitFactor;
+        if (cursor == 0) {
+            // Nothing came: the input slot stays.
+            o.DimGeo.clear();
+            o.DimGeo.emplace_back();
+            RowCount = 2;
+            Row = 1;
+        } else {
+            if (cursor < o.Count())
+                o.DimGeo.erase(o.DimGeo.begin() + cursor, o.DimGeo.end());
+            RowCount = cursor + 1;
+            Row = cursor;
+        }
+        Editing = true;
+        ClampCursor();
+        BeginEdit();
+        host_->GridChanged();
+        host_->FocusGrid();
+        return;
+    }
+    PairSystems s = Systems();
+    FromGis(s, X, Y);
+    SetSystems(s);
+    TGeoPoint *p = nullptr;
+    if (cursor >= o.Count()) {
+        p = o.AddPoint();
+    } else {
+        auto &slot = o.DimGeo[size_t(cursor)];
+        if (!slot)
+            slot = std::make_unique<TGeoPoint>(ZeroPoint());
+        p = slot.get();
+    }
+    p->X = X;
+    p->Y = Y;
+    p->Otmetka = MakeOtmetka(section, pointNo);
+    exchange_.NodeTaken();
 }
 
 void BuilderModel::TablePoint(int kind, double &X, double &Y)
@@ -415,21 +459,13 @@ void BuilderModel::TablePoint(int kind, double &X, double &Y)
 
 void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)
 {
-    const TGeoObj &o = Obj();
-    if (const TGeoPoint *p = o.Point(TransferIndex)) {
-        X = p->X;
-        Y = p->Y;
-        Flag = SectionOf(*p);
-    }
-    if (const TGeoPoint *next = o.Point(TransferIndex + 1))
-        Flag = SectionOf(*next) - Flag;
-    else
-        Flag = 1;
-    double x = X, y = Y;
-    ConvertBetweenSystems(Dest, Source, DZone, DL0, SZone, SL0, x, y);
-    X = x / UnitFactor;
-    Y = y / UnitFactor;
-    ++TransferIndex;
+    PairSystems s = Systems();
+    struct Keep {
+        BuilderModel &model;
+        PairSystems &s;
+        ~Keep() { model.SetSystems(s); }
+    } keep{*this, s};
+    exchange_.Pull(X, Y, Flag, s);
 }
 
 // ---------------------------------------------------------------- grid
@@ -698,7 +734,15 @@ void BuilderModel::NewObject(bool wait)
     RowCount = 2;
     EditorOn();
     host_->GridChanged();
-    Send("NewObject", wait);
+    exchange_.Execute("NewObject", wait);
+}
+
+void BuilderModel::TerminateObj()
+{
+    // The GIS starts a new object after building one it was sent; after one
+    // the window gave up, the grid holds what the user has since.
+    if (!exchange_.AbandonedSendOpen())
+        NewObject();
 }
 
 bool BuilderModel::BeginImport()
@@ -857,7 +901,10 @@ void BuilderModel::GetNomer(int index, char *buf) const
     if (!buf)
         return;
     buf[0] = 0;
-    const TGeoPoint *p = Obj().Point(index);
+    // The names of the send the GIS is taking, or of the current object.
+    const TGeoPoint *p = nullptr;
+    if (!exchange_.NameFromSend(index, p))
+        p = Obj().Point(index);
     if (!p)
         return;
     const std::string_view b = p->Nomer.bytes();

@@ -5,8 +5,11 @@
 // The window (builder_window.h) is a thin view over it; the exports reach it
 // through the window. No widgets here: a BuilderHost carries the few things
 // the model asks of its window and of the link.
+#include "construction/gis_exchange.h"
 #include "survey/geo_object.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,30 +24,23 @@ float MakeOtmetka(int section, int point);
 // Numbers in the shortest general form with up to 15 significant digits, ".".
 std::string FormatGeneral(double v);
 
-// The GIS's calls of the library's exports, as far as the window's steps wait
-// for them: SetCoordSys, ApplayGeo mode 0 (the end of a transfer to the
-// window), ApplayMap (one node taken), every other call.
-enum class GisCall { SetCoordSys, TransferEnd, ApplayMap, Other };
-inline constexpr int kGisCallKinds = 4;
-// How the GIS answers a command by calling back: "GetCoordSys" with one
-// SetCoordSys, "ApplayGeo" with the end of the transfer, "ApplayMap" + type +
-// count with count ApplayMap calls. Other commands (and "ApplayMap" of no
-// node) are answered by the link's acknowledgement alone: count 0.
-struct GisAnswer {
-    GisCall call = GisCall::Other;
-    int count = 0;
-};
-GisAnswer AnswerTo(std::string_view command);
-
 // The window and the link, as the model sees them. The defaults do nothing.
 class BuilderHost {
 public:
     virtual ~BuilderHost() = default;
-    // Hands a command to the GIS (an execute; nothing when the link is down).
-    virtual void Send(const std::string & /*command*/) {}
-    // Hands a command over and lets pending messages run until the GIS has
-    // answered it (its export calls arrive meanwhile).
-    virtual void SendAndProcess(const std::string &command) { Send(command); }
+    // Hands a command to the GIS, an execute: its id, or 0 when nothing was
+    // sent (the link is down).
+    virtual std::uint32_t Execute(const std::string & /*command*/) { return 0; }
+    // Runs the event loop until `until` holds, the link's time limit has
+    // passed or the link is gone; a limit that runs out is judged once the
+    // events already waiting have been handled. The GIS's calls arrive
+    // meanwhile.
+    virtual void Wait(const std::function<bool()> & /*until*/) {}
+    // Lets the events already waiting run once.
+    virtual void LetPendingThrough() {}
+    // Runs `action` from the event loop, once the handler that asks for it
+    // has returned.
+    virtual void Later(std::function<void()> action) { action(); }
     // The grid's editor was switched off or on, or the grid must be shown anew
     // (row count, cursor, cells).
     virtual void GridChanged() {}
@@ -97,7 +93,14 @@ LibraryState &Library();
 class BuilderModel {
 public:
     explicit BuilderModel(BuilderHost *host = nullptr);
+    BuilderModel(const BuilderModel &) = delete;
+    BuilderModel &operator=(const BuilderModel &) = delete;
     BuilderHost &Host() const { return *host_; }
+    // What the window has asked of the GIS (sends and fetches) and whose
+    // answers the GIS's calls are.
+    GisExchange &Exchange() { return exchange_; }
+    // Hands a command to the GIS without looking at what becomes of it.
+    void Send(const std::string &command);
 
     // Builds the library-wide objects anew: an empty ObjList, ActiveObj with one
     // empty node slot and State 3, HeldObj, KeyObj; no undo; default settings.
@@ -121,6 +124,11 @@ public:
     std::vector<std::string> ClauseList;
     int ZoneSel = -1; // LBGauss selection
 
+    // The systems a node is converted with between the window and the GIS.
+    PairSystems Systems() const;
+    void SetSystems(const PairSystems &systems);
+
+    // The answer to "GetCoordSys"; one for a fetch the window gave up changes nothing.
     void SetCoordSys(std::string_view clause);
     // Reads MapInfoDir + "MapInfow.prj"; a missing file leaves the lists alone.
     void LoadZoneList();
@@ -145,25 +153,30 @@ public:
     std::string StepCommand() const;
 
     // ---- transfers
-    int TransferIndex = 0;
-    // "Переслать в MapInfo"; with `wait` pending messages run until the GIS
-    // has taken the nodes (its ApplayMap calls arrive meanwhile).
+    // "Переслать в MapInfo": a copy of the object goes to the GIS (after the
+    // sends before it); with `wait` pending messages run until the GIS has
+    // taken its nodes.
     void SendObject(bool wait = false);
     // "ApplayMap" + type + count for the current object; empty when nothing is sent.
     std::string MapCommand() const;
+    // The current object as the GIS is to take it: the slots the command counts.
+    SentObject ObjectToSend() const;
     // "Взять из MapInfo"; with `wait` pending messages run until the GIS has
-    // given its object.
-    void Fetch(bool wait = false);
-    // A node or point of the GIS, in its units: mode 1 fills the next node,
-    // 0 ends the transfer; mode 2 is a click on the map while digitising; mode 3 shifts a table point by ShiftX, ShiftY and
-    // converts it to the destination system, mode 4 carries it by the key;
-    // both give it back in the GIS's units.
+    // given its object: false when it did not in time.
+    bool Fetch(bool wait = false);
+    // A node or point of the GIS, in its units: mode 1 fills the next node
+    // of the fetch, 0 ends its transfer (neither stores anything for a fetch
+    // given up or none at all); mode 2 is a click on the map while
+    // digitising; mode 3 shifts a table point by ShiftX, ShiftY and converts
+    // it to the destination system, mode 4 carries it by the key; both give
+    // it back in the GIS's units.
     void ApplayGeo(int mode, double &X, double &Y, int section, int pointNo);
     // A point of a GIS table (X northing, Y easting, metres) into the
     // destination: `kind` 1 adds ShiftX, ShiftY and converts from the source
     // system ("Изменить координаты"); any other kind carries it by the key
     // (a key without key points raises "Недостаточно ключевых значений координат").
     void TablePoint(int kind, double &X, double &Y);
+    // The next node of the send the GIS is taking (GisExchange::Pull).
     void ApplayMap(double &X, double &Y, int32_t &Flag);
 
     // ---- grid (row 0 is the header; row r shows slot r - 1; columns 0..2)
@@ -197,7 +210,9 @@ public:
     // ---- whole-list commands
     bool RightAnglePending = false;
     void Undo();      // "Откат"
-    void NewObject(bool wait = false); // "Новый объект", TerminateObj
+    void NewObject(bool wait = false); // "Новый объект"
+    // TerminateObj: "Новый объект", unless it belongs to a send the window gave up.
+    void TerminateObj();
 
     // ---- text import: each imported object goes to the GIS as it ends
     // A file's import starts with "Новый объект", answered before reading
@@ -232,13 +247,16 @@ public:
 
 private:
     void DestinationDisplay();
-    void Send(const std::string &command, bool wait = false);
+    // A node of the window's live fetch into slot `cursor`; mode 0 ends the
+    // transfer with `cursor` nodes.
+    void TransferNode(int mode, double &X, double &Y, int section, int pointNo, int cursor);
     void Changed();
     std::string CoordText(double v) const;
     void ClampCursor();
 
     BuilderHost *host_;
     BuilderHost nullHost_;
+    GisExchange exchange_{*host_};
 };
 
 // The fixed check value of the window's "B" key.

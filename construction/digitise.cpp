@@ -340,11 +340,11 @@ int Peresec(BuilderModel &m, double &X, double &Y, double &NX, double &NY, doubl
 void StartDigitising(BuilderModel &m)
 {
     if (m.Source < 0) {
-        m.Host().SendAndProcess("GetCoordSys");
+        m.Exchange().Fetch(false, true);
         if (m.Source < 0)
             throw plat::GeoError("Не могу обнаружить рабочую таблицу");
     }
-    m.Host().Send("StartDig");
+    m.Send("StartDig");
 }
 
 double BeginAngleDivision(BuilderModel &m)
@@ -390,7 +390,7 @@ bool SetDigitisingStep(BuilderModel &m, std::string_view text)
     const bool clean = r.ok() && !text.empty() && v == r.value;
     if (!clean || m.Step <= 0)
         return false;
-    m.Host().Send(m.StepCommand());
+    m.Send(m.StepCommand());
     return true;
 }
 

@@ -250,8 +250,11 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     BuildMenu();
     ConnectControls();
     WatchKeys(this);
-    // Every command starts out waiting for the GIS's answers again.
-    plat::AfterEachCommand(this, [this] { gis_.lost = false; ForgetGisLife(); });
+    // What a command left with the GIS is given up when it returns, and the
+    // next command waits for the GIS afresh.
+    plat::AfterEachCommand(this, [this] { model_.Exchange().CommandEnded(); });
+    QObject::connect(DdeMapInfo, &plat::dde::DdeClient::Acknowledged, this,
+            [this](quint32 id, bool) { model_.Exchange().Acknowledged(id); });
 
     linked_ = false;
     if (connect && DdeMapInfo->Connect(QStringLiteral("MapInfo"), QStringLiteral("Zemlar.mbx")))
@@ -732,10 +735,17 @@ void TBuilder::LeaveZoneList()
 
 void TBuilder::Send(const std::string &command)
 {
+    Execute(command);
+}
+
+std::uint32_t TBuilder::Execute(const std::string &command)
+{
     if (!DdeMapInfo || !DdeMapInfo->IsConnected())
-        return;
+        return 0;
     // A command the code page cannot carry is not sent.
-    plat::RunSilently([&] { DdeMapInfo->Execute(QString::fromStdString(command)); });
+    std::uint32_t id = 0;
+    plat::RunSilently([&] { id = DdeMapInfo->Execute(QString::fromStdString(command)); });
+    return id;
 }
 
 void TBuilder::GridChanged()
@@ -771,69 +781,22 @@ void TBuilder::RefreshGrid()
                 QItemSelectionModel::Select);
 }
 
-// A step of a command hands one command to the GIS and lets pending messages
-// run until the GIS has taken it, so that the GIS (on this thread) has
-// handled each step before the next one is prepared:
-// - A step is answered by its own acknowledgement (by id: a late one of an
-//   earlier step does not count), even one that comes after the time limit,
-//   or by the calls its handling makes (AnswerTo: the node calls of an
-//   object sent, the end of the transfer of a fetch, the system of
-//   "GetCoordSys"). A GIS that handles a step but never acknowledges it thus
-//   holds no step up once it has called back.
-// - Until a step of the command has gone unanswered for the link's time
-//   limit, every step waits so (at most one limit each).
-// - After that, a step answered by calls still waits for them (or its
-//   acknowledgement), as long as the GIS has called an export or
-//   acknowledged anything since the command began; other steps are sent and
-//   followed by one pass over the pending messages, the link keeping their
-//   order before the next step's answer.
-// - A GIS that has done neither gets the steps without waiting (one pass over
-//   the pending messages each), so one that never answers holds a command up
-//   for one time limit. One that falls silent after answering costs one limit
-//   more: the first step answered by calls that then goes unanswered forgets
-//   the GIS's earlier signs of life.
-void TBuilder::SendAndProcess(const std::string &command)
+// The GIS answers through the exports, which run while this waits; a link
+// that goes away answers nothing more.
+void TBuilder::Wait(const std::function<bool()> &until)
 {
-    if (!DdeMapInfo || !DdeMapInfo->IsConnected())
-        return;
-    const construction::GisAnswer answer = construction::AnswerTo(command);
-    const bool calledBack = answer.count > 0;
-    const bool wait = !gis_.lost || (calledBack && GisShowedLife());
-    plat::RunSilently([&] {
-        const int before = gis_.calls[static_cast<std::size_t>(answer.call)];
-        const std::uint32_t id = DdeMapInfo->Execute(QString::fromStdString(command));
-        if (!wait) {
-            plat::dde::LetPendingThrough();
-            return;
-        }
-        // The GIS answers through the exports; they run while this waits.
-        const auto called = [&] {
-            return calledBack && gis_.calls[static_cast<std::size_t>(answer.call)] - before >= answer.count;
-        };
-        if (id == 0 || DdeMapInfo->AwaitAck(id, called) != plat::dde::DdeClient::Ack::Unanswered)
-            return;
-        if (gis_.lost && calledBack)
-            ForgetGisLife(); // it answered before, but not this step: silent now
-        gis_.lost = true;
-    });
+    const QPointer<plat::dde::DdeClient> link(DdeMapInfo);
+    plat::dde::WaitUntil([&] { return until() || !link || !link->IsConnected(); }, plat::dde::TimeoutMs());
 }
 
-void TBuilder::GisCalled(construction::GisCall call)
+void TBuilder::LetPendingThrough()
 {
-    ++gis_.calls[static_cast<std::size_t>(call)];
-    gis_.called = true;
-    plat::dde::WakeWaits();
+    plat::dde::LetPendingThrough();
 }
 
-bool TBuilder::GisShowedLife() const
+void TBuilder::Later(std::function<void()> action)
 {
-    return gis_.called || (DdeMapInfo && DdeMapInfo->AcksReceived() != gis_.acksBefore);
-}
-
-void TBuilder::ForgetGisLife()
-{
-    gis_.called = false;
-    gis_.acksBefore = DdeMapInfo ? DdeMapInfo->AcksReceived() : 0;
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 void TBuilder::FocusGrid()

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -172,12 +173,15 @@ public:
     // key, 0 at start; how the GIS's rasters are carried.
     int RecalcTag = 0;
 
+    // Hands a command to the GIS, not looking at what becomes of it.
+    void Send(const std::string &command);
+
     // construction::BuilderHost
-    void Send(const std::string &command) override;
+    std::uint32_t Execute(const std::string &command) override;
+    void Wait(const std::function<bool()> &until) override;
+    void LetPendingThrough() override;
+    void Later(std::function<void()> action) override;
     void GridChanged() override;
-    void SendAndProcess(const std::string &command) override;
-    // The GIS has called an export (counted by the steps that wait for it).
-    void GisCalled(construction::GisCall call);
     void RefreshGrid(); // shows the model's rows, cursor and editor now
     void ShowZoneList() override;
     void FocusGrid() override;
@@ -233,18 +237,6 @@ private:
     bool checkValuePending_ = false; // the "B" key's box is on its way
     int destTag_ = -1;
     bool refreshPending_ = false;
-    // The GIS's answers since the running command began (SendAndProcess).
-    struct GisAnswers {
-        bool lost = false;            // a step went unanswered for the link's whole time limit
-        bool called = false;          // the GIS called an export
-        std::uint64_t acksBefore = 0; // the link's acknowledgements before the command
-        // Every export call by kind, counted from the window's creation.
-        std::array<int, construction::kGisCallKinds> calls{};
-    } gis_;
-    // The GIS has called an export or acknowledged a command since the
-    // command began (or since it last left a step unanswered).
-    bool GisShowedLife() const;
-    void ForgetGisLife();
     std::vector<std::pair<const char *, QAction *>> items_;
     std::unique_ptr<TextImportHost> textImport_; // where TReadTxt's objects go
     QPointer<TReadTxt> readTxt_;

@@ -6,6 +6,7 @@
 #include "zemlar/host_application.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
+#include "platform/dde/wait.h"
 #include "platform/messages.h"
 
 #include <QPointer>
@@ -17,38 +18,25 @@ namespace {
 QPointer<TBuilder> g_window;
 
 // Runs an export's work on the open window: errors end the call with the
-// error box, and nothing else escapes into the caller. The window learns of
-// the call once the work is done (or has failed): the steps of a command
-// count the GIS's calls as its answers.
+// error box, and nothing else escapes into the caller. A step of a command
+// waiting for the GIS looks again at what it waits for once the call has
+// returned (or failed).
 template <class Fn>
-void OnWindow(construction::GisCall call, Fn &&fn)
+void OnWindow(Fn &&fn)
 {
     TBuilder *w = g_window.data();
     if (!w)
         return;
-    QPointer<TBuilder> window(w);
-    struct Tell {
-        QPointer<TBuilder> &window;
-        construction::GisCall call;
-        ~Tell()
-        {
-            if (window)
-                window->GisCalled(call);
-        }
+    struct Wake {
+        ~Wake() { plat::dde::WakeWaits(); }
     };
     try {
         plat::RunCommand([&] {
-            Tell tell{window, call};
+            Wake wake;
             fn(*w);
         }, w);
     } catch (...) {
     }
-}
-
-template <class Fn>
-void OnWindow(Fn &&fn)
-{
-    OnWindow(construction::GisCall::Other, std::forward<Fn>(fn));
 }
 
 std::string FromHost(const char *text)
@@ -72,9 +60,7 @@ void ApplayGeo(int32_t Mode, double *X, double *Y, int32_t Section, int32_t Poin
 {
     if (!X || !Y)
         return;
-    using construction::GisCall;
-    OnWindow(Mode == 0 ? GisCall::TransferEnd : GisCall::Other,
-             [&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
+    OnWindow([&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
 }
 
 double GetMK(void)
@@ -106,7 +92,7 @@ void CyrcleObj(void)
 
 void TerminateObj(void)
 {
-    OnWindow([](TBuilder &w) { w.Model().NewObject(); });
+    OnWindow([](TBuilder &w) { w.Model().TerminateObj(); });
 }
 
 void CheckRaster(const char *Dir)
@@ -132,7 +118,7 @@ void SetCoordSys(const char *CoordSys)
     if (!CoordSys)
         return;
     const std::string clause = zemlar::FromHost(CoordSys);
-    OnWindow(construction::GisCall::SetCoordSys, [&](TBuilder &w) { w.Model().SetCoordSys(clause); });
+    OnWindow([&](TBuilder &w) { w.Model().SetCoordSys(clause); });
 }
 
 int32_t Peresec(double *X, double *Y, double *NX, double *NY, double *AX, double *AY, double *BX, double *BY,
@@ -149,7 +135,7 @@ void ApplayMap(double *X, double *Y, int32_t *Flag)
 {
     if (!X || !Y || !Flag)
         return;
-    OnWindow(construction::GisCall::ApplayMap, [&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
+    OnWindow([&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
 }
 
 int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir)

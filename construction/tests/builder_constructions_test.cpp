@@ -26,14 +26,21 @@ struct Gis : BuilderHost {
     std::vector<Nodes> built;
     bool newObjectAfterMap = false; // the program starts a new object after each one
 
-    void Send(const std::string &command) override { Answer(command); }
-    void SendAndProcess(const std::string &command) override { Answer(command); }
+    std::uint32_t lastId = 0;
+
+    // Answers each command as it arrives, and acknowledges it when the model
+    // waits for that.
+    std::uint32_t Execute(const std::string &command) override
+    {
+        Answer(command);
+        return ++lastId;
+    }
+    void Wait(const std::function<bool()> &) override { model->Exchange().Acknowledged(lastId); }
 
     void Answer(const std::string &command)
     {
         sent.push_back(command);
         if (command == "ApplayGeo") {
-            model->TransferIndex = 0;
             int point = 0;
             for (auto [x, y] : selected)
                 model->ApplayGeo(1, x, y, 1, ++point);

@@ -10,11 +10,19 @@ using namespace construction;
 
 namespace {
 
+// A GIS that records what it is sent. What it takes stays with it (a send's
+// nodes to pull, a fetch to answer) until the test answers or acknowledges.
 struct RecordingHost : BuilderHost {
     std::vector<std::string> sent;
+    std::vector<std::uint32_t> ids;
     int zoneListShown = 0;
     int clipboardCleared = 0;
-    void Send(const std::string &command) override { sent.push_back(command); }
+    std::uint32_t Execute(const std::string &command) override
+    {
+        sent.push_back(command);
+        ids.push_back(std::uint32_t(ids.size() + 1));
+        return ids.back();
+    }
     void ShowZoneList() override { ++zoneListShown; }
     void ClearClipboard() override { ++clipboardCleared; }
 };
@@ -56,10 +64,16 @@ protected:
         ASSERT_NE(p, nullptr) << "slot " << i << " is empty";
         p->Nomer.setBytes(name);
     }
-    // A transfer from the GIS: mode 1 per node, then mode 0.
+    // The GIS acknowledges everything it was sent: it is done with it.
+    void Acknowledge()
+    {
+        for (std::uint32_t id : host.ids)
+            m.Exchange().Acknowledged(id);
+    }
+    // A fetch the GIS answers: mode 1 per node, then mode 0.
     void Transfer(std::initializer_list<std::array<double, 4>> nodes)
     {
-        m.TransferIndex = 0;
+        m.Fetch();
         for (const auto &n : nodes) {
             double x = n[0], y = n[1];
             m.ApplayGeo(1, x, y, int(n[2]), int(n[3]));
@@ -117,7 +131,8 @@ TEST_F(ModelTest, SendingTellsTypeAndCount)
         } else {
             EXPECT_TRUE(host.sent.empty()) << c.name;
         }
-        EXPECT_EQ(m.TransferIndex, 0) << c.name;
+        EXPECT_EQ(m.Exchange().Outstanding(), c.command ? 1u : 0u) << c.name;
+        Acknowledge();
     }
 }
 
@@ -149,20 +164,24 @@ TEST_F(ModelTest, ApplayMapGivesNodesWithSectionEnds)
 TEST(BuilderImport, ImportedObjectsGoToTheGisOneByOne)
 {
     Library() = LibraryState{};
+    // Answers each command while the model waits for it: takes an object's
+    // nodes, then acknowledges.
     struct WaitingHost : RecordingHost {
         BuilderModel *model = nullptr;
         std::vector<std::string> nodes; // "X Y flag" as the GIS took them
-        void SendAndProcess(const std::string &command) override
+        void Wait(const std::function<bool()> &until) override
         {
-            sent.push_back("wait " + command);
-            if (command.rfind("ApplayMap", 0) != 0)
-                return;
-            for (int i = std::stoi(command.substr(10)); i > 0; --i) {
-                double x = 0, y = 0;
-                int32_t flag = 0;
-                model->ApplayMap(x, y, flag);
-                nodes.push_back(FormatGeneral(x) + " " + FormatGeneral(y) + " " + std::to_string(flag));
-            }
+            const std::string command = sent.back();
+            sent.back().insert(0, "wait ");
+            if (command.rfind("ApplayMap", 0) == 0)
+                for (int i = std::stoi(command.substr(10)); i > 0; --i) {
+                    double x = 0, y = 0;
+                    int32_t flag = 0;
+                    model->ApplayMap(x, y, flag);
+                    nodes.push_back(FormatGeneral(x) + " " + FormatGeneral(y) + " " + std::to_string(flag));
+                }
+            model->Exchange().Acknowledged(ids.back());
+            EXPECT_TRUE(until());
         }
     } gis;
     BuilderModel model(&gis);
@@ -222,10 +241,8 @@ TEST_F(ModelTest, TransferFromTheGisFillsTheSlots)
     EXPECT_EQ(m.RowCount, 2);
     EXPECT_EQ(m.Row, 1);
 
-    // Mode 1 beyond the slots appends.
-    m.TransferIndex = 5;
-    double x = 3, y = 4;
-    m.ApplayGeo(1, x, y, 1, 1);
+    // Nodes beyond the slots are appended.
+    Transfer({{1, 2, 1, 1}, {3, 4, 1, 2}});
     ASSERT_EQ(m.SlotCount(), 2);
     EXPECT_EQ(m.Obj().Point(1)->X, 3);
 }
@@ -236,7 +253,7 @@ TEST_F(ModelTest, KilometresRoundTrip)
     EXPECT_EQ(m.UnitFactor, 1000);
     EXPECT_EQ(m.Source, csPlan);
     EXPECT_EQ(m.Dest, csPlan);
-    m.TransferIndex = 0;
+    m.Fetch();
     double x = 6.5, y = 1.25;
     m.ApplayGeo(1, x, y, 1, 1);
     EXPECT_EQ(x, 6500); // the caller's variables receive the stored pair
@@ -286,7 +303,7 @@ TEST_F(ModelTest, ClosedRingInTheSameSystemComesBackClosedAndUnmoved)
     const double ring[][2] = {{6212345.678, 7412345.678}, {6212400.125, 7412410.5}, {6212460.25, 7412350.75},
                               {6212455.5, 7412290.125}, {6212390.875, 7412260.25}, {6212340.5, 7412300.0},
                               {6212345.678, 7412345.678}};
-    m.TransferIndex = 0;
+    m.Fetch();
     int no = 0;
     for (const auto &n : ring) {
         double x = n[0], y = n[1];
@@ -528,7 +545,9 @@ TEST_F(ModelTest, ClosingThePolygon)
     EXPECT_EQ(m.Obj().Point(3)->Nomer.bytes(), "N1");
     EXPECT_EQ(host.sent, std::vector<std::string>{"ApplayMap24"});
 
-    // Without the input slot a copy is appended.
+    // Without the input slot a copy is appended (and sent once the GIS is
+    // done with the object before).
+    Acknowledge();
     host.sent.clear();
     Nodes({{0, 0, 1.00001}, {10, 0, 1.00002}, {10, 10, 1.00003}, {0, 10, 1.00004}});
     m.CyrcleObj();

@@ -27,14 +27,29 @@ struct WindowHost : BuilderHost {
     Control focus = Control::Line;
     bool build = true, addNodes = false, searchEverywhere = false;
     bool answer = true;
+    // Answers the command the model waits for, then acknowledges it.
     std::function<void(const std::string &)> answerCommand;
+    BuilderModel *model = nullptr;
+    std::vector<std::uint32_t> ids;
+    std::size_t acknowledged = 0;
 
-    void Send(const std::string &command) override { sent.push_back(command); }
-    void SendAndProcess(const std::string &command) override
+    std::uint32_t Execute(const std::string &command) override
     {
         sent.push_back(command);
+        ids.push_back(std::uint32_t(ids.size() + 1));
+        return ids.back();
+    }
+    void Wait(const std::function<bool()> &) override
+    {
         if (answerCommand)
-            answerCommand(command);
+            answerCommand(sent.back());
+        model->Exchange().Acknowledged(ids.back());
+    }
+    // The GIS is done with all it was sent.
+    void AcknowledgeAll()
+    {
+        for (; acknowledged < ids.size(); ++acknowledged)
+            model->Exchange().Acknowledged(ids[acknowledged]);
     }
     Control FocusedControl() const override { return focus; }
     void Focus(Control control) override { focus = control; }
@@ -73,6 +88,7 @@ protected:
 
     void SetUp() override
     {
+        host.model = &m;
         Library() = LibraryState{};
         m.CreateState();
         m.Source = m.Dest = csPlan;
@@ -99,9 +115,11 @@ protected:
         m.Row = o.Count();
         m.EditorOn();
     }
-    // A click of the GIS, as the export passes it.
+    // A click of the GIS, as the export passes it, once it is done with what
+    // it was sent before.
     std::array<double, 2> Click(double x, double y)
     {
+        host.AcknowledgeAll();
         m.ApplayGeo(2, x, y, 0, 0);
         return {x, y};
     }
@@ -220,11 +238,11 @@ TEST_F(DigitiseTest, KilometresOfTheGisAreScaledBeforeTheStep)
     host.angle = "90";
     host.line = "50";
     ExpectPoint(Click(0.1, 0.03), 100, 50);
-    // The node goes back in kilometres.
-    m.TransferIndex = 2;
+    // The node goes back in kilometres: the third the GIS takes.
     double x = 0, y = 0;
     int32_t flag = 0;
-    m.ApplayMap(x, y, flag);
+    for (int node = 0; node < 3; ++node)
+        m.ApplayMap(x, y, flag);
     EXPECT_NEAR(x, 0.1, 1e-12);
     EXPECT_NEAR(y, 0.05, 1e-12);
 }

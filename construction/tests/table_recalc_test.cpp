@@ -19,9 +19,16 @@ constexpr const char *kGk7Km = "Earth Projection 8, 1001, \"km\", 39, 0, 1, 7500
 constexpr const char *kPlan = "NonEarth Units \"m\"";
 constexpr const char *kPlanKm = "NonEarth Units \"km\"";
 
+// A GIS that takes what it is sent and answers when the test says.
+struct TakingHost : BuilderHost {
+    std::uint32_t ids = 0;
+    std::uint32_t Execute(const std::string &) override { return ++ids; }
+};
+
 class TablePointTest : public ::testing::Test {
 protected:
-    BuilderModel m;
+    TakingHost host;
+    BuilderModel m{&host};
     void SetUp() override { m.CreateState(); }
     void TearDown() override { m.FreeState(); }
 };
@@ -68,6 +75,7 @@ TEST_F(TablePointTest, ModeThreeShiftsConvertsAndGivesBackInTheGisUnits)
 TEST_F(TablePointTest, TablePointsLeaveTheCurrentObjectAlone)
 {
     m.SetCoordSys(kPlan);
+    m.Fetch();
     double x = 1, y = 2;
     m.ApplayGeo(1, x, y, 1, 1);
     double zx = 0, zy = 0;

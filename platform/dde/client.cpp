@@ -177,11 +177,17 @@ void DdeClient::OnFrame(Frame &&frame)
         if (awaitingReply_.count(frame.id))
             replies_[frame.id] = QByteArray(frame.fields[0].data(), static_cast<qsizetype>(frame.fields[0].size()));
         break;
-    case FrameType::Ack:
+    case FrameType::Ack: {
         ++acksReceived_;
+        const bool handled = frame.fields[0][0] == 1;
         if (auto it = acks_.find(frame.id); it != acks_.end() && it->second < 0)
-            it->second = frame.fields[0][0] == 1 ? 1 : 0;
+            it->second = handled ? 1 : 0;
+        QPointer<DdeClient> self(this);
+        emit Acknowledged(frame.id, handled);
+        if (!self)
+            return;
         break;
+    }
     default:
         // A server sends nothing else: the conversation is broken.
         if (link_)

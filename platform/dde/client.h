@@ -81,6 +81,9 @@ public:
     std::uint32_t Poke(const QString &item, const QString &text);
 
 signals:
+    // An acknowledgement came, for any execute or poke of this client (late
+    // ones included), as it is read.
+    void Acknowledged(quint32 id, bool handled);
     // The server ended the conversation. Queued: it arrives from the event
     // loop after any wait it ended has returned.
     void Disconnected();

@@ -68,10 +68,16 @@ class InputFilter : public QObject {
 public:
     int depth = 0;
     QPointer<QWidget> modalAtStart;
+    // Events delivered during waits: a pass over the pending events that
+    // delivers none found nothing waiting.
+    unsigned long long delivered = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (depth == 0 || !IsUserInput(event->type()))
+        if (depth == 0)
+            return false;
+        ++delivered;
+        if (!IsUserInput(event->type()))
             return false;
         if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != modalAtStart) {
             if (auto *w = qobject_cast<QWidget *>(watched); w && w->window() == modal)
@@ -119,6 +125,26 @@ struct FilterScope {
 int g_waits = 0;
 int g_timedOut = 0;
 
+// At most so many passes over the pending events before a limit is judged:
+// enough for a frame to be read, handled and answered, and for a handler
+// that ran late to have its answer taken, however many frames wait.
+constexpr int kDrainPasses = 1000;
+
+// Lets the events already waiting run, pass by pass, until `done` holds or a
+// pass finds nothing to deliver. Runs inside a wait's filter scope.
+void Drain(const std::function<bool()> &done)
+{
+    InputFilter *filter = TheFilter();
+    if (!filter)
+        return;
+    for (int pass = 0; pass < kDrainPasses && !done(); ++pass) {
+        const unsigned long long before = filter->delivered;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (filter->delivered == before)
+            break;
+    }
+}
+
 } // namespace
 
 int TimeoutMs()
@@ -148,8 +174,10 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
+    bool expired = false;
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         if (!done()) {
+            expired = true;
             ++g_timedOut;
             WakeWaits(); // a wait nested in this one may be waiting for the count
         }
@@ -165,6 +193,11 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
     FilterScope scope;
     ++g_waits;
     loop.exec();
+    // A limit that ran out while a handler on this thread held the loop up
+    // (or just before what was waiting could run) is judged once the events
+    // already waiting have been handled.
+    if (expired && !done())
+        Drain(done);
     --g_waits;
     return done();
 }

@@ -11,6 +11,9 @@ namespace plat::dde {
 int TimeoutMs();
 
 // Runs the event loop until `done()` holds or `timeoutMs` pass; returns done().
+// When the time runs out, the events already waiting then (frames read, the
+// handlers they queue, the answers those send) are still let through before
+// done() is judged.
 // `done` is checked after every WakeWaits() and, when `pollMs` > 0, every
 // `pollMs` milliseconds. Without an application object it only checks once.
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 0);

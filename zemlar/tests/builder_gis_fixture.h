@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -26,8 +27,24 @@ protected:
     // in the test's constructor.
     QString questionPrefix;
 
-    // Answers the executes beyond "GetCoordSys" and "ApplayGeo".
-    virtual void Answer(const QString & /*command*/) {}
+    // The objects the GIS took: X, Y and the section flag per node.
+    std::vector<std::vector<std::array<double, 3>>> taken;
+
+    // Answers the executes beyond "GetCoordSys" and "ApplayGeo": an object
+    // sent is taken node by node.
+    virtual void Answer(const QString &command)
+    {
+        if (!command.startsWith(QLatin1String("ApplayMap")))
+            return;
+        std::vector<std::array<double, 3>> nodes;
+        for (int i = command.mid(10).toInt(); i > 0; --i) {
+            double x = 0, y = 0;
+            int32_t flag = 0;
+            ApplayMap(&x, &y, &flag);
+            nodes.push_back({x, y, double(flag)});
+        }
+        taken.push_back(nodes);
+    }
 
     void SetUp() override
     {

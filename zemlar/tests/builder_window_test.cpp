@@ -199,15 +199,9 @@ TEST_F(WindowTest, EditedNodesGoBackToTheGis)
     WaitForCommands(1);
     EXPECT_EQ(m.Obj().Point(2)->X, 150.5);
     EXPECT_EQ(commands, QStringList{"ApplayMap13"});
-    const double expected[][2] = {{100, 200}, {110, 200}, {150.5, 210}};
-    for (int i = 0; i < 3; ++i) {
-        double x = 0, y = 0;
-        int32_t flag = -1;
-        ApplayMap(&x, &y, &flag);
-        EXPECT_EQ(x, expected[i][0]) << i;
-        EXPECT_EQ(y, expected[i][1]) << i;
-        EXPECT_EQ(flag, i == 2 ? 1 : 0) << i;
-    }
+    using Node = std::array<double, 3>;
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], (std::vector<Node>{{100, 200, 0}, {110, 200, 0}, {150.5, 210, 1}}));
 }
 
 // Esc in the cell editor ends and restarts editing: the typed text is

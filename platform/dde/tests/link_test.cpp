@@ -412,9 +412,10 @@ TEST(Link, ClientAndServerInOneProcessAsInTheGisHost)
 
 // A handler on the client's own thread that is busy past the client's time
 // limit: the client's wait counts as run out when its limit comes, so the
-// handler waiting inside it sees the count grow; the acknowledgement that
-// follows is counted but not taken for the next execute's.
-TEST(Link, AWaitRunsOutAtItsLimitAndALateAcknowledgementIsOnlyCounted)
+// handler waiting inside it sees the count grow; but the wait is judged only
+// once the handler has returned and what it sent has been read, so its
+// acknowledgement is taken.
+TEST(Link, AWaitThatRunsOutUnderABusyHandlerTakesWhatItSent)
 {
     TimeoutEnv shortWait("300");
     DdeServer gis("InProcess");
@@ -432,13 +433,31 @@ TEST(Link, AWaitRunsOutAtItsLimitAndALateAcknowledgementIsOnlyCounted)
     DdeClient client;
     ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
     const int timedOut = WaitsTimedOut();
-    const std::uint64_t acks = client.AcksReceived();
+    EXPECT_EQ(client.AwaitAck(client.Execute("Slow")), DdeClient::Ack::Handled);
+    EXPECT_EQ(WaitsTimedOut(), timedOut + 1);
+    EXPECT_EQ(handled, QStringList{"Slow"});
+}
+
+// An acknowledgement that comes after its wait has run out is counted and
+// reported, but never taken for a later execute's.
+TEST(Link, ALateAcknowledgementIsOnlyCounted)
+{
+    TimeoutEnv shortWait("300");
+    plat::dde::testing::ScriptedPeer gis;
+    // "Slow" (id 1) is answered only behind "Fast" (id 2), together with it;
+    // an acknowledgement for an id never sent comes first.
+    gis.answers["Slow"].raw = plat::dde::testing::ScriptedPeer::Encoded({FrameType::Ack, 99, {std::string(1, '\1')}});
+    gis.answers["Fast"].raw = plat::dde::testing::ScriptedPeer::Encoded({FrameType::Ack, 1, {std::string(1, '\1')}}) +
+                              plat::dde::testing::ScriptedPeer::Encoded({FrameType::Ack, 2, {std::string(1, '\1')}});
+    ASSERT_TRUE(gis.Listen("InProcess"));
+    DdeClient client;
+    ASSERT_TRUE(client.Connect("InProcess", "Zemlar.mbx"));
+    std::vector<quint32> reported;
+    QObject::connect(&client, &DdeClient::Acknowledged, [&](quint32 id, bool) { reported.push_back(id); });
     EXPECT_EQ(client.AwaitAck(client.Execute("Slow")), DdeClient::Ack::Unanswered);
-    EXPECT_EQ(WaitsTimedOut(), timedOut + 1);
-    EXPECT_EQ(handled, QStringList{"Slow"}); // before the wait returned
     EXPECT_EQ(client.AwaitAck(client.Execute("Fast")), DdeClient::Ack::Handled);
-    EXPECT_EQ(client.AcksReceived(), acks + 2);
-    EXPECT_EQ(WaitsTimedOut(), timedOut + 1);
+    EXPECT_EQ(client.AcksReceived(), 3u);
+    EXPECT_EQ(reported, (std::vector<quint32>{99, 1, 2}));
 }
 
 // A peer that answers an execute by other means (here: a flag its handler
