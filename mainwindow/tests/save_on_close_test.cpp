@@ -304,6 +304,84 @@ TEST_F(SaveOnCloseTest, TheQuestionComesBackUntilTheDrawingIsSavedOrTheAnswerIsN
     }
 }
 
+TEST_F(SaveOnCloseTest, ARulerLineWrittenAndReadBackIsPartOfTheDrawing)
+{
+    // "Запись" while the ruler measures writes its line with the drawing; the
+    // line being drawn is no change to save.
+    const QString measured = dir.filePath(QStringLiteral("с линейкой.geo"));
+    Answer(false);
+    OpenAndRead();
+    FormControl<QToolButton>(form, "SBLine")->click();
+    Click(At(6000020.0, 7400150.0));
+    Click(At(6000060.0, 7400150.0));
+    SetGeoFileChoosers(nullptr, [&] { return measured; });
+    form->Action("MNWriteGeo")->trigger();
+    SetGeoFileChoosers(nullptr, nullptr);
+    CloseByUser(false);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    Drawing() = DrawingState{};
+    {
+        DrawingState written;
+        ReadGeoFiles(written, {measured.toStdString()});
+        ASSERT_EQ(written.ObjList.size(), 3u);
+        ASSERT_EQ(written.ObjList[2]->Kind, okRuler);
+        ASSERT_EQ(written.ObjList[2]->Count(), 2);
+    }
+
+    // Read back, the line is an object like any other: its points moved or
+    // added are changes.
+    TGeoObj *line = nullptr;
+    // Alt and a click on the line's second point: that point selected.
+    const auto selectLastPoint = [&] {
+        Click(At(line->Point(1)->X, line->Point(1)->Y), Qt::AltModifier);
+        ASSERT_EQ(Drawing().ActiveObj, line);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int points; // of the line afterwards
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing done since \"Чтение\"", [] {}, 2, false},
+        {"its second point moved with the move tool", [&] {
+             selectLastPoint();
+             const double y = line->Point(1)->Y;
+             FormControl<QToolButton>(form, "SBMove")->click();
+             Click(At(6000080.0, 7400170.0));
+             EXPECT_NE(line->Point(1)->Y, y) << "the point moved";
+         }, 2, true},
+        {"a point added with the input tool", [&] {
+             selectLastPoint();
+             FormControl<QToolButton>(form, "SBDigit")->click();
+             Click(At(6000080.0, 7400170.0));
+             FormControl<QToolButton>(form, "SBSelect")->click();
+         }, 3, true},
+    };
+    bool closeBox = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(false);
+        messages.clear();
+        Open(QString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        SetGeoFileChoosers([&] { return QStringList{measured}; }, nullptr);
+        form->Action("MNReadGeo")->trigger();
+        SetGeoFileChoosers(nullptr, nullptr);
+        ASSERT_EQ(Drawing().ObjList.size(), 3u);
+        line = Drawing().ObjList[2].get();
+        c.act();
+        ASSERT_EQ(Drawing().ObjList.size(), 3u);
+        EXPECT_EQ(Drawing().ObjList[2]->Count(), c.points);
+        closeBox = !closeBox;
+        CloseByUser(closeBox);
+        EXPECT_EQ(messages, c.asks ? QStringList{"Q:" + kQuestion} : QStringList{})
+            << messages.join('|').toStdString();
+        Drawing() = DrawingState{};
+    }
+}
+
 TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksOnlyAfterTheDrawingChanged)
 {
     // The drawing read, then a point added or not; the GIS hangs up.
