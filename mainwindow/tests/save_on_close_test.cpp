@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -380,6 +381,46 @@ TEST_F(SaveOnCloseTest, ARulerLineWrittenAndReadBackIsPartOfTheDrawing)
             << messages.join('|').toStdString();
         Drawing() = DrawingState{};
     }
+}
+
+TEST_F(SaveOnCloseTest, EscAndTheCloseBoxLeaveTheQuestionUpUntilNo)
+{
+    plat::SetMessagePresenter(nullptr); // the real message boxes
+    OpenAndRead();
+    AddPoint();
+    ASSERT_EQ(Drawing().ObjList.size(), 3u);
+    // On the question the user presses Esc, then the box's close box, then
+    // "Нет"; each from the event loop of the box, after the one before has
+    // been taken. What the user sees after each is noted.
+    QStringList after;
+    const auto note = [&](QWidget *box, const char *what) {
+        const bool up = box->isVisible();
+        const bool open = !form.isNull() && form->isVisible();
+        const bool drawn = Drawing().ObjList.size() == 3u && Drawing().ObjList[2]->Count() == 1;
+        after << QString::fromLatin1(what) + (up ? ": the question up" : ": the question gone") +
+                     (open ? ", the window open" : ", the window closed") +
+                     (drawn ? ", the point there" : ", the point gone");
+    };
+    const ModalScript::Step answers = [&](QWidget *box) {
+        // Esc goes where the keys go: the box's focused button, which passes it on.
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        QTimer::singleShot(0, box, [&, box] {
+            note(box, "Esc");
+            // The close box: what the window manager asks of the box's window.
+            const bool closed = box->windowHandle()->close();
+            EXPECT_FALSE(closed) << "the close box closed the question";
+            QTimer::singleShot(0, box, [&, box] {
+                note(box, "close box");
+                Press(QMessageBox::No)(box);
+            });
+        });
+    };
+    ModalScript script({answers});
+    CloseByUser(false);
+    const QString kept = QStringLiteral(": the question up, the window open, the point there");
+    EXPECT_EQ(after, (QStringList{"Esc" + kept, "close box" + kept})) << after.join('|').toStdString();
+    EXPECT_EQ(script.Seen(), QStringList{kQuestion}) << "asked once: nothing else came up";
+    EXPECT_TRUE(FilesWritten().isEmpty()) << "\"Нет\" writes nothing";
 }
 
 TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksOnlyAfterTheDrawingChanged)
