@@ -296,11 +296,12 @@ void TGeoForm::OfferToSave()
     // Unsaved work is offered for saving until it is saved or the user says
     // "Нет": a cancelled save dialog or a file that cannot be written (its
     // error shown) brings the question back. Closing is never refused, so
-    // there is no Cancel.
+    // there is no Cancel; and since Esc and the close box would be taken for
+    // "Нет" and lose the work, they leave the question up.
     if (!HasUnsavedChanges(Drawing()))
         return;
     bool saved = false;
-    while (!saved && plat::AskYesNo(QStringLiteral("Сохранить изменения?"), this))
+    while (!saved && plat::AskYesNoByButton(QStringLiteral("Сохранить изменения?"), this))
         plat::RunCommand([this, &saved] { saved = WriteGeoFileCommand(*SaveDialog1()); }, this);
 }
 

@@ -3,6 +3,8 @@
 #include "russian_dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -11,6 +13,23 @@ namespace plat {
 namespace {
 std::unique_ptr<MessagePresenter> g_presenter;
 QString g_title;
+
+// A message box that only its buttons close: Esc and the close box, which
+// QMessageBox takes for its escape button (No of a Yes/No question), do
+// nothing.
+class ButtonAnsweredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            return; // taken, so it reaches no window below either
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
 } // namespace
 
 void BoxPresenter::critical(QWidget *parent, const QString &title, const QString &text)
@@ -26,6 +45,13 @@ void BoxPresenter::information(QWidget *parent, const QString &title, const QStr
 bool BoxPresenter::confirm(QWidget *parent, const QString &title, const QString &text)
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool BoxPresenter::confirmByButton(QWidget *parent, const QString &title, const QString &text)
+{
+    ButtonAnsweredBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 bool BoxPresenter::okCancel(QWidget *parent, const QString &caption, const QString &text)
@@ -80,6 +106,11 @@ void ShowMessage(const QString &message, QWidget *parent)
 bool AskYesNo(const QString &message, QWidget *parent)
 {
     return Presenter().confirm(parent, AppTitle(), message);
+}
+
+bool AskYesNoByButton(const QString &message, QWidget *parent)
+{
+    return Presenter().confirmByButton(parent, AppTitle(), message);
 }
 
 bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent)

@@ -17,6 +17,13 @@ public:
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Yes/No question that only its buttons answer: Esc and the close box
+    // leave it on screen, where confirm takes them for No. true for Yes.
+    // Presenters without boxes answer it as confirm does.
+    virtual bool confirmByButton(QWidget *parent, const QString &title, const QString &text)
+    {
+        return confirm(parent, title, text);
+    }
     // OK/Cancel question under a caption of its own; true for OK. Presenters
     // that only record errors may leave it: it answers Cancel.
     virtual bool okCancel(QWidget * /*parent*/, const QString & /*caption*/, const QString & /*text*/)
@@ -31,6 +38,7 @@ public:
     void critical(QWidget *parent, const QString &title, const QString &text) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    bool confirmByButton(QWidget *parent, const QString &title, const QString &text) override;
     bool okCancel(QWidget *parent, const QString &caption, const QString &text) override;
 };
 
@@ -48,6 +56,8 @@ QString ErrorBoxText(const QString &message);
 void ShowError(const QString &message, QWidget *parent = nullptr);
 void ShowMessage(const QString &message, QWidget *parent = nullptr);
 bool AskYesNo(const QString &message, QWidget *parent = nullptr);
+// A Yes/No question that Esc and the close box do not answer.
+bool AskYesNoByButton(const QString &message, QWidget *parent = nullptr);
 // An OK/Cancel question titled `caption` instead of the application title.
 bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent = nullptr);
 

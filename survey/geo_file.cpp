@@ -305,17 +305,22 @@ private:
     uint8_t held_[kHeld * GeoRecordSize];
 };
 
-// Whether an object with records counts in the digest: the ruler's line is
-// a measurement, not part of the drawing.
-bool Digested(const TGeoObj &obj)
+// The line the ruler tool is drawing: the active object, of the ruler's
+// kind, while the tool is on. It is a measurement, not part of the drawing.
+// A line of that kind read from a file is an object like any other.
+const TGeoObj *LiveRulerLine(const DrawingState &drawing)
 {
-    return obj.Kind != okRuler;
+    const TGeoObj *a = drawing.ActiveObj;
+    return drawing.ToolMode == tmRuler && a && a->Kind == okRuler ? a : nullptr;
 }
 
-// The objects' hashes folded in list order.
+// The objects' hashes folded in list order; `leftOut`, the ruler's line,
+// does not count.
 class DrawingDigest {
 public:
-    DrawingDigest() { XXH3_64bits_reset(&state_); }
+    explicit DrawingDigest(const TGeoObj *leftOut = nullptr) : leftOut_(leftOut) { XXH3_64bits_reset(&state_); }
+    // Whether an object with records counts.
+    bool Counts(const TGeoObj &obj) const { return &obj != leftOut_; }
     // A whole object's hash, after the object whose records were being added.
     void Add(uint64_t object)
     {
@@ -325,7 +330,7 @@ public:
     // The records as EachFileRecord hands them out, object by object.
     void operator()(const TGeoObj &obj, const uint8_t *raw, bool header)
     {
-        if (!Digested(obj))
+        if (!Counts(obj))
             return;
         if (header) {
             Close();
@@ -361,6 +366,7 @@ private:
     }
 
     XXH3_state_t state_;
+    const TGeoObj *leftOut_;
     bool any_ = false;
     ObjectHash object_; // the object whose records are being added
     bool open_ = false;
@@ -407,10 +413,10 @@ void EachFileRecord(const DrawingState &drawing, Sink &&sink)
     }
 }
 
-// The digest of every object of the drawing.
+// The digest of every object of the drawing but the ruler's line.
 DrawingDigest DigestOf(const DrawingState &drawing)
 {
-    DrawingDigest digest;
+    DrawingDigest digest(LiveRulerLine(drawing));
     EachFileRecord(drawing, digest);
     return digest;
 }
@@ -738,7 +744,7 @@ void ReadSource(DrawingState &drawing, ByteSource &src, const std::string &name,
                 DropNewest(drawing, obj);
                 continue;
             }
-            const bool digested = digest && Digested(*obj);
+            const bool digested = digest && digest->Counts(*obj);
             if (digested) {
                 uint8_t header[GeoRecordSize];
                 MakeHeader(*obj, count, header);
@@ -881,7 +887,7 @@ uint64_t WriteGeoFile(const DrawingState &drawing, const std::string &path)
 
     // The digest is taken as each record goes to the file, while it is at hand.
     plat::AtomicFile file(path);
-    DrawingDigest digest;
+    DrawingDigest digest(LiveRulerLine(drawing));
     EachFileRecord(drawing, [&](const TGeoObj &obj, const uint8_t *record, bool header) {
         file.Write(record, GeoRecordSize);
         digest(obj, record, header);

@@ -63,8 +63,10 @@ inline uint64_t WriteGeoFile(const std::string &path) { return WriteGeoFile(Draw
 
 // A digest (XXH3, 64 bits) of what WriteGeoFile would write from the
 // drawing, selection left out (a header's State, a record's Selected and
-// Mark) and the ruler's line too: two drawings with the same digest hold the
-// same data, but for a chance of one in 2^64. 0 for a drawing that holds no
+// Mark) and the line the ruler tool is drawing too (the active object of
+// kind okRuler while ToolMode is tmRuler; any other object of that kind, one
+// read from a file, counts): two drawings with the same digest hold the same
+// data, but for a chance of one in 2^64. 0 for a drawing that holds no
 // record; never 0 otherwise.
 uint64_t GeoContentDigest(const DrawingState &drawing);
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -302,6 +303,124 @@ TEST_F(SaveOnCloseTest, TheQuestionComesBackUntilTheDrawingIsSavedOrTheAnswerIsN
         EXPECT_EQ(still.ObjList.size(), 2u) << "the read-only file is left as it was";
         Drawing() = DrawingState{};
     }
+}
+
+TEST_F(SaveOnCloseTest, ARulerLineWrittenAndReadBackIsPartOfTheDrawing)
+{
+    // "Запись" while the ruler measures writes its line with the drawing; the
+    // line being drawn is no change to save.
+    const QString measured = dir.filePath(QStringLiteral("с линейкой.geo"));
+    Answer(false);
+    OpenAndRead();
+    FormControl<QToolButton>(form, "SBLine")->click();
+    Click(At(6000020.0, 7400150.0));
+    Click(At(6000060.0, 7400150.0));
+    SetGeoFileChoosers(nullptr, [&] { return measured; });
+    form->Action("MNWriteGeo")->trigger();
+    SetGeoFileChoosers(nullptr, nullptr);
+    CloseByUser(false);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    Drawing() = DrawingState{};
+    {
+        DrawingState written;
+        ReadGeoFiles(written, {measured.toStdString()});
+        ASSERT_EQ(written.ObjList.size(), 3u);
+        ASSERT_EQ(written.ObjList[2]->Kind, okRuler);
+        ASSERT_EQ(written.ObjList[2]->Count(), 2);
+    }
+
+    // Read back, the line is an object like any other: its points moved or
+    // added are changes.
+    TGeoObj *line = nullptr;
+    // Alt and a click on the line's second point: that point selected.
+    const auto selectLastPoint = [&] {
+        Click(At(line->Point(1)->X, line->Point(1)->Y), Qt::AltModifier);
+        ASSERT_EQ(Drawing().ActiveObj, line);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int points; // of the line afterwards
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing done since \"Чтение\"", [] {}, 2, false},
+        {"its second point moved with the move tool", [&] {
+             selectLastPoint();
+             const double y = line->Point(1)->Y;
+             FormControl<QToolButton>(form, "SBMove")->click();
+             Click(At(6000080.0, 7400170.0));
+             EXPECT_NE(line->Point(1)->Y, y) << "the point moved";
+         }, 2, true},
+        {"a point added with the input tool", [&] {
+             selectLastPoint();
+             FormControl<QToolButton>(form, "SBDigit")->click();
+             Click(At(6000080.0, 7400170.0));
+             FormControl<QToolButton>(form, "SBSelect")->click();
+         }, 3, true},
+    };
+    bool closeBox = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(false);
+        messages.clear();
+        Open(QString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        SetGeoFileChoosers([&] { return QStringList{measured}; }, nullptr);
+        form->Action("MNReadGeo")->trigger();
+        SetGeoFileChoosers(nullptr, nullptr);
+        ASSERT_EQ(Drawing().ObjList.size(), 3u);
+        line = Drawing().ObjList[2].get();
+        c.act();
+        ASSERT_EQ(Drawing().ObjList.size(), 3u);
+        EXPECT_EQ(Drawing().ObjList[2]->Count(), c.points);
+        closeBox = !closeBox;
+        CloseByUser(closeBox);
+        EXPECT_EQ(messages, c.asks ? QStringList{"Q:" + kQuestion} : QStringList{})
+            << messages.join('|').toStdString();
+        Drawing() = DrawingState{};
+    }
+}
+
+TEST_F(SaveOnCloseTest, EscAndTheCloseBoxLeaveTheQuestionUpUntilNo)
+{
+    plat::SetMessagePresenter(nullptr); // the real message boxes
+    OpenAndRead();
+    AddPoint();
+    ASSERT_EQ(Drawing().ObjList.size(), 3u);
+    // On the question the user presses Esc, then the box's close box, then
+    // "Нет"; each from the event loop of the box, after the one before has
+    // been taken. What the user sees after each is noted.
+    QStringList after;
+    const auto note = [&](QWidget *box, const char *what) {
+        const bool up = box->isVisible();
+        const bool open = !form.isNull() && form->isVisible();
+        const bool drawn = Drawing().ObjList.size() == 3u && Drawing().ObjList[2]->Count() == 1;
+        after << QString::fromLatin1(what) + (up ? ": the question up" : ": the question gone") +
+                     (open ? ", the window open" : ", the window closed") +
+                     (drawn ? ", the point there" : ", the point gone");
+    };
+    const ModalScript::Step answers = [&](QWidget *box) {
+        // Esc goes where the keys go: the box's focused button, which passes it on.
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        QTimer::singleShot(0, box, [&, box] {
+            note(box, "Esc");
+            // The close box: what the window manager asks of the box's window.
+            const bool closed = box->windowHandle()->close();
+            EXPECT_FALSE(closed) << "the close box closed the question";
+            QTimer::singleShot(0, box, [&, box] {
+                note(box, "close box");
+                Press(QMessageBox::No)(box);
+            });
+        });
+    };
+    ModalScript script({answers});
+    CloseByUser(false);
+    const QString kept = QStringLiteral(": the question up, the window open, the point there");
+    EXPECT_EQ(after, (QStringList{"Esc" + kept, "close box" + kept})) << after.join('|').toStdString();
+    EXPECT_EQ(script.Seen(), QStringList{kQuestion}) << "asked once: nothing else came up";
+    EXPECT_TRUE(FilesWritten().isEmpty()) << "\"Нет\" writes nothing";
 }
 
 TEST_F(SaveOnCloseTest, TheGisEndingTheProgramAsksOnlyAfterTheDrawingChanged)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -55,6 +56,52 @@ TEST_F(MessagesTest, OkCancelQuestionCarriesItsOwnCaptionAndRussianButtons)
         EXPECT_EQ(text, QStringLiteral("Определить пересечением?"));
         EXPECT_EQ(okText.remove('&'), QStringLiteral("OK"));
         EXPECT_EQ(cancelText.remove('&'), QStringLiteral("Отмена"));
+    }
+}
+
+TEST_F(MessagesTest, EscAndTheCloseBoxLeaveOnlyTheQuestionAnsweredByAButtonUp)
+{
+    SetMessagePresenter(nullptr); // Qt's boxes
+    const QString question = QStringLiteral("Сохранить изменения?");
+    // Esc as the user presses it, where the keys go: the focused button,
+    // which passes it on to the box.
+    const auto escape = [](QMessageBox &box) {
+        QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
+    };
+    // The close box: what the window manager asks of the box's window.
+    const auto closeBox = [](QMessageBox &box) { box.windowHandle()->close(); };
+    struct Case {
+        const char *what;
+        bool byButton;                            // AskYesNoByButton, else AskYesNo
+        std::function<void(QMessageBox &)> first; // what the user tries first
+        QMessageBox::StandardButton then;         // pressed when the box is still up
+        bool stays;                               // the box is still up after the try
+        bool answer;
+    };
+    const Case cases[] = {
+        {"by button: Esc, then Да", true, escape, QMessageBox::Yes, true, true},
+        {"by button: Esc, then Нет", true, escape, QMessageBox::No, true, false},
+        {"by button: the close box, then Да", true, closeBox, QMessageBox::Yes, true, true},
+        {"by button: the close box, then Нет", true, closeBox, QMessageBox::No, true, false},
+        {"any other question: Esc answers Нет", false, escape, QMessageBox::Yes, false, false},
+        {"any other question: the close box answers Нет", false, closeBox, QMessageBox::Yes, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool stayed = false;
+        QString yes, no;
+        WhenUp<QMessageBox>([&](QMessageBox &box) {
+            yes = box.button(QMessageBox::Yes)->text().remove('&');
+            no = box.button(QMessageBox::No)->text().remove('&');
+            c.first(box);
+            stayed = box.isVisible();
+            if (stayed)
+                QTest::mouseClick(box.button(c.then), Qt::LeftButton);
+        });
+        EXPECT_EQ(c.byButton ? AskYesNoByButton(question) : AskYesNo(question), c.answer);
+        EXPECT_EQ(stayed, c.stays);
+        EXPECT_EQ(yes, QStringLiteral("Да"));
+        EXPECT_EQ(no, QStringLiteral("Нет"));
     }
 }
 

@@ -600,8 +600,11 @@ TEST_F(GeoFileTest, ContentDigestSeesEveryByteButTheSelection)
         d = DrawingState{};
         a = Make({{6000000.5, 7400000.25}, {6000100, 7400100}, {6000200, 7400000}});
         b = Make({{1, 2}, {3, 4}});
+        // The line the ruler tool is drawing.
         ruler = Make({{10, 10}, {20, 20}});
         ruler->Kind = okRuler;
+        d.ToolMode = tmRuler;
+        d.ActiveObj = ruler;
         for (TGeoObj *o : {a, b})
             for (int i = 0; i < o->Count(); ++i) {
                 std::string name = "N";
@@ -658,12 +661,41 @@ TEST_F(GeoFileTest, ContentDigestSeesEveryByteButTheSelection)
         EXPECT_NE(GeoContentDigest(d), base);
     }
     build();
-    // Selection, empty rows and the ruler do not count.
+    // Selection, empty rows and the ruler's line do not count.
     a->State = 1;
     a->DimGeo.insert(a->DimGeo.begin() + 1, nullptr);
     ruler->Point(0)->X = 99;
     ruler->AddPoint();
     EXPECT_EQ(GeoContentDigest(d), base);
+
+    // An object of the ruler's kind that the ruler tool is not drawing (one
+    // read from a file) counts like any other: its points moved or added.
+    struct Case {
+        const char *what;
+        std::function<void()> state;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"the ruler tool drawing it", [] {}, false},
+        {"another tool on", [&] { d.ToolMode = tmSelect; }, true},
+        {"nothing active", [&] { d.ActiveObj = nullptr; }, true},
+        {"another object active", [&] { d.ActiveObj = a; }, true},
+        {"the active object of another kind", [&] { ruler->Kind = okPlain; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &[change, edit] :
+             std::vector<std::pair<const char *, std::function<void()>>>{
+                 {"a point moved", [&] { ruler->Point(1)->Y = 21; }},
+                 {"a point added", [&] { ruler->AddPoint()->X = 30; }}}) {
+            SCOPED_TRACE(change);
+            build();
+            c.state();
+            const uint64_t before = GeoContentDigest(d);
+            edit();
+            EXPECT_EQ(GeoContentDigest(d) != before, c.counts);
+        }
+    }
 }
 
 TEST_F(GeoFileTest, ContentDigestSeesExchangedValuesRecordsAndObjects)
