@@ -217,10 +217,21 @@ void GisExchange::GiveUp()
     ++giveUps_;
     lost_ = true;
     lifeSinceGiveUp_ = false;
+    AbandonWaited(false);
+}
+
+void GisExchange::AbandonWaited(bool commandEnds)
+{
+    // The send whose nodes the GIS has taken is in its hands until its
+    // acknowledgement: what its handling does after them belongs to it too.
+    if (lastSend_ && lastSend_->waited)
+        lastSend_->abandoned = true;
     for (Queue *q : {&sends_, &fetches_})
         for (Request &r : *q)
-            if (r.waited)
+            if (r.waited) {
                 r.abandoned = true;
+                r.waited = !commandEnds;
+            }
 }
 
 void GisExchange::SawLife()
@@ -232,12 +243,7 @@ void GisExchange::SawLife()
 
 void GisExchange::CommandEnded()
 {
-    for (Queue *q : {&sends_, &fetches_})
-        for (Request &r : *q)
-            if (r.waited) {
-                r.abandoned = true;
-                r.waited = false;
-            }
+    AbandonWaited(true);
     commandIds_.clear();
     acked_.clear();
     lost_ = lifeSinceGiveUp_ = false;
@@ -384,6 +390,8 @@ bool GisExchange::NameFromSend(int index, const TGeoPoint *&node) const
 bool GisExchange::AbandonedSendOpen() const
 {
     const Request *r = Open(sends_);
+    if (!r && lastSend_)
+        r = &*lastSend_;
     return r && r->abandoned;
 }
 

@@ -97,7 +97,8 @@ public:
     // or the last one until it is acknowledged); nullptr when there is none
     // (the current object answers then) or no such slot (empty name).
     bool NameFromSend(int index, const TGeoPoint *&node) const;
-    // TerminateObj acts unless a send the window gave up is open.
+    // TerminateObj acts unless the send the GIS is working on (open, or
+    // taken and not yet acknowledged) is one the window gave up.
     bool AbandonedSendOpen() const;
 
     // The link acknowledged execute `id`.
@@ -149,6 +150,9 @@ private:
     // Waits for a step; false when it was given up.
     bool AwaitStep(const std::function<bool()> &answered);
     void GiveUp();
+    // The requests the command waited for are given up; `commandEnds`: and
+    // no step of it waits any more.
+    void AbandonWaited(bool commandEnds);
     void SawLife();
 
     BuilderHost &host_;

@@ -206,6 +206,18 @@ TEST_F(ExchangeTest, TerminateObjOfASendGivenUpChangesNothing)
     m.TerminateObj();
     EXPECT_EQ(m.NodeCount(), 0);
     EXPECT_EQ(gis.sent, std::vector<std::string>{"NewObject"});
+
+    // The nodes taken while the command waited, the command over before the
+    // GIS is done with the object: its TerminateObj is still the object's.
+    Nodes({{1, 2}, {3, 4}});
+    gis.duringWait = [&] { Pull(2); };
+    m.SendObject(true);
+    m.Exchange().CommandEnded();
+    m.TerminateObj();
+    EXPECT_EQ(m.NodeCount(), 2);
+    gis.Ack("ApplayMap12");
+    m.TerminateObj();
+    EXPECT_EQ(m.NodeCount(), 0);
 }
 
 // A step's limit starts again with each acknowledgement of the command's
