@@ -325,13 +325,10 @@ SentObject BuilderModel::ObjectToSend() const
     const TGeoObj &o = Obj();
     // The slots "ApplayMap" counts: all but a trailing empty one.
     const int count = o.DimGeo.empty() || o.DimGeo.back() ? o.Count() : o.Count() - 1;
-    sent.Slots.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
+    sent.Slots.resize(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
         if (const TGeoPoint *p = o.Point(i))
-            sent.Slots.emplace_back(*p);
-        else
-            sent.Slots.emplace_back();
-    }
+            sent.Slots[size_t(i)] = {true, SectionOf(*p), p->X, p->Y, p->Nomer};
     sent.Systems = Systems();
     return sent;
 }
@@ -902,12 +899,13 @@ void BuilderModel::GetNomer(int index, char *buf) const
         return;
     buf[0] = 0;
     // The names of the send the GIS is taking, or of the current object.
-    const TGeoPoint *p = nullptr;
-    if (!exchange_.NameFromSend(index, p))
-        p = Obj().Point(index);
-    if (!p)
-        return;
-    const std::string_view b = p->Nomer.bytes();
+    std::string_view b;
+    if (!exchange_.NameFromSend(index, b)) {
+        const TGeoPoint *p = Obj().Point(index);
+        if (!p)
+            return;
+        b = p->Nomer.bytes();
+    }
     std::memcpy(buf, b.data(), b.size());
     buf[b.size()] = 0;
 }

@@ -334,14 +334,14 @@ void GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems &cu
         return;
     }
     const auto &slots = r->object.Slots;
-    const int i = r->cursor++;
-    if (i >= 0 && std::size_t(i) < slots.size() && slots[size_t(i)]) {
-        X = slots[size_t(i)]->X;
-        Y = slots[size_t(i)]->Y;
-        Flag = SectionOf(*slots[size_t(i)]);
+    const std::size_t i = std::size_t(r->cursor++);
+    if (i < slots.size() && slots[i].Present) {
+        X = slots[i].X;
+        Y = slots[i].Y;
+        Flag = slots[i].Section;
     }
-    if (std::size_t(i + 1) < slots.size() && slots[size_t(i + 1)])
-        Flag = SectionOf(*slots[size_t(i + 1)]) - Flag;
+    if (i + 1 < slots.size() && slots[i + 1].Present)
+        Flag = slots[i + 1].Section - Flag;
     else
         Flag = 1;
     if (r->waited)
@@ -375,7 +375,7 @@ void GisExchange::NodeTaken()
         ++r->cursor;
 }
 
-bool GisExchange::NameFromSend(int index, const TGeoPoint *&node) const
+bool GisExchange::NameFromSend(int index, std::string_view &name) const
 {
     const Request *r = Open(sends_);
     if (!r && lastSend_)
@@ -383,7 +383,8 @@ bool GisExchange::NameFromSend(int index, const TGeoPoint *&node) const
     if (!r)
         return false;
     const auto &slots = r->object.Slots;
-    node = index >= 0 && std::size_t(index) < slots.size() && slots[size_t(index)] ? &*slots[size_t(index)] : nullptr;
+    const bool node = index >= 0 && std::size_t(index) < slots.size() && slots[size_t(index)].Present;
+    name = node ? slots[size_t(index)].Nomer.bytes() : std::string_view();
     return true;
 }
 

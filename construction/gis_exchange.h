@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace construction {
@@ -45,10 +46,18 @@ void ToGis(PairSystems &systems, double &X, double &Y);
 // A pair of the GIS (its units, its system) into the window's, in place.
 void FromGis(PairSystems &systems, double &X, double &Y);
 
-// An object as it went to the GIS: the slots that were sent (an empty slot
-// stays empty) and the systems they go out with.
+// A slot of an object as it went to the GIS: what the GIS takes of a node.
+struct SentNode {
+    bool Present = false; // false: the slot was empty
+    int Section = 0;
+    double X = 0.0, Y = 0.0;
+    TNomer Nomer;
+};
+
+// An object as it went to the GIS: the slots that were sent and the systems
+// they go out with.
 struct SentObject {
-    std::vector<std::optional<TGeoPoint>> Slots;
+    std::vector<SentNode> Slots;
     PairSystems Systems;
 };
 
@@ -93,10 +102,11 @@ public:
     // systems; a live send's conversion settles in them what it settled in
     // its own, where nothing changed them since.
     void Pull(double &X, double &Y, std::int32_t &Flag, PairSystems &current);
-    // The node GetNomer names: of the send the GIS is working on (the open one,
-    // or the last one until it is acknowledged); nullptr when there is none
-    // (the current object answers then) or no such slot (empty name).
-    bool NameFromSend(int index, const TGeoPoint *&node) const;
+    // The name GetNomer gives: of the node of the send the GIS is working on
+    // (the open one, or the last one until it is acknowledged), empty for no
+    // such node; false when there is no such send (the current object
+    // answers then).
+    bool NameFromSend(int index, std::string_view &name) const;
     // TerminateObj acts unless the send the GIS is working on (open, or
     // taken and not yet acknowledged) is one the window gave up.
     bool AbandonedSendOpen() const;
