@@ -24,15 +24,11 @@ constexpr double kPointScale = 0.00001;
 
 } // namespace
 
-int SectionOf(const TGeoPoint &p)
-{
-    return int(std::trunc(double(p.Otmetka)));
-}
-
 int PointNoOf(const TGeoPoint &p)
 {
     const double v = double(p.Otmetka);
-    return int(std::nearbyint((v - std::trunc(v)) * 100000.0));
+    const double point = std::nearbyint((v - std::trunc(v)) * 100000.0);
+    return std::isfinite(point) ? int(point) : 0;
 }
 
 float MakeOtmetka(int section, int point)
@@ -325,10 +321,13 @@ SentObject BuilderModel::ObjectToSend() const
     const TGeoObj &o = Obj();
     // The slots "ApplayMap" counts: all but a trailing empty one.
     const int count = o.DimGeo.empty() || o.DimGeo.back() ? o.Count() : o.Count() - 1;
-    sent.Slots.resize(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
+    sent.Slots.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
         if (const TGeoPoint *p = o.Point(i))
-            sent.Slots[size_t(i)] = {true, SectionOf(*p), p->X, p->Y, p->Nomer};
+            sent.Slots.push_back({true, SectionOf(*p), p->X, p->Y, p->Nomer});
+        else
+            sent.Slots.emplace_back();
+    }
     sent.Systems = Systems();
     return sent;
 }

@@ -8,6 +8,7 @@
 #include "construction/gis_exchange.h"
 #include "survey/geo_object.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,7 +18,12 @@
 namespace construction {
 
 // Section and point number carried in a node's Otmetka (section + point * 1e-5).
-int SectionOf(const TGeoPoint &p);
+// A number beyond an int's range (or none at all) is no section.
+inline int SectionOf(const TGeoPoint &p)
+{
+    const double section = std::trunc(double(p.Otmetka));
+    return section > -2147483648.0 && section < 2147483648.0 ? int(section) : 0;
+}
 int PointNoOf(const TGeoPoint &p);
 float MakeOtmetka(int section, int point);
 

@@ -247,6 +247,20 @@ TEST_F(ModelTest, TransferFromTheGisFillsTheSlots)
     EXPECT_EQ(m.Obj().Point(1)->X, 3);
 }
 
+// A section number the GIS gives beyond what an int holds (or an elevation
+// that is no number) reads as no section, not as whatever the conversion
+// would make of it.
+TEST_F(ModelTest, SectionsBeyondRangeAreNone)
+{
+    Transfer({{10, 20, 2147483647.0, 1}, {30, 40, -2147483647.0, 1}});
+    EXPECT_EQ(SectionOf(*m.Obj().Point(0)), 0);
+    EXPECT_EQ(SectionOf(*m.Obj().Point(1)), 0);
+    m.Obj().Point(1)->Otmetka = std::nanf("");
+    EXPECT_EQ(SectionOf(*m.Obj().Point(1)), 0);
+    EXPECT_EQ(PointNoOf(*m.Obj().Point(1)), 0);
+    EXPECT_EQ(m.CellText(2, 0), "0-0");
+}
+
 TEST_F(ModelTest, KilometresRoundTrip)
 {
     m.SetCoordSys("NonEarth Units \"km\" Bounds (0, 0) (100, 100)");
