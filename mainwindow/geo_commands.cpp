@@ -107,7 +107,8 @@ void SolveActive(void (*solver)(TGeoObj &))
     solver(*obj);
 }
 
-void ShiftCoordinates(const std::string &xText, const std::string &yText, const std::function<bool()> &askAll)
+void ShiftCoordinates(const std::string &xText, const std::string &yText,
+                      const std::function<plat::Reply()> &askAll)
 {
     const double dx = plat::ReadNumber(xText).value;
     const double dy = plat::ReadNumber(yText).value;
@@ -117,10 +118,10 @@ void ShiftCoordinates(const std::string &xText, const std::string &yText, const 
     plat::CheckedFinite(dy);
     DrawingState &d = Drawing();
     std::vector<TGeoObj *> targets;
-    bool all = true;
-    if (d.ActiveObj)
-        all = askAll();
-    if (all) {
+    const plat::Reply reply = d.ActiveObj ? askAll() : plat::Reply::Yes;
+    if (reply == plat::Reply::Dismissed)
+        return;
+    if (reply == plat::Reply::Yes) {
         for (auto &o : d.ObjList)
             targets.push_back(o.get());
     } else {

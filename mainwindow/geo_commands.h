@@ -4,6 +4,7 @@
 // GeoError with the user's message when it cannot go on; the window runs
 // them through plat::RunCommand.
 #include "platform/automation/word_basic.h"
+#include "platform/messages.h"
 #include "survey/geo_object.h"
 
 #include <functional>
@@ -37,8 +38,10 @@ void SolveActive(void (*solver)(TGeoObj &));
 
 // "&Изменить значения": shifts by the typed vector (X north, Y east) every
 // object, or only the active one when there is one and `askAll` (the question
-// "Изменить все объекты?") answers No. Raises "Нулевое смещение" for (0, 0).
-void ShiftCoordinates(const std::string &xText, const std::string &yText, const std::function<bool()> &askAll);
+// "Изменить все объекты?") answers No; when the question is dismissed nothing
+// moves. Raises "Нулевое смещение" for (0, 0).
+void ShiftCoordinates(const std::string &xText, const std::string &yText,
+                      const std::function<plat::Reply()> &askAll);
 
 // "&Печать": the catalogue of the selected objects into the word processor
 // when UseWord is on and one can be had (kept in `wordApp` for the user),

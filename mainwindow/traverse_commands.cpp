@@ -61,7 +61,7 @@ void MNChangeXYClick(TGeoForm &form)
     if (!form.AskCoordinateShift(dX, dY))
         return;
     ShiftCoordinates(dX.toStdString(), dY.toStdString(),
-                     [&form] { return plat::AskYesNo(QStringLiteral("Изменить все объекты?"), &form); });
+                     [&form] { return plat::AskYesNoOrDismiss(QStringLiteral("Изменить все объекты?"), &form); });
 }
 
 void MNPrintClick(TGeoForm &form)

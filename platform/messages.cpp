@@ -14,21 +14,47 @@ namespace {
 std::unique_ptr<MessagePresenter> g_presenter;
 QString g_title;
 
-// A message box that only its buttons close: Esc and the close box, which
-// QMessageBox takes for its escape button (No of a Yes/No question), do
-// nothing.
-class ButtonAnsweredBox : public QMessageBox {
+// A Yes/No box whose Esc and close box, which QMessageBox takes for its
+// escape button (No), answer nothing: either they do nothing and only the
+// buttons close the box, or they close it with no button clicked.
+class YesNoBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    enum class Unanswered { StaysUp, Closes };
+    YesNoBox(QWidget *parent, const QString &title, const QString &text, Unanswered unanswered)
+        : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent),
+          unanswered_(unanswered)
+    {
+    }
+    Reply Ask()
+    {
+        exec();
+        if (clickedButton() == button(QMessageBox::Yes))
+            return Reply::Yes;
+        if (clickedButton() == button(QMessageBox::No))
+            return Reply::No;
+        return Reply::Dismissed;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->matches(QKeySequence::Cancel))
+        if (event->matches(QKeySequence::Cancel)) {
+            if (unanswered_ == Unanswered::Closes)
+                reject();
             return; // taken, so it reaches no window below either
+        }
         QMessageBox::keyPressEvent(event);
     }
-    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (unanswered_ == Unanswered::Closes)
+            QDialog::closeEvent(event); // past QMessageBox, which would click No
+        else
+            event->ignore();
+    }
+
+private:
+    Unanswered unanswered_;
 };
 } // namespace
 
@@ -49,9 +75,12 @@ bool BoxPresenter::confirm(QWidget *parent, const QString &title, const QString 
 
 bool BoxPresenter::confirmByButton(QWidget *parent, const QString &title, const QString &text)
 {
-    ButtonAnsweredBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return YesNoBox(parent, title, text, YesNoBox::Unanswered::StaysUp).Ask() == Reply::Yes;
+}
+
+Reply BoxPresenter::confirmOrDismiss(QWidget *parent, const QString &title, const QString &text)
+{
+    return YesNoBox(parent, title, text, YesNoBox::Unanswered::Closes).Ask();
 }
 
 bool BoxPresenter::okCancel(QWidget *parent, const QString &caption, const QString &text)
@@ -111,6 +140,11 @@ bool AskYesNo(const QString &message, QWidget *parent)
 bool AskYesNoByButton(const QString &message, QWidget *parent)
 {
     return Presenter().confirmByButton(parent, AppTitle(), message);
+}
+
+Reply AskYesNoOrDismiss(const QString &message, QWidget *parent)
+{
+    return Presenter().confirmOrDismiss(parent, AppTitle(), message);
 }
 
 bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent)

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace plat {
 
+// How a Yes/No question that may be closed unanswered was left.
+enum class Reply { Yes, No, Dismissed };
+
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
@@ -24,6 +27,13 @@ public:
     {
         return confirm(parent, title, text);
     }
+    // Yes/No question that Esc and the close box close unanswered
+    // (Dismissed), where confirm takes them for No. Presenters without boxes
+    // answer it as confirm does.
+    virtual Reply confirmOrDismiss(QWidget *parent, const QString &title, const QString &text)
+    {
+        return confirm(parent, title, text) ? Reply::Yes : Reply::No;
+    }
     // OK/Cancel question under a caption of its own; true for OK. Presenters
     // that only record errors may leave it: it answers Cancel.
     virtual bool okCancel(QWidget * /*parent*/, const QString & /*caption*/, const QString & /*text*/)
@@ -39,6 +49,7 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override;
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
     bool confirmByButton(QWidget *parent, const QString &title, const QString &text) override;
+    Reply confirmOrDismiss(QWidget *parent, const QString &title, const QString &text) override;
     bool okCancel(QWidget *parent, const QString &caption, const QString &text) override;
 };
 
@@ -58,6 +69,8 @@ void ShowMessage(const QString &message, QWidget *parent = nullptr);
 bool AskYesNo(const QString &message, QWidget *parent = nullptr);
 // A Yes/No question that Esc and the close box do not answer.
 bool AskYesNoByButton(const QString &message, QWidget *parent = nullptr);
+// A Yes/No question that Esc and the close box close with neither answer.
+Reply AskYesNoOrDismiss(const QString &message, QWidget *parent = nullptr);
 // An OK/Cancel question titled `caption` instead of the application title.
 bool AskOkCancel(const QString &message, const QString &caption, QWidget *parent = nullptr);
 

@@ -135,11 +135,21 @@ TEST_F(CommandsTest, ShiftAllOrOnlyTheActiveObject)
     TableLog tableB;
     b->Browser = &tableB;
 
-    EXPECT_EQ(ErrorText([] { ShiftCoordinates("0", "0,0", [] { return true; }); }), "Нулевое смещение");
+    EXPECT_EQ(ErrorText([] { ShiftCoordinates("0", "0,0", [] { return plat::Reply::Yes; }); }),
+              "Нулевое смещение");
 
     Drawing().ActiveObj = a;
+    // The question closed unanswered: nothing moves, no snapshot, no table touched.
     bool asked = false;
-    ShiftCoordinates("100", "", [&] { asked = true; return false; });
+    ShiftCoordinates("100", "", [&] { asked = true; return plat::Reply::Dismissed; });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(host.undos, 0);
+    EXPECT_EQ(a->Point(0)->X, 0);
+    EXPECT_EQ(b->Point(0)->X, 0);
+    EXPECT_TRUE(tableB.calls.empty());
+
+    asked = false;
+    ShiftCoordinates("100", "", [&] { asked = true; return plat::Reply::No; });
     EXPECT_TRUE(asked);
     EXPECT_EQ(host.undos, 1);
     EXPECT_EQ(a->Point(0)->X, 100);
@@ -147,7 +157,7 @@ TEST_F(CommandsTest, ShiftAllOrOnlyTheActiveObject)
     EXPECT_TRUE(tableB.calls.empty());
 
     // All objects: every table of a moved object shows the new values.
-    ShiftCoordinates("-100", "5", [] { return true; });
+    ShiftCoordinates("-100", "5", [] { return plat::Reply::Yes; });
     EXPECT_EQ(a->Point(1)->X, 0);
     EXPECT_EQ(b->Point(1)->X, -100);
     EXPECT_EQ(b->Point(1)->Y, 5);
@@ -162,7 +172,7 @@ TEST_F(CommandsTest, ShiftOfTheActiveObjectCanBeUndone)
     TGeoObj *a = Square(2);
     Drawing().ActiveObj = a;
     const double x0 = a->Point(1)->X;
-    ShiftCoordinates("10", "20", [] { return false; });
+    ShiftCoordinates("10", "20", [] { return plat::Reply::No; });
     EXPECT_EQ(a->Point(1)->X, x0 + 10);
     RestoreUndo();
     EXPECT_EQ(Drawing().ActiveObj, a);

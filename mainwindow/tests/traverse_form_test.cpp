@@ -1,14 +1,19 @@
-// The point table button and the traverse, print items reached through the main window.
+// The point table button and the traverse, print and shift items reached
+// through the main window.
 #include "form_fixture.h"
 
 #include "mainwindow/browser.h"
 #include "platform/command.h"
 #include "survey/fields.h"
 #include "survey/params.h"
+#include "survey/ui/tests/modal_script.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWindow>
 
 using namespace geodesy;
 
@@ -118,6 +123,72 @@ TEST_F(TraverseFormTest, ThePointTableIsAsWideAsItsClosureCaption)
     const QString caption = form->BrowserForm()->windowTitle();
     ASSERT_TRUE(caption.contains("Oтн=")) << caption.toStdString();
     EXPECT_GT(form->BrowserForm()->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+}
+
+TEST_F(TraverseFormTest, ShiftOfCoordinatesAsTheQuestionOnAllObjectsIsAnswered)
+{
+    plat::SetMessagePresenter(nullptr); // the real boxes: an error would show among them
+    const QString question = QStringLiteral("Изменить все объекты?");
+    // The shift typed into its dialog, X 100, and OK.
+    const ModalScript::Step shiftBy100 = [](QWidget *w) {
+        auto *x = w->findChild<QLineEdit *>(QStringLiteral("EDChangeX"));
+        auto *ok = w->findChild<QPushButton *>(QStringLiteral("OkButton"));
+        if (!x || !ok) {
+            ADD_FAILURE() << "not the shift dialog: " << w->windowTitle().toStdString();
+            Dismiss(w);
+            return;
+        }
+        x->setText(QStringLiteral("100"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    // Esc goes where the keys go: the box's focused button, which passes it on.
+    const auto escape = [](QWidget *box) {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+    };
+    // The close box: what the window manager asks of the box's window.
+    const auto closeBox = [](QWidget *box) { box->windowHandle()->close(); };
+    struct Case {
+        const char *what;
+        ModalScript::Step answer;
+        double activeX, otherX; // the first point of each object afterwards
+    };
+    const Case cases[] = {
+        {"Esc", escape, 0, 0},
+        {"the close box", closeBox, 0, 0},
+        {"Нет", Press(QMessageBox::No), 100, 0},
+        {"Да", Press(QMessageBox::Yes), 100, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing() = DrawingState{};
+        Open(QString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        TGeoObj *active = Drawing().NewObject(true);
+        TGeoObj *other = Drawing().NewObject(true);
+        for (TGeoObj *o : {active, other})
+            o->AddPoint();
+        Drawing().ActiveObj = active;
+        // The answer, and the box gone after it: a box that stayed up is
+        // closed here so that the command returns.
+        bool stayedUp = false;
+        const ModalScript::Step answer = [&](QWidget *box) {
+            c.answer(box);
+            QTimer::singleShot(0, box, [&, box] {
+                if ((stayedUp = box->isVisible()))
+                    Dismiss(box);
+            });
+        };
+        ModalScript script({shiftBy100, answer});
+        form->Action("MNChangeXY")->trigger();
+        EXPECT_EQ(script.Seen(), (QStringList{QStringLiteral("Изменить"), question}));
+        EXPECT_FALSE(stayedUp);
+        EXPECT_EQ(active->Point(0)->X, c.activeX);
+        EXPECT_EQ(other->Point(0)->X, c.otherX);
+        EXPECT_EQ(active->Point(0)->Y, 0);
+        EXPECT_EQ(other->Point(0)->Y, 0);
+        delete form.data();
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // A message presenter for tests: every box becomes a line of `log`, its text
 // after the prefix of its kind; a null prefix leaves that kind out. Yes/No
 // and OK/Cancel questions share the question prefix and are answered with
-// `answer`; an OK/Cancel line shows its caption first ("caption: text").
+// `answer` (a question that may be closed unanswered is closed so after
+// DismissQuestions); an OK/Cancel line shows its caption first ("caption: text").
 #include "platform/messages.h"
 
 #include <QStringList>
@@ -25,11 +26,19 @@ public:
         Add(question_, text);
         return answer_;
     }
+    Reply confirmOrDismiss(QWidget *, const QString &, const QString &text) override
+    {
+        Add(question_, text);
+        return dismiss_ ? Reply::Dismissed : answer_ ? Reply::Yes : Reply::No;
+    }
     bool okCancel(QWidget *, const QString &caption, const QString &text) override
     {
         Add(question_, caption + QStringLiteral(": ") + text);
         return answer_;
     }
+
+    // The user closes every question that can be closed unanswered.
+    void DismissQuestions() { dismiss_ = true; }
 
 private:
     void Add(const QString &prefix, const QString &text)
@@ -40,6 +49,7 @@ private:
     QStringList *log_;
     QString error_, notice_, question_;
     bool answer_;
+    bool dismiss_ = false;
 };
 
 } // namespace plat

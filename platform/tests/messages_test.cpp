@@ -70,21 +70,33 @@ TEST_F(MessagesTest, EscAndTheCloseBoxLeaveOnlyTheQuestionAnsweredByAButtonUp)
     };
     // The close box: what the window manager asks of the box's window.
     const auto closeBox = [](QMessageBox &box) { box.windowHandle()->close(); };
+    const auto press = [](QMessageBox::StandardButton button) {
+        return [button](QMessageBox &box) { QTest::mouseClick(box.button(button), Qt::LeftButton); };
+    };
+    // The questions, each answer as a Reply.
+    const auto byButton = [](const QString &q) { return AskYesNoByButton(q) ? Reply::Yes : Reply::No; };
+    const auto plain = [](const QString &q) { return AskYesNo(q) ? Reply::Yes : Reply::No; };
+    const auto orDismiss = [](const QString &q) { return AskYesNoOrDismiss(q); };
     struct Case {
         const char *what;
-        bool byButton;                            // AskYesNoByButton, else AskYesNo
+        std::function<Reply(const QString &)> ask;
         std::function<void(QMessageBox &)> first; // what the user tries first
         QMessageBox::StandardButton then;         // pressed when the box is still up
         bool stays;                               // the box is still up after the try
-        bool answer;
+        Reply answer;
     };
     const Case cases[] = {
-        {"by button: Esc, then Да", true, escape, QMessageBox::Yes, true, true},
-        {"by button: Esc, then Нет", true, escape, QMessageBox::No, true, false},
-        {"by button: the close box, then Да", true, closeBox, QMessageBox::Yes, true, true},
-        {"by button: the close box, then Нет", true, closeBox, QMessageBox::No, true, false},
-        {"any other question: Esc answers Нет", false, escape, QMessageBox::Yes, false, false},
-        {"any other question: the close box answers Нет", false, closeBox, QMessageBox::Yes, false, false},
+        {"by button: Esc, then Да", byButton, escape, QMessageBox::Yes, true, Reply::Yes},
+        {"by button: Esc, then Нет", byButton, escape, QMessageBox::No, true, Reply::No},
+        {"by button: the close box, then Да", byButton, closeBox, QMessageBox::Yes, true, Reply::Yes},
+        {"by button: the close box, then Нет", byButton, closeBox, QMessageBox::No, true, Reply::No},
+        {"any other question: Esc answers Нет", plain, escape, QMessageBox::Yes, false, Reply::No},
+        {"any other question: the close box answers Нет", plain, closeBox, QMessageBox::Yes, false, Reply::No},
+        {"may be dismissed: Esc closes it unanswered", orDismiss, escape, QMessageBox::Yes, false, Reply::Dismissed},
+        {"may be dismissed: the close box closes it unanswered", orDismiss, closeBox, QMessageBox::Yes, false,
+         Reply::Dismissed},
+        {"may be dismissed: Да", orDismiss, press(QMessageBox::Yes), QMessageBox::Yes, false, Reply::Yes},
+        {"may be dismissed: Нет", orDismiss, press(QMessageBox::No), QMessageBox::Yes, false, Reply::No},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +110,7 @@ TEST_F(MessagesTest, EscAndTheCloseBoxLeaveOnlyTheQuestionAnsweredByAButtonUp)
             if (stayed)
                 QTest::mouseClick(box.button(c.then), Qt::LeftButton);
         });
-        EXPECT_EQ(c.byButton ? AskYesNoByButton(question) : AskYesNo(question), c.answer);
+        EXPECT_EQ(c.ask(question), c.answer);
         EXPECT_EQ(stayed, c.stays);
         EXPECT_EQ(yes, QStringLiteral("Да"));
         EXPECT_EQ(no, QStringLiteral("Нет"));
@@ -125,14 +137,22 @@ TEST_F(MessagesTest, FileDialogSpeaksRussianAndATranslationIsInstalledOnce)
     EXPECT_EQ(accept.remove('&'), QStringLiteral("Открыть"));
 }
 
-TEST(RecordingPresenterTest, AnswersBothQuestionsAndLogsTheCaption)
+TEST(RecordingPresenterTest, AnswersEveryQuestionAndLogsTheCaption)
 {
     QStringList log;
-    SetMessagePresenter(std::make_unique<RecordingPresenter>(&log, "E:", "I:", "Q:", false));
+    auto recorder = std::make_unique<RecordingPresenter>(&log, "E:", "I:", "Q:", false);
+    RecordingPresenter &r = *recorder;
+    SetMessagePresenter(std::move(recorder));
     EXPECT_FALSE(AskOkCancel(QStringLiteral("Определить пересечением?"), QStringLiteral("Концы не совпадают")));
     EXPECT_FALSE(AskYesNo(QStringLiteral("Изменить все объекты?")));
+    EXPECT_EQ(AskYesNoOrDismiss(QStringLiteral("Изменить все объекты?")), Reply::No);
+    // Dismissing touches only the questions that can be dismissed.
+    r.DismissQuestions();
+    EXPECT_EQ(AskYesNoOrDismiss(QStringLiteral("Изменить все объекты?")), Reply::Dismissed);
+    EXPECT_FALSE(AskYesNoByButton(QStringLiteral("Сохранить изменения?")));
     SetMessagePresenter(nullptr);
-    EXPECT_EQ(log, (QStringList{"Q:Концы не совпадают: Определить пересечением?", "Q:Изменить все объекты?"}));
+    EXPECT_EQ(log, (QStringList{"Q:Концы не совпадают: Определить пересечением?", "Q:Изменить все объекты?",
+                                "Q:Изменить все объекты?", "Q:Изменить все объекты?", "Q:Сохранить изменения?"}));
 }
 
 } // namespace
