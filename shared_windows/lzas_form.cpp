@@ -10,9 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace construction;
 using plat::Q;
@@ -37,6 +41,31 @@ public:
         return w;
     }
 };
+
+// Widens column `col` of `grid` when its header or one of its texts needs
+// more room than it has, so that nothing in it is cut short; a column wider
+// than its contents keeps its width.
+void WidenColumn(QTableWidget *grid, int col)
+{
+    const QAbstractItemView *view = grid; // QTableView declares sizeHintForColumn protected
+    const int need = std::max(view->sizeHintForColumn(col), grid->horizontalHeader()->sectionSizeHint(col));
+    if (grid->columnWidth(col) < need)
+        grid->setColumnWidth(col, need);
+}
+
+void WidenColumns(QTableWidget *grid)
+{
+    for (int c = 0; c < grid->columnCount(); ++c)
+        WidenColumn(grid, c);
+}
+
+// The width that shows all columns of `grid` side by side, with room for a
+// vertical scroll bar.
+int FullWidth(const QTableWidget *grid)
+{
+    return grid->horizontalHeader()->length() + 2 * grid->frameWidth() +
+           grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+}
 
 } // namespace
 
@@ -73,6 +102,10 @@ TLZas::TLZas(QWidget *parent, construction::LZasForm form) : QDialog(parent), fo
     SGrid->resizeColumnsToContents();
     root->addWidget(SGrid);
     resize(760, 260);
+    // Every text put into the grid (the opener's stations, the user's entries,
+    // the computed mean) widens its column as far as it needs.
+    connect(SGrid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { WidenColumn(SGrid, item->column()); });
 
     MNLZas = new QMenu(this);
     MNLZas->setObjectName("MNLZas");
@@ -176,11 +209,32 @@ void TLZas::MNCalcArrangeClick()
     if (QTableWidgetItem *mean = SGrid->item(out.MeanRow, lzName))
         mean->setFlags(mean->flags() & ~Qt::ItemIsEditable);
     meanRow_ = out.MeanRow;
+    FitGrid();
     StringGrid1->setRowCount(int(out.Solutions.size()));
     for (int i = 0; i < int(out.Solutions.size()); ++i)
         for (int c = 0; c < 2; ++c)
             StringGrid1->setItem(i, c, new QTableWidgetItem(Q(out.Solutions[size_t(i)][size_t(c)])));
+    WidenColumns(StringGrid1);
+    const QMargins m = PNLZas->layout()->contentsMargins();
+    PNLZas->resize(std::max(PNLZas->width(), FullWidth(StringGrid1) + m.left() + m.right()), PNLZas->height());
     MNResultCalc->setEnabled(true);
+}
+
+void TLZas::FitGrid()
+{
+    WidenColumns(SGrid);
+    int want = FullWidth(SGrid);
+    if (const QScreen *s = screen())
+        want = std::min(want, s->availableGeometry().width());
+    if (width() < want)
+        resize(want, height());
+}
+
+void TLZas::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        FitGrid();
+    QDialog::setVisible(visible);
 }
 
 void TLZas::MNResultCalcClick()

@@ -54,10 +54,17 @@ public:
     // false when there is none.
     bool Result(double &X, double &Y) const;
 
+    // Before the window appears its columns and its width are fitted to the
+    // stations the opener has put in.
+    void setVisible(bool visible) override;
+
 private:
     // A click in the grid: a row appended under the last one, and the side
     // cell of a row with coordinates made "P".
     void GridClick(int row, int col);
+    // Widens the station grid's columns to their headers and texts, and the
+    // window (within the screen) to show them all.
+    void FitGrid();
     int meanRow_ = -1;
     construction::LZasForm form_;
 };

@@ -3,14 +3,65 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Clicks a cell of the station grid and gives it a text, as the cell editor
+// leaves it.
+void TypeCell(TLZas &dialog, int row, int col, const QString &text)
+{
+    QTableWidget *g = dialog.SGrid;
+    const QRect r = g->visualRect(g->model()->index(row, col));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    if (!text.isEmpty())
+        g->setItem(row, col, new QTableWidgetItem(text));
+}
+
+// Chooses an item of the grid's menu with the mouse.
+void Menu(TLZas &dialog, QAction *item)
+{
+    QTableWidget *g = dialog.SGrid;
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(10, 10), g->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(g->viewport(), &open);
+    ASSERT_TRUE(dialog.MNLZas->isVisible());
+    QTest::mouseClick(dialog.MNLZas, Qt::LeftButton, {}, dialog.MNLZas->actionGeometry(item).center());
+}
+
+// The header labels and cell texts of `g` that their columns cut short. A
+// cell shows its text whole when the text fits between the cell's margins
+// (a focus-frame margin and a pixel on each side) left of the grid line.
+QStringList CutShort(const QTableWidget *g)
+{
+    QStringList cut;
+    const QFontMetrics fm(g->font());
+    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const int width = g->columnWidth(c);
+        if (g->horizontalHeader()->sectionSizeHint(c) > width)
+            cut << QStringLiteral("header %1 \"%2\"").arg(c).arg(g->horizontalHeaderItem(c)->text());
+        const int room = width - 2 * margin - (g->showGrid() ? 1 : 0);
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QTableWidgetItem *item = g->item(r, c);
+            if (item && fm.horizontalAdvance(item->text()) > room)
+                cut << QStringLiteral("%1,%2 \"%3\" (%4 of %5 px)")
+                           .arg(r)
+                           .arg(c)
+                           .arg(item->text())
+                           .arg(fm.horizontalAdvance(item->text()))
+                           .arg(room);
+        }
+    }
+    return cut;
+}
 
 class LZasTest : public ::testing::Test {
 protected:
@@ -25,24 +76,8 @@ protected:
     }
     void TearDown() override { plat::SetMessagePresenter(nullptr); }
 
-    // Clicks a cell and gives it a text, as the cell editor leaves it.
-    void TypeCell(int row, int col, const QString &text)
-    {
-        QTableWidget *g = dialog.SGrid;
-        const QRect r = g->visualRect(g->model()->index(row, col));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-        if (!text.isEmpty())
-            g->setItem(row, col, new QTableWidgetItem(text));
-    }
-    // Chooses an item of the grid's menu with the mouse.
-    void Menu(QAction *item)
-    {
-        QTableWidget *g = dialog.SGrid;
-        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(10, 10), g->viewport()->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(g->viewport(), &open);
-        ASSERT_TRUE(dialog.MNLZas->isVisible());
-        QTest::mouseClick(dialog.MNLZas, Qt::LeftButton, {}, dialog.MNLZas->actionGeometry(item).center());
-    }
+    void TypeCell(int row, int col, const QString &text) { ::TypeCell(dialog, row, col, text); }
+    void Menu(QAction *item) { ::Menu(dialog, item); }
     void Stations(const char *sideB)
     {
         dialog.SetStation(0, "0", "0");
@@ -162,6 +197,83 @@ TEST_F(LZasTest, HorizonAndRefusals)
     Menu(dialog.MNGorizont);
     Menu(dialog.MNCalcArrange);
     EXPECT_EQ(dialog.Cell(2, 5), "     101.500");
+}
+
+// The opener puts its stations in and shows the window modally; the user
+// enters distances, sides, elevations and sighting heights and computes.
+// Wide texts (the construction window writes coordinates right-aligned in 15
+// characters) are read whole in every cell, when the window opens and after
+// the computation, and so are the results, which hold each pair's solution.
+TEST(LZasWideTexts, EveryCellReadsWholeWhenOpenedAndComputed)
+{
+    const struct {
+        const char *what;
+        QString xa, ya, xb, yb; // the stations A and B
+        QString h, sight;       // both stations' elevation and sighting height
+        QString x, y, mean;     // the solution of both pairs and the mean elevation
+    } cases[] = {
+        {"construction window, 3 decimals", "    6200000.000", "    4300000.000", "    6200100.000",
+         "    4300000.000", "1234.5", "1.25", " 6200000.000", " 4300050.000", "    1233.250"},
+        {"construction window, 6 decimals, south and west", "-6200000.000000", "-4300000.000000", "-6199900.000000",
+         "-4300000.000000", "-20000.25", "0", "-6200000.000", "-4299950.000", "  -20000.250"},
+        {"construction program, texts as typed", "62000000", "4300000.5", "62000100", "4300000.5", "999999.75",
+         "0.75", "62000000.000", " 4300050.500", "  999999.000"},
+    };
+    QStringList messages;
+    plat::SetMessagePresenter(std::make_unique<RecordingPresenter>(&messages));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLZas dialog;
+        dialog.SetStation(0, c.xa, c.ya);
+        dialog.SetStation(1, c.xb, c.yb);
+        QStringList opened, computed, results, solutions, mean;
+        bool allColumnsShown = false, resultsShown = false;
+        WhenModal([&](QWidget *w) {
+            EXPECT_EQ(w, &dialog);
+            QTableWidget *g = dialog.SGrid;
+            opened = CutShort(g);
+            allColumnsShown = g->horizontalHeader()->length() <= g->viewport()->width();
+            for (int r = 0; r < 2; ++r)
+                for (auto [col, text] : {std::pair{3, r ? "111.803" : "50"}, {4, r ? "L" : "P"}})
+                    TypeCell(dialog, r, col, QString::fromLatin1(text));
+            for (int r = 0; r < 2; ++r) {
+                TypeCell(dialog, r, 5, c.h);
+                TypeCell(dialog, r, 7, c.sight);
+            }
+            Menu(dialog, dialog.MNCalcArrange);
+            computed = CutShort(g);
+            for (int col : {0, 1, 2, 5})
+                mean << dialog.Cell(2, col);
+
+            WhenModal([&](QWidget *panel) {
+                QTableWidget *s = dialog.StringGrid1;
+                results = CutShort(s);
+                resultsShown = s->horizontalHeader()->length() <= s->viewport()->width();
+                for (int r = 0; r < s->rowCount(); ++r) {
+                    QStringList row;
+                    for (int col = 0; col < s->columnCount(); ++col)
+                        row << (s->item(r, col) ? s->item(r, col)->text() : QString());
+                    solutions << row.join(',');
+                }
+                QTest::mouseClick(panel->findChild<QPushButton *>("OkButton"), Qt::LeftButton);
+            });
+            Menu(dialog, dialog.MNResultCalc);
+            dialog.reject();
+        });
+        dialog.exec();
+
+        const auto list = [](const QStringList &l) { return l.join(" | ").toStdString(); };
+        EXPECT_TRUE(opened.isEmpty()) << "cut short when the window opens: " << list(opened);
+        EXPECT_TRUE(allColumnsShown) << "the window opens showing every column";
+        EXPECT_TRUE(messages.isEmpty()) << list(messages);
+        EXPECT_EQ(list(mean), list({"Среднее", c.x, c.y, c.mean}));
+        EXPECT_TRUE(computed.isEmpty()) << "cut short after the computation: " << list(computed);
+        EXPECT_EQ(list(solutions), list({c.x + "," + c.y, c.x + "," + c.y}))
+            << "the results: each pair's X and Y, no mean, no elevation";
+        EXPECT_TRUE(results.isEmpty()) << "cut short in the results: " << list(results);
+        EXPECT_TRUE(resultsShown) << "the results show both columns";
+    }
+    plat::SetMessagePresenter(nullptr);
 }
 
 } // namespace
