@@ -14,21 +14,24 @@ namespace {
 using namespace construction;
 
 // The window with the focus in the line field, and the GIS taking each
-// object it is sent node by node.
+// object it is sent node by node and acknowledging it.
 struct GisHost : BuilderHost {
     BuilderModel *model = nullptr;
     double sum = 0.0;
+    std::uint32_t id = 0;
     std::uint32_t Execute(const std::string &command) override
     {
-        if (command.rfind("ApplayMap", 0) != 0)
-            return 1;
-        for (int i = std::stoi(command.substr(10)); i > 0; --i) {
-            double x = 0, y = 0;
-            int32_t flag = 0;
-            model->ApplayMap(x, y, flag);
-            sum += x + flag;
-        }
-        return 1;
+        ++id;
+        if (command.rfind("ApplayMap", 0) == 0)
+            for (int i = std::stoi(command.substr(10)); i > 0; --i) {
+                double x = 0, y = 0;
+                int32_t flag = 0;
+                model->ApplayMap(x, y, flag);
+                sum += x + flag;
+            }
+        // Done with it: the next click's object goes at once.
+        model->Exchange().Acknowledged(id);
+        return id;
     }
     Control FocusedControl() const override { return Control::Line; }
     std::string ControlText(Control control) const override

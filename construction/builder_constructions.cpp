@@ -79,6 +79,7 @@ void TakeHeldAsResult(BuilderModel &model)
     if (!d.HeldObj || d.HeldObj == d.ActiveObj)
         return;
     model.Send("NewObject");
+    model.NextObject();
     std::swap(model.Obj().DimGeo, d.HeldObj->DimGeo);
     model.RowCount = model.SlotCount() + 1;
     model.RenumberSections(1);
@@ -350,6 +351,7 @@ void BuildPlots(BuilderModel &model, bool right)
         // added to the one before.
         TGeoObj &plot = model.Obj();
         plot.DimGeo.clear();
+        model.NextObject();
         for (const PlanePoint &c : corners) {
             TGeoPoint *p = plot.AddPoint();
             p->X = c.X;

@@ -55,11 +55,36 @@ double CheckValue()
            705282.4446363115;
 }
 
-BuilderModel::BuilderModel(BuilderHost *host) : host_(host ? host : &nullHost_) {}
+BuilderModel::BuilderModel(BuilderHost *host, GisExchange *exchange) : host_(host ? host : &nullHost_)
+{
+    if (!exchange) {
+        ownExchange_ = std::make_unique<GisExchange>(*host_);
+        exchange = ownExchange_.get();
+    }
+    exchange_ = exchange;
+    if (ownExchange_)
+        AttachStream();
+}
+
+BuilderModel::~BuilderModel()
+{
+    if (ownExchange_ && ownExchange_->Attached())
+        ownExchange_->Detach();
+}
+
+void BuilderModel::AttachStream()
+{
+    exchange_->Attach([this](int cursor) { EndTransfer(cursor); });
+}
+
+void BuilderModel::DetachStream()
+{
+    exchange_->Detach();
+}
 
 void BuilderModel::Send(const std::string &command)
 {
-    exchange_.Execute(command, false);
+    exchange_->Execute(command, false);
 }
 
 void BuilderModel::Changed()
@@ -94,7 +119,6 @@ void BuilderModel::CreateState()
     Row = 1;
     Col = 1;
     Editing = true;
-    exchange_.Reset();
     RightAnglePending = false;
     Step = 4;
     RasterMode = 1;
@@ -169,7 +193,7 @@ void BuilderModel::SetSystems(const PairSystems &s)
 
 void BuilderModel::SetCoordSys(std::string_view clause)
 {
-    if (exchange_.SystemAnswer() == CallOwner::Abandoned)
+    if (exchange_->SystemAnswer() == CallOwner::Abandoned)
         return;
     const GisClause c = ParseCoordSys(clause);
     UnitFactor = c.UnitFactor;
@@ -321,12 +345,21 @@ SentObject BuilderModel::ObjectToSend() const
     const TGeoObj &o = Obj();
     // The slots "ApplayMap" counts: all but a trailing empty one.
     const int count = o.DimGeo.empty() || o.DimGeo.back() ? o.Count() : o.Count() - 1;
-    sent.Slots.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        if (const TGeoPoint *p = o.Point(i))
-            sent.Slots.push_back({true, SectionOf(*p), p->X, p->Y, p->Nomer});
-        else
-            sent.Slots.emplace_back();
+    const std::size_t n = std::size_t(std::max(count, 0));
+    sent.X.resize(n);
+    sent.Y.resize(n);
+    sent.Section.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const TGeoPoint *p = o.DimGeo[i].get()) {
+            sent.X[i] = p->X;
+            sent.Y[i] = p->Y;
+            sent.Section[i] = SectionOf(*p);
+            if (!p->Nomer.empty())
+                sent.Names.emplace_back(int(i), p->Nomer);
+        } else {
+            sent.X[i] = sent.Y[i] = 0.0;
+            sent.Section[i] = SentObject::kEmptySlot;
+        }
     }
     sent.Systems = Systems();
     return sent;
@@ -342,14 +375,15 @@ void BuilderModel::SendObject(bool wait)
         BeginEdit();
     const std::string cmd = MapCommand();
     if (!cmd.empty())
-        exchange_.Send(cmd, ObjectToSend(), wait);
+        exchange_->Send(cmd, ObjectToSend(), objectId_, wait);
 }
 
 bool BuilderModel::Fetch(bool wait)
 {
     EditorOff();
     Row = 1;
-    const bool answered = exchange_.Fetch(true, wait);
+    NextObject();
+    const bool answered = exchange_->Fetch(true, wait);
     Drawing().UndoObj.reset();
     Changed();
     return answered;
@@ -359,7 +393,7 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
 {
     if (mode == 0 || mode == 1) {
         int cursor = 0;
-        if (exchange_.TransferCall(mode == 0, cursor) != CallOwner::Live) {
+        if (exchange_->TransferCall(mode == 0, cursor) != CallOwner::Live) {
             // No fetch of the window's asks for it (or one it gave up): the
             // pair is answered as usual, and nothing is kept.
             PairSystems s = Systems();
@@ -382,6 +416,19 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         TransferNode(mode, X, Y, section, pointNo, cursor);
         return;
     }
+    if (mode == 3 || mode == 4) {
+        // The table points go as the recalculation the GIS is walking asked.
+        if (const RecalcCopy *r = exchange_->Recalc()) {
+            const int unit = r->Systems.UnitFactor;
+            double x = X * unit, y = Y * unit;
+            r->TablePoint(mode == 3 ? 1 : 2, x, y);
+            X = x / unit;
+            Y = y / unit;
+            if (mode == 3 && r->ChangeXY)
+                std::swap(X, Y);
+            return;
+        }
+    }
     X = X * UnitFactor;
     Y = Y * UnitFactor;
     if (mode == 2) {
@@ -398,29 +445,13 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
 
 void BuilderModel::TransferNode(int mode, double &X, double &Y, int section, int pointNo, int cursor)
 {
-    TGeoObj &o = Obj();
     if (mode == 0) {
         X = X * UnitFactor;
         Y = Y * UnitFactor;
-        if (cursor == 0) {
-            // Nothing came: the input slot stays.
-            o.DimGeo.clear();
-            o.DimGeo.emplace_back();
-            RowCount = 2;
-            Row = 1;
-        } else {
-            if (cursor < o.Count())
-                o.DimGeo.erase(o.DimGeo.begin() + cursor, o.DimGeo.end());
-            RowCount = cursor + 1;
-            Row = cursor;
-        }
-        Editing = true;
-        ClampCursor();
-        BeginEdit();
-        host_->GridChanged();
-        host_->FocusGrid();
+        EndTransfer(cursor);
         return;
     }
+    TGeoObj &o = Obj();
     PairSystems s = Systems();
     FromGis(s, X, Y);
     SetSystems(s);
@@ -436,7 +467,29 @@ void BuilderModel::TransferNode(int mode, double &X, double &Y, int section, int
     p->X = X;
     p->Y = Y;
     p->Otmetka = MakeOtmetka(section, pointNo);
-    exchange_.NodeTaken();
+    exchange_->NodeTaken();
+}
+
+void BuilderModel::EndTransfer(int cursor)
+{
+    TGeoObj &o = Obj();
+    if (cursor == 0) {
+        // Nothing came: the input slot stays.
+        o.DimGeo.clear();
+        o.DimGeo.emplace_back();
+        RowCount = 2;
+        Row = 1;
+    } else {
+        if (cursor < o.Count())
+            o.DimGeo.erase(o.DimGeo.begin() + cursor, o.DimGeo.end());
+        RowCount = cursor + 1;
+        Row = cursor;
+    }
+    Editing = true;
+    ClampCursor();
+    BeginEdit();
+    host_->GridChanged();
+    host_->FocusGrid();
 }
 
 void BuilderModel::TablePoint(int kind, double &X, double &Y)
@@ -453,6 +506,33 @@ void BuilderModel::TablePoint(int kind, double &X, double &Y)
     Y = y;
 }
 
+std::shared_ptr<const RecalcCopy> BuilderModel::RecalcState(int kind) const
+{
+    auto r = std::make_shared<RecalcCopy>();
+    r->Kind = kind;
+    r->ShiftX = ShiftX;
+    r->ShiftY = ShiftY;
+    r->ChangeXY = ChangeXY;
+    r->Systems = Systems();
+    try {
+        r->Clause = DestinationClause();
+    } catch (const plat::GeoError &) {
+    }
+    r->RasterMode = RasterMode;
+    const TGeoObj *key = Drawing().KeyObj.get();
+    try {
+        r->Key = ReduceKey(key);
+    } catch (const plat::GeoError &e) {
+        r->KeyError = e.what();
+    }
+    if (key)
+        if (const TGeoPoint *k = key->Point(0)) {
+            r->KeyAngle = k->X;
+            r->KeyScale = k->Y;
+        }
+    return r;
+}
+
 void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)
 {
     PairSystems s = Systems();
@@ -461,7 +541,7 @@ void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)
         PairSystems &s;
         ~Keep() { model.SetSystems(s); }
     } keep{*this, s};
-    exchange_.Pull(X, Y, Flag, s);
+    exchange_->Pull(X, Y, Flag, &s);
 }
 
 // ---------------------------------------------------------------- grid
@@ -501,6 +581,7 @@ std::string BuilderModel::CellText(int row, int col) const
 
 void BuilderModel::BeginEdit()
 {
+    ++EditSerial;
     if (Row - 1 >= SlotCount())
         return;
     const TGeoPoint *p = Obj().Point(Row - 1);
@@ -719,7 +800,7 @@ void BuilderModel::Undo()
     SendObject();
 }
 
-void BuilderModel::NewObject(bool wait)
+void BuilderModel::ClearObject()
 {
     Drawing().UndoObj.reset();
     RightAnglePending = false;
@@ -730,15 +811,24 @@ void BuilderModel::NewObject(bool wait)
     RowCount = 2;
     EditorOn();
     host_->GridChanged();
-    exchange_.Execute("NewObject", wait);
+    NextObject();
+}
+
+void BuilderModel::NewObject(bool wait)
+{
+    ClearObject();
+    exchange_->Execute("NewObject", wait);
 }
 
 void BuilderModel::TerminateObj()
 {
-    // The GIS starts a new object after building one it was sent; after one
-    // the window gave up, the grid holds what the user has since.
-    if (!exchange_.AbandonedSendOpen())
-        NewObject();
+    // The GIS starts a new object after building one it was sent. The
+    // "NewObject" goes right after what the GIS is handling, whatever that
+    // was; after a request the window gave up (or of a window since closed),
+    // the grid holds what the user has since and stays.
+    if (exchange_->OwnerOfCall() != CallOwner::Abandoned)
+        ClearObject();
+    exchange_->Reply("NewObject");
 }
 
 bool BuilderModel::BeginImport()
@@ -899,12 +989,14 @@ void BuilderModel::GetNomer(int index, char *buf) const
     buf[0] = 0;
     // The names of the send the GIS is taking, or of the current object.
     std::string_view b;
-    if (!exchange_.NameFromSend(index, b)) {
+    if (!exchange_->NameFromSend(index, b)) {
         const TGeoPoint *p = Obj().Point(index);
         if (!p)
             return;
         b = p->Nomer.bytes();
     }
+    if (b.empty())
+        return;
     std::memcpy(buf, b.data(), b.size());
     buf[b.size()] = 0;
 }
@@ -913,6 +1005,9 @@ double BuilderModel::GetAngle(double A, double B) const
 {
     if (A != 0.0 || B != 0.0)
         return DirAngle(B, A);
+    // The key of the recalculation the GIS is walking, or the window's.
+    if (const RecalcCopy *r = exchange_->OpenRecalc())
+        return r->KeyAngle ? -*r->KeyAngle : 0.0;
     const DrawingState &d = Drawing();
     if (d.KeyObj)
         if (const TGeoPoint *k = d.KeyObj->Point(0))
@@ -922,6 +1017,8 @@ double BuilderModel::GetAngle(double A, double B) const
 
 double BuilderModel::GetMK() const
 {
+    if (const RecalcCopy *r = exchange_->OpenRecalc())
+        return r->KeyScale.value_or(1.0);
     const DrawingState &d = Drawing();
     if (d.KeyObj)
         if (const TGeoPoint *k = d.KeyObj->Point(0))

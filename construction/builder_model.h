@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,23 +31,10 @@ float MakeOtmetka(int section, int point);
 // Numbers in the shortest general form with up to 15 significant digits, ".".
 std::string FormatGeneral(double v);
 
-// The window and the link, as the model sees them. The defaults do nothing.
-class BuilderHost {
+// The window, as the model sees it, and the link its own stream goes over
+// when the model has no stream of the window's. The defaults do nothing.
+class BuilderHost : public GisLink {
 public:
-    virtual ~BuilderHost() = default;
-    // Hands a command to the GIS, an execute: its id, or 0 when nothing was
-    // sent (the link is down).
-    virtual std::uint32_t Execute(const std::string & /*command*/) { return 0; }
-    // Runs the event loop until `until` holds, the link's time limit has
-    // passed or the link is gone; a limit that runs out is judged once the
-    // events already waiting have been handled. The GIS's calls arrive
-    // meanwhile.
-    virtual void Wait(const std::function<bool()> & /*until*/) {}
-    // Lets the events already waiting run once.
-    virtual void LetPendingThrough() {}
-    // Runs `action` from the event loop, once the handler that asks for it
-    // has returned.
-    virtual void Later(std::function<void()> action) { action(); }
     // The grid's editor was switched off or on, or the grid must be shown anew
     // (row count, cursor, cells).
     virtual void GridChanged() {}
@@ -98,15 +86,26 @@ LibraryState &Library();
 
 class BuilderModel {
 public:
-    explicit BuilderModel(BuilderHost *host = nullptr);
+    // `exchange`: the stream the model's requests go into; by default one of
+    // its own, over the host.
+    explicit BuilderModel(BuilderHost *host = nullptr, GisExchange *exchange = nullptr);
+    ~BuilderModel();
     BuilderModel(const BuilderModel &) = delete;
     BuilderModel &operator=(const BuilderModel &) = delete;
     BuilderHost &Host() const { return *host_; }
     // What the window has asked of the GIS (sends and fetches) and whose
     // answers the GIS's calls are.
-    GisExchange &Exchange() { return exchange_; }
-    // Hands a command to the GIS without looking at what becomes of it.
+    GisExchange &Exchange() { return *exchange_; }
+    const GisExchange &Exchange() const { return *exchange_; }
+    // Hands a command to the GIS, after what went before, without looking at
+    // what becomes of it.
     void Send(const std::string &command);
+    // The current object is a new one from here on: sends of it no longer
+    // replace those of the one before on the GIS's map.
+    void NextObject() { ++objectId_; }
+    // Starts the model's side of the stream (a window opens) and ends it.
+    void AttachStream();
+    void DetachStream();
 
     // Builds the library-wide objects anew: an empty ObjList, ActiveObj with one
     // empty node slot and State 3, HeldObj, KeyObj; no undo; default settings.
@@ -147,6 +146,10 @@ public:
     // The clause of the destination system (tables and rasters); raises the
     // list-index error when the list lacks it.
     std::string DestinationClause() const;
+
+    // What a recalculation of the GIS's tables of `kind` (1 shift, 2 key)
+    // reads, as it stands now.
+    std::shared_ptr<const RecalcCopy> RecalcState(int kind) const;
 
     // ---- digitising and recalculation settings
     int Step = 4;       // digitising step divisor, sent as "Step%6d"
@@ -191,6 +194,9 @@ public:
     int Col = 1;
     bool Editing = true;
     std::string EditText;
+    // Grows each time the editor's text is taken from the cell anew: an
+    // editor opened before that holds a text that is no longer the cell's.
+    std::uint64_t EditSerial = 0;
     std::string HeaderText(int col) const;
     std::string CellText(int row, int col) const;
     void BeginEdit();     // the editor opens on the current cell
@@ -260,9 +266,16 @@ private:
     std::string CoordText(double v) const;
     void ClampCursor();
 
+    // Mode 0 of a fetch: the object holds the `cursor` nodes that came.
+    void EndTransfer(int cursor);
+    // "Новый объект" on the window's side: the list cleared, the grid reset.
+    void ClearObject();
+
     BuilderHost *host_;
     BuilderHost nullHost_;
-    GisExchange exchange_{*host_};
+    std::unique_ptr<GisExchange> ownExchange_;
+    GisExchange *exchange_;
+    std::uint64_t objectId_ = 0;
 };
 
 // The fixed check value of the window's "B" key.

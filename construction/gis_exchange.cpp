@@ -1,9 +1,10 @@
 #include "construction/gis_exchange.h"
 
-#include "construction/builder_model.h"
 #include "construction/coord_systems.h"
+#include "platform/geo_error.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace construction {
 
@@ -25,213 +26,372 @@ void FromGis(PairSystems &s, double &X, double &Y)
     Y = y;
 }
 
-void GisExchange::Reset()
+// ---------------------------------------------------------------- copies
+
+void SentObject::Add(bool present, std::int32_t section, double x, double y)
 {
-    sends_.clear();
-    fetches_.clear();
-    lastSend_.reset();
-    trailingFetch_.reset();
-    handOverPending_[0] = handOverPending_[1] = false;
-    commandIds_.clear();
-    awaited_.clear();
-    acked_.clear();
+    X.push_back(present ? x : 0.0);
+    Y.push_back(present ? y : 0.0);
+    Section.push_back(present ? section : kEmptySlot);
+}
+
+std::string_view SentObject::Name(int i) const
+{
+    const auto at = std::lower_bound(Names.begin(), Names.end(), i,
+                                     [](const std::pair<int, TNomer> &n, int slot) { return n.first < slot; });
+    return at != Names.end() && at->first == i ? at->second.bytes() : std::string_view();
+}
+
+std::size_t SentObject::Bytes() const
+{
+    return sizeof(SentObject) + X.capacity() * sizeof(double) + Y.capacity() * sizeof(double) +
+           Section.capacity() * sizeof(std::int32_t) + Names.capacity() * sizeof(Names[0]);
+}
+
+void RecalcCopy::TablePoint(int kind, double &X, double &Y) const
+{
+    double x = X, y = Y;
+    if (kind == 1) {
+        PairSystems s = Systems;
+        x += ShiftX;
+        y += ShiftY;
+        ConvertBetweenSystems(s.Source, s.Dest, s.SZone, s.SL0, s.DZone, s.DL0, x, y);
+    } else {
+        if (!Key)
+            throw plat::GeoError(KeyError);
+        Key->Apply(x, y);
+    }
+    X = x;
+    Y = y;
+}
+
+// ---------------------------------------------------------------- the window
+
+void GisExchange::Attach(std::function<void(int)> transferEnded)
+{
+    owner_ = ++owners_;
+    transferEnded_ = std::move(transferEnded);
+    // A new window has given no recalculation yet.
+    lastRecalc_.reset();
     lost_ = lifeSinceGiveUp_ = false;
+    // What a closed window left with the GIS goes first.
+    if (!items_.empty())
+        WatchOldStream();
+}
+
+void GisExchange::Detach()
+{
+    if (owner_ == 0)
+        return;
+    for (Item &it : items_)
+        if (it.waited) {
+            it.waited = false;
+            it.abandoned = true;
+        }
+    Item close;
+    close.command = "CloseGeo";
+    close.kind = Kind::Close;
+    close.owner = owner_;
+    owner_ = 0;
+    transferEnded_ = {};
+    lost_ = lifeSinceGiveUp_ = false;
+    Enqueue(std::move(close), true);
 }
 
 // ---------------------------------------------------------------- requests
 
-bool GisExchange::Send(const std::string &command, SentObject object, bool waited)
+bool GisExchange::Send(const std::string &command, SentObject object, std::uint64_t objectId, bool waited)
 {
-    Request r;
-    r.commands = {command};
-    r.taken = object.Systems;
-    r.object = std::move(object);
-    r.waited = waited;
-    return Issue(Kind::Send, std::move(r));
+    Item it;
+    it.command = command;
+    it.kind = Kind::Send;
+    it.systems = it.taken = object.Systems;
+    // "ApplayMap" + type digit + count.
+    const char *digits = command.data() + std::min<std::size_t>(command.size(), 10);
+    std::from_chars(digits, command.data() + command.size(), it.announced);
+    it.complete = it.announced <= 0;
+    it.object = std::make_shared<const SentObject>(std::move(object));
+    it.objectId = objectId;
+    it.waited = waited;
+    const std::uint64_t serial = Enqueue(std::move(it));
+    if (serial == 0)
+        return false;
+    return !waited || AwaitStep(serial);
 }
 
 bool GisExchange::Fetch(bool transfer, bool waited)
 {
-    Request r;
-    r.commands = {"GetCoordSys"};
-    if (transfer)
-        r.commands.push_back("ApplayGeo");
-    r.transfer = transfer;
-    r.waited = waited;
-    return Issue(Kind::Fetch, std::move(r));
-}
-
-bool GisExchange::Issue(Kind kind, Request request)
-{
-    Queue &queue = QueueOf(kind);
-    if (queue.size() > kMaxQueued) {
-        // A GIS that never finishes what it was given gets nothing more.
-        ++dropped_;
+    Item system;
+    system.command = "GetCoordSys";
+    system.kind = Kind::System;
+    system.waited = waited;
+    const std::uint64_t first = Enqueue(std::move(system));
+    if (first == 0)
         return false;
+    std::uint64_t last = first;
+    if (transfer) {
+        Item nodes;
+        nodes.command = "ApplayGeo";
+        nodes.kind = Kind::Transfer;
+        nodes.waited = waited;
+        last = Enqueue(std::move(nodes));
+        if (last == 0)
+            return false;
     }
-    request.serial = ++serial_;
-    const std::uint64_t serial = request.serial;
-    const bool waited = request.waited;
-    queue.push_back(std::move(request));
-    if (queue.size() == 1)
-        HandOver(queue);
-    if (!waited)
+    return !waited || AwaitStep(last);
+}
+
+bool GisExchange::Execute(const std::string &command, bool waited, std::shared_ptr<const RecalcCopy> recalc)
+{
+    Item it;
+    it.command = command;
+    it.kind = recalc ? Kind::Recalc : Kind::Plain;
+    it.recalc = std::move(recalc);
+    it.waited = waited;
+    const std::uint64_t serial = Enqueue(std::move(it));
+    if (serial == 0)
+        return false;
+    return !waited || AwaitStep(serial);
+}
+
+void GisExchange::Reply(const std::string &command)
+{
+    Item it;
+    it.command = command;
+    Enqueue(std::move(it), true);
+}
+
+std::uint64_t GisExchange::Enqueue(Item item, bool reply)
+{
+    item.serial = ++serial_;
+    if (item.owner == 0)
+        item.owner = owner_;
+    if (item.object)
+        item.bytes = item.object->Bytes();
+    else
+        item.bytes = sizeof(Item) + item.command.size() + (item.recalc ? sizeof(RecalcCopy) : 0);
+    if (reply) {
+        // Right after the execute the call belongs to, and after the replies
+        // to it already there; a reply is never refused.
+        auto at = std::find_if(items_.begin(), items_.end(), [](const Item &i) { return i.open; });
+        if (at == items_.end() || item.kind == Kind::Close) {
+            items_.push_back(std::move(item));
+        } else {
+            const std::uint64_t to = at->serial;
+            if (item.owner == owner_ && at->owner != owner_)
+                item.owner = at->owner;
+            item.replyTo = to;
+            ++at;
+            while (at != items_.end() && (at->open || at->replyTo == to))
+                ++at;
+            items_.insert(at, std::move(item));
+        }
+    } else {
+        if (!Admit(item)) {
+            ++dropped_;
+            return 0;
+        }
+        items_.push_back(std::move(item));
+    }
+    const std::uint64_t serial = serial_;
+    waitingBytes_ += Find(serial)->bytes;
+    Pump();
+    return serial;
+}
+
+bool GisExchange::Admit(const Item &item)
+{
+    const auto waiting = [](const Item &i) { return !i.open; };
+    // An execute with nothing waiting before it always goes.
+    if (std::none_of(items_.begin(), items_.end(), waiting))
         return true;
-    // The queue may have moved on (or been reset) meanwhile: the request is
-    // found by its serial.
-    return AwaitStep([this, kind, serial] { return Closed(QueueOf(kind), serial); });
-}
-
-bool GisExchange::Execute(const std::string &command, bool waited)
-{
-    const std::uint32_t id = ExecuteNow(command);
-    if (!waited || id == 0)
-        return true;
-    awaited_.insert(id);
-    const bool answered = AwaitStep([this, id] { return acked_.count(id) > 0; });
-    awaited_.erase(id);
-    acked_.erase(id);
-    return answered;
-}
-
-std::uint32_t GisExchange::ExecuteNow(const std::string &command)
-{
-    const std::uint32_t id = host_.Execute(command);
-    if (id != 0)
-        commandIds_.insert(id);
-    return id;
-}
-
-void GisExchange::HandOver(Queue &queue)
-{
-    while (!queue.empty() && !queue.front().open) {
-        const std::uint64_t serial = queue.front().serial;
-        queue.front().open = true;
-        if (&queue == &fetches_)
-            trailingFetch_.reset();
-        const std::size_t n = queue.front().commands.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string command = queue.front().commands[i];
-            const std::uint32_t id = ExecuteNow(command);
-            // A GIS that answers before the execute returns may have
-            // finished the request, and the queue has moved on.
-            if (queue.empty() || queue.front().serial != serial)
-                return;
-            queue.front().ids.push_back(id);
-            if (id == 0) {
-                // Not sent (the link is down): nothing will answer it.
-                Close(queue, true);
+    // A waiting send followed by a waiting send of the same object, nothing
+    // between: the GIS would replace the first with the second.
+    const auto sameObject = [](const Item &a, const Item &b) {
+        return a.kind == Kind::Send && b.kind == Kind::Send && !a.open && !b.open && a.owner == b.owner &&
+               a.objectId == b.objectId && b.replyTo == 0;
+    };
+    while (waitingBytes_ + item.bytes > kMaxWaitingBytes) {
+        auto drop = items_.end();
+        for (auto i = items_.begin(); i != items_.end(); ++i) {
+            const auto next = std::next(i);
+            const bool superseded =
+                next != items_.end() ? sameObject(*i, *next) : (sameObject(*i, item) && item.owner == owner_);
+            if (superseded) {
+                drop = i;
                 break;
             }
         }
-        if (!queue.empty() && queue.front().serial == serial)
-            return;
+        if (drop == items_.end())
+            return false;
+        waitingBytes_ -= drop->bytes;
+        ++dropped_;
+        items_.erase(drop);
     }
+    return true;
 }
 
-void GisExchange::ScheduleHandOver(Queue &queue)
+void GisExchange::Pump()
 {
-    const int k = &queue == &sends_ ? 0 : 1;
-    if (queue.empty() || handOverPending_[k])
+    if (pumping_)
         return;
-    // The GIS's handler that finished the request may still be running (a
-    // GetNomer after the last node): the next request goes once it has
-    // returned.
-    handOverPending_[k] = true;
-    host_.Later([this, k] {
-        handOverPending_[k] = false;
-        HandOver(k == 0 ? sends_ : fetches_);
+    pumping_ = true;
+    for (;;) {
+        if (std::any_of(items_.begin(), items_.end(), [](const Item &i) { return i.open && !i.passed; }))
+            break;
+        auto next = std::find_if(items_.begin(), items_.end(), [](const Item &i) { return !i.open; });
+        if (next == items_.end())
+            break;
+        next->open = true;
+        waitingBytes_ -= next->bytes;
+        next->bytes = 0;
+        if (next->kind == Kind::Recalc && next->owner == owner_)
+            lastRecalc_ = next->recalc;
+        if (next->kind == Kind::Send)
+            lastSystems_ = next->systems;
+        const std::uint64_t serial = next->serial;
+        const std::string command = next->command;
+        const std::uint32_t id = link_.Execute(command);
+        Item *it = Find(serial);
+        if (!it)
+            continue; // finished while it was handed over
+        it->id = id;
+        if (id == 0) {
+            // Not sent (the link is down): nothing will answer it.
+            Finish(serial);
+            continue;
+        }
+        // A GIS in the same thread may have acknowledged it before the
+        // execute returned.
+        if (const auto early = std::find(earlyAcks_.begin(), earlyAcks_.end(), id); early != earlyAcks_.end()) {
+            earlyAcks_.erase(early);
+            Acknowledged(id);
+        }
+    }
+    pumping_ = false;
+}
+
+void GisExchange::SchedulePump()
+{
+    if (pumpPending_)
+        return;
+    pumpPending_ = true;
+    // The GIS's handler that finished an execute may still be running: the
+    // next goes once it has returned.
+    link_.Later([this] {
+        pumpPending_ = false;
+        Pump();
     });
 }
 
-void GisExchange::Close(Queue &queue, bool gisDone)
+void GisExchange::Finish(std::uint64_t serial)
 {
-    if (queue.empty() || !queue.front().open)
+    const auto at = std::find_if(items_.begin(), items_.end(), [serial](const Item &i) { return i.serial == serial; });
+    if (at == items_.end())
         return;
-    Request &r = queue.front();
-    // A request no command waited for, acknowledged before its answer came,
-    // still takes its answer: some GISes acknowledge first and answer after.
-    const bool sent = !r.ids.empty() && r.ids.back() != 0;
-    const bool answerToCome = &queue == &sends_ ? std::size_t(r.cursor) < r.object.Slots.size()
-                                                : r.transfer && !r.transferDone;
-    r.trailing = gisDone && sent && !r.waited && !r.abandoned && answerToCome;
-    if (&queue == &sends_) {
-        // A send finished by its last node may still be in the GIS's hands
-        // (its names asked for) until its acknowledgement.
-        if (gisDone && !r.trailing)
-            lastSend_.reset();
-        else
-            lastSend_ = std::move(r);
-    } else if (r.trailing) {
-        trailingFetch_ = std::move(r);
+    // The GIS handles its executes in order: what was open before this one is
+    // done with too.
+    std::vector<Item> done;
+    const auto end = std::next(at);
+    for (auto i = items_.begin(); i != end; ++i)
+        if (i->open || i == at) {
+            waitingBytes_ -= i->bytes;
+            done.push_back(std::move(*i));
+            i->serial = 0; // taken out below
+        }
+    items_.erase(std::remove_if(items_.begin(), end, [](const Item &i) { return i.serial == 0; }), end);
+    for (const Item &it : done) {
+        // A fetch its acknowledgement ended without mode 0 ends as mode 0
+        // would, with the nodes that came.
+        if (it.kind == Kind::Transfer && !it.complete && it.cursor > 0 && OwnerOf(it) == CallOwner::Live &&
+            transferEnded_)
+            transferEnded_(it.cursor);
+        if (it.kind == Kind::Close && owner_ == 0 && items_.empty())
+            link_.StreamEnded();
     }
-    queue.pop_front();
-    ScheduleHandOver(queue);
+    SchedulePump();
 }
 
-bool GisExchange::Closed(const Queue &queue, std::uint64_t serial) const
+GisExchange::Item *GisExchange::Find(std::uint64_t serial)
 {
-    return std::none_of(queue.begin(), queue.end(), [serial](const Request &r) { return r.serial == serial; });
+    for (Item &i : items_)
+        if (i.serial == serial)
+            return &i;
+    return nullptr;
 }
 
-GisExchange::Request *GisExchange::Open(Queue &queue)
+const GisExchange::Item *GisExchange::Find(std::uint64_t serial) const
 {
-    return !queue.empty() && queue.front().open ? &queue.front() : nullptr;
+    for (const Item &i : items_)
+        if (i.serial == serial)
+            return &i;
+    return nullptr;
 }
 
-const GisExchange::Request *GisExchange::Open(const Queue &queue) const
+GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any)
 {
-    return !queue.empty() && queue.front().open ? &queue.front() : nullptr;
+    for (Item &i : items_)
+        if (i.open && (any || i.kind == kind))
+            return &i;
+    return nullptr;
+}
+
+const GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any) const
+{
+    for (const Item &i : items_)
+        if (i.open && (any || i.kind == kind))
+            return &i;
+    return nullptr;
+}
+
+CallOwner GisExchange::OwnerOf(const Item &item) const
+{
+    if (item.abandoned || owner_ == 0 || item.owner != owner_)
+        return CallOwner::Abandoned;
+    return CallOwner::Live;
 }
 
 // ---------------------------------------------------------------- waiting
 
-// A step waits until it is answered. Each acknowledgement of one of the
-// command's executes and each call answering one of its steps starts the time
-// limit again. When the limit runs out the step is given up, and with it every
-// request of the command still with the GIS or waiting to go. After that a
-// step waits only once the GIS has answered or acknowledged something of the
-// command again; until then it only lets the events already waiting run.
-bool GisExchange::AwaitStep(const std::function<bool()> &answered)
+// A step waits until its execute is finished. Each sign of life of the GIS
+// (an acknowledgement, a call) starts the time limit again. When the limit
+// runs out the step is given up, and with it every request of the command
+// still with the GIS or waiting to go. After that a step waits only once the
+// GIS has shown life again; until then it only lets the events already
+// waiting run.
+bool GisExchange::AwaitStep(std::uint64_t serial)
 {
-    if (answered())
+    const auto finished = [this, serial] { return Find(serial) == nullptr; };
+    if (finished())
         return true;
     if (lost_ && !lifeSinceGiveUp_) {
-        host_.LetPendingThrough();
-        return answered();
+        link_.LetPendingThrough();
+        if (finished())
+            return true;
+        GiveUp(false);
+        return false;
     }
     for (;;) {
         const std::uint64_t life = life_;
-        host_.Wait([&] { return answered() || life_ != life; });
-        if (answered())
+        link_.Wait([&] { return finished() || life_ != life; });
+        if (finished())
             return true;
         if (life_ == life)
             break;
     }
-    GiveUp();
+    GiveUp(true);
     return false;
 }
 
-void GisExchange::GiveUp()
+void GisExchange::GiveUp(bool count)
 {
-    ++giveUps_;
+    if (count)
+        ++giveUps_;
     lost_ = true;
     lifeSinceGiveUp_ = false;
-    AbandonWaited(false);
-}
-
-void GisExchange::AbandonWaited(bool commandEnds)
-{
-    // The send whose nodes the GIS has taken is in its hands until its
-    // acknowledgement: what its handling does after them belongs to it too.
-    if (lastSend_ && lastSend_->waited)
-        lastSend_->abandoned = true;
-    for (Queue *q : {&sends_, &fetches_})
-        for (Request &r : *q)
-            if (r.waited) {
-                r.abandoned = true;
-                r.waited = !commandEnds;
-            }
+    for (Item &it : items_)
+        if (it.waited)
+            it.abandoned = true;
 }
 
 void GisExchange::SawLife()
@@ -243,125 +403,159 @@ void GisExchange::SawLife()
 
 void GisExchange::CommandEnded()
 {
-    AbandonWaited(true);
-    commandIds_.clear();
-    acked_.clear();
+    for (Item &it : items_)
+        if (it.waited) {
+            it.waited = false;
+            it.abandoned = true;
+        }
     lost_ = lifeSinceGiveUp_ = false;
 }
 
-void GisExchange::Acknowledged(std::uint32_t id)
+void GisExchange::WatchOldStream()
 {
-    if (commandIds_.erase(id)) {
-        if (awaited_.count(id))
-            acked_.insert(id);
-        SawLife();
-    }
-    if (lastSend_ && !lastSend_->ids.empty() && lastSend_->ids.back() == id)
-        lastSend_.reset();
-    for (Queue *q : {&sends_, &fetches_}) {
-        Request *r = Open(*q);
-        if (!r)
-            continue;
-        // The GIS handles its executes in order: the last one acknowledged,
-        // it is done with the request, given up or not.
-        if (r->ids.size() == r->commands.size() && r->ids.back() == id) {
-            Close(*q, true);
-            continue;
+    if (watching_)
+        return;
+    watching_ = true;
+    link_.AfterLimit([this, life = life_] {
+        watching_ = false;
+        const auto old = [this](const Item &i) { return i.owner != owner_; };
+        if (owner_ == 0 || std::none_of(items_.begin(), items_.end(), old))
+            return;
+        if (life_ != life) {
+            WatchOldStream();
+            return;
         }
-        if (q == &fetches_ && !r->ids.empty() && r->ids.front() == id)
-            r->systemDone = true;
-    }
+        // The GIS has shown no sign of life for a whole limit: the old
+        // stream's waiting requests go, and its "CloseGeo" is handed over at
+        // once. It needs no call, so the GIS's late calls still belong to
+        // the execute it was handling; the new window's executes follow.
+        for (auto i = items_.begin(); i != items_.end();) {
+            if (old(*i) && !i->open && i->kind != Kind::Close) {
+                waitingBytes_ -= i->bytes;
+                ++dropped_;
+                i = items_.erase(i);
+            } else {
+                ++i;
+            }
+        }
+        for (Item &i : items_)
+            if (old(i) && i.open)
+                i.passed = true;
+        for (Item &i : items_) {
+            if (!old(i) || i.open)
+                continue;
+            i.open = i.passed = true;
+            waitingBytes_ -= i.bytes;
+            i.bytes = 0;
+            const std::uint64_t serial = i.serial;
+            const std::uint32_t id = link_.Execute(i.command);
+            if (Item *c = Find(serial))
+                c->id = id;
+            break;
+        }
+        SchedulePump();
+    });
 }
 
 // ---------------------------------------------------------------- calls
 
-CallOwner GisExchange::SystemAnswer()
+void GisExchange::Called(Item &item)
 {
-    Request *r = Open(fetches_);
-    if (!r)
-        return CallOwner::None;
-    if (r->abandoned)
-        return CallOwner::Abandoned;
-    if (r->systemDone)
-        return CallOwner::None;
-    r->systemDone = true;
-    if (r->waited)
-        SawLife();
-    if (!r->transfer)
-        Close(fetches_, false);
-    return CallOwner::Live;
+    item.called = true;
+    item.callStamp = ++calls_;
+    SawLife();
+    if (item.ackedEarly && !item.complete)
+        WatchSilence(item);
 }
 
-GisExchange::Request *GisExchange::TransferFetch()
+void GisExchange::Completed(Item &item)
 {
-    if (Request *r = Open(fetches_))
-        return r;
-    return trailingFetch_ ? &*trailingFetch_ : nullptr;
+    item.complete = true;
+    if (item.ackedEarly)
+        Finish(item.serial);
+}
+
+void GisExchange::WatchSilence(Item &item)
+{
+    link_.AfterLimit([this, serial = item.serial, stamp = item.callStamp] {
+        const Item *it = Find(serial);
+        if (it && it->open && it->ackedEarly && it->callStamp == stamp)
+            Finish(serial);
+    });
+}
+
+CallOwner GisExchange::SystemAnswer()
+{
+    Item *it = OpenOf(Kind::System);
+    if (!it || it->complete)
+        return CallOwner::None;
+    Called(*it);
+    it->complete = true;
+    return OwnerOf(*it);
 }
 
 CallOwner GisExchange::TransferCall(bool end, int &cursor)
 {
-    Request *r = TransferFetch();
-    if (!r || !r->transfer)
+    Item *it = OpenOf(Kind::Transfer);
+    if (!it || it->complete)
         return CallOwner::None;
-    if (r->abandoned)
-        return CallOwner::Abandoned;
-    if (r->transferDone)
-        return CallOwner::None;
-    if (r->waited)
-        SawLife();
-    cursor = r->cursor;
-    if (end) {
-        r->transferDone = true;
-        if (r->trailing)
-            trailingFetch_.reset();
-        else
-            Close(fetches_, false);
-    }
-    return CallOwner::Live;
+    Called(*it);
+    const CallOwner owner = OwnerOf(*it);
+    cursor = it->cursor;
+    if (end)
+        Completed(*it);
+    return owner;
 }
 
-void GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems &current)
+void GisExchange::NodeTaken()
 {
-    Request *r = Open(sends_);
-    if (!r && lastSend_ && lastSend_->trailing)
-        r = &*lastSend_;
-    if (!r) {
-        // No send open: the caller's own pair, as past the last node.
-        PairSystems s = lastSend_ ? lastSend_->object.Systems : current;
+    if (Item *it = OpenOf(Kind::Transfer))
+        ++it->cursor;
+}
+
+void GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current)
+{
+    Item *it = OpenOf(Kind::Send);
+    if (!it) {
+        // No send: the caller's own pair, as past the last node.
+        PairSystems s = current ? *current : lastSystems_;
         Flag = 1;
         ToGis(s, X, Y);
         return;
     }
-    const auto &slots = r->object.Slots;
-    const std::size_t i = std::size_t(r->cursor++);
-    if (i < slots.size() && slots[i].Present) {
-        X = slots[i].X;
-        Y = slots[i].Y;
-        Flag = slots[i].Section;
+    Called(*it);
+    const SentObject &o = *it->object;
+    const std::size_t i = std::size_t(it->cursor++);
+    std::int64_t flag = Flag;
+    if (i < o.Size() && o.Present(i)) {
+        X = o.X[i];
+        Y = o.Y[i];
+        flag = o.Section[i];
     }
-    if (i + 1 < slots.size() && slots[i + 1].Present)
-        Flag = slots[i + 1].Section - Flag;
+    // The flag is the section step to the next node: any int sections, no overflow.
+    if (i + 1 < o.Size() && o.Present(i + 1))
+        flag = std::int64_t(o.Section[i + 1]) - flag;
     else
-        Flag = 1;
-    if (r->waited)
-        SawLife();
-    const bool live = !r->abandoned;
-    const bool last = std::size_t(r->cursor) >= slots.size();
+        flag = 1;
+    Flag = std::int32_t(std::clamp<std::int64_t>(flag, INT32_MIN, INT32_MAX));
+    const bool live = OwnerOf(*it) == CallOwner::Live;
+    const std::uint64_t serial = it->serial;
+    const bool last = it->cursor >= it->announced;
     // What the conversion settles (the meridian of a zone it found) stays
     // with the window as well, unless its systems changed since the send.
-    // A send given up stays open until its acknowledgement: the calls its
-    // handling makes after the nodes (TerminateObj) are its too.
     const auto finish = [&] {
-        if (live && current == r->taken) {
-            current = r->object.Systems;
-            r->taken = current;
+        Item *r = Find(serial);
+        if (!r)
+            return;
+        if (live && current && *current == r->taken) {
+            *current = r->systems;
+            r->taken = *current;
         }
-        if (live && last && r->open && !r->trailing)
-            Close(sends_, false);
+        if (last && !r->complete)
+            Completed(*r);
     };
     try {
-        ToGis(r->object.Systems, X, Y);
+        ToGis(it->systems, X, Y);
     } catch (...) {
         finish();
         throw;
@@ -369,31 +563,72 @@ void GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems &cu
     finish();
 }
 
-void GisExchange::NodeTaken()
-{
-    if (Request *r = TransferFetch())
-        ++r->cursor;
-}
-
 bool GisExchange::NameFromSend(int index, std::string_view &name) const
 {
-    const Request *r = Open(sends_);
-    if (!r && lastSend_)
-        r = &*lastSend_;
-    if (!r)
+    const Item *it = OpenOf(Kind::Send);
+    if (!it)
         return false;
-    const auto &slots = r->object.Slots;
-    const bool node = index >= 0 && std::size_t(index) < slots.size() && slots[size_t(index)].Present;
-    name = node ? slots[size_t(index)].Nomer.bytes() : std::string_view();
+    const SentObject &o = *it->object;
+    const bool node = index >= 0 && std::size_t(index) < o.Size() && o.Present(std::size_t(index));
+    name = node ? o.Name(index) : std::string_view();
     return true;
 }
 
-bool GisExchange::AbandonedSendOpen() const
+CallOwner GisExchange::OwnerOfCall() const
 {
-    const Request *r = Open(sends_);
-    if (!r && lastSend_)
-        r = &*lastSend_;
-    return r && r->abandoned;
+    const Item *it = OpenOf(Kind::Plain, true);
+    return it ? OwnerOf(*it) : CallOwner::None;
+}
+
+const RecalcCopy *GisExchange::OpenRecalc() const
+{
+    const Item *it = OpenOf(Kind::Recalc);
+    return it ? it->recalc.get() : nullptr;
+}
+
+const RecalcCopy *GisExchange::Recalc() const
+{
+    if (const RecalcCopy *r = OpenRecalc())
+        return r;
+    return lastRecalc_.get();
+}
+
+// ---------------------------------------------------------------- the link
+
+void GisExchange::Acknowledged(std::uint32_t id)
+{
+    SawLife();
+    if (id == 0)
+        return;
+    Item *it = nullptr;
+    for (Item &i : items_)
+        if (i.open && i.id == id) {
+            it = &i;
+            break;
+        }
+    if (!it) {
+        // A late acknowledgement of what is finished already, or one of the
+        // execute being handed over.
+        if (pumping_) {
+            earlyAcks_.push_back(id);
+            if (earlyAcks_.size() > 16)
+                earlyAcks_.erase(earlyAcks_.begin());
+        }
+        return;
+    }
+    if ((it->kind == Kind::Send || it->kind == Kind::Transfer) && !it->called && !it->complete) {
+        // Acknowledged before any of its calls: they may still come.
+        it->ackedEarly = true;
+        WatchSilence(*it);
+        return;
+    }
+    Finish(it->serial);
+}
+
+void GisExchange::LinkLost()
+{
+    items_.clear();
+    waitingBytes_ = 0;
 }
 
 } // namespace construction

@@ -1,25 +1,43 @@
 #pragma once
-// What the construction window has asked of the GIS, and to which request
-// each of the GIS's calls belongs. The window asks with executes and the GIS
-// answers by calling the library's exports, on the window's own thread and
-// whenever it gets round to it. So:
-// - At most one send ("ApplayMap" + type + count) and one fetch ("GetCoordSys",
-//   "ApplayGeo") are with the GIS at a time; later ones wait here, in order,
-//   until the one before is finished.
-// - A send carries a copy of the object as it was when it was sent, with the
-//   systems to convert it with: the GIS pulls that copy node by node, whatever
-//   the grid holds by then. A fetch fills the current object through a cursor
-//   of its own.
-// - A request a command waited for and gave up on (or left behind when it
-//   ended) is abandoned until its acknowledgement comes: the calls that belong
-//   to it change nothing the user has.
-// No widgets and no link here: the model's host hands the executes over and
-// runs the waits.
+// The stream of executes the construction window sends the GIS, and to which
+// of them each of the GIS's calls belongs.
+//
+// The GIS builds its map from the stream: each "ApplayMap" replaces the
+// object it is building, "NewObject" starts the next. So the stream must be
+// what a GIS in time would get, in the order the user's actions made it,
+// however late the GIS answers. The rule:
+// - One queue. Every execute (sends, fetches, "NewObject", "RecalcTables",
+//   "StartDig", "Step", "CloseGeo", ...) waits in it and goes to the GIS one
+//   at a time: the next is handed over once the GIS has finished the one
+//   before. The GIS's calls belong to the execute it is handling.
+// - Each execute carries a copy of what the GIS's calls during it read: a
+//   send its object, systems and unit; a recalculation its shift, key,
+//   systems, clause and raster mode. A fetch fills the current object.
+// - An acknowledgement finishes an execute. A send or fetch acknowledged
+//   before any of its calls stays open until its calls are complete (the
+//   announced pulls; mode 0), or until no further call has come for one
+//   time limit.
+// - What a call asks the window to send (the "NewObject" of TerminateObj)
+//   goes right after the execute the call belongs to, ahead of the executes
+//   queued since.
+// - A step of a command waits for its execute to be finished. Each sign of
+//   life of the GIS (an acknowledgement or a call) starts the limit again;
+//   when it runs out the step is given up, and so is every request of the
+//   command. The calls of a request given up, or of a window that has
+//   closed, change nothing the user has; its sends still go from their
+//   copies, and its replies still go.
+// - The stream outlives the window: what the user sent before closing goes
+//   out exactly and in order, then "CloseGeo".
+// No widgets and no link here: the link is the narrow interface below.
 #include "survey/geo_point.h"
 
+#include "construction/recalc_key.h"
+
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,8 +45,6 @@
 #include <vector>
 
 namespace construction {
-
-class BuilderHost;
 
 // The coordinate systems a pair is converted with between the window and the
 // GIS: the two selections, their zones and meridians and the GIS's unit.
@@ -46,139 +62,217 @@ void ToGis(PairSystems &systems, double &X, double &Y);
 // A pair of the GIS (its units, its system) into the window's, in place.
 void FromGis(PairSystems &systems, double &X, double &Y);
 
-// A slot of an object as it went to the GIS: what the GIS takes of a node.
-struct SentNode {
-    bool Present = false; // false: the slot was empty
-    int Section = 0;
-    double X = 0.0, Y = 0.0;
-    TNomer Nomer;
+// An object as it went to the GIS: what the GIS takes of each slot (place,
+// section, name) and the systems the slots go out with. An empty slot has
+// no section and no place.
+struct SentObject {
+    std::vector<double> X, Y;
+    std::vector<std::int32_t> Section; // kEmptySlot: the slot was empty
+    // The names of the named nodes only (most nodes have none): slot, name.
+    std::vector<std::pair<int, TNomer>> Names;
+    PairSystems Systems;
+
+    static constexpr std::int32_t kEmptySlot = INT32_MIN;
+    std::size_t Size() const { return X.size(); }
+    bool Present(std::size_t i) const { return Section[i] != kEmptySlot; }
+    void Add(bool present, std::int32_t section, double x, double y);
+    // The name of slot i; empty for none.
+    std::string_view Name(int i) const;
+    std::size_t Bytes() const;
 };
 
-// An object as it went to the GIS: the slots that were sent and the systems
-// they go out with.
-struct SentObject {
-    std::vector<SentNode> Slots;
+// What the GIS's calls during a recalculation of its tables read: the kind
+// (1 shift and convert, 2 the key), the shift, "Поменять X Y", the key, the
+// systems, the destination clause and the raster handling.
+struct RecalcCopy {
+    int Kind = 0;
+    double ShiftX = 0.0, ShiftY = 0.0;
+    bool ChangeXY = false;
     PairSystems Systems;
+    std::optional<std::string> Clause; // UTF-8; none: the clause could not be taken
+    int RasterMode = 1;
+    // The key, reduced; KeyError is what carrying a point raises without one.
+    std::optional<KeyTransform> Key;
+    std::string KeyError;
+    // GetAngle(0, 0) and GetMK: the key's angle and scale (none: 0 and 1).
+    std::optional<double> KeyAngle, KeyScale;
+
+    // A table point (X northing, Y easting, metres) into the destination:
+    // `kind` 1 shifts and converts it, any other carries it by the key.
+    void TablePoint(int kind, double &X, double &Y) const;
+};
+
+// The link as the stream needs it.
+class GisLink {
+public:
+    virtual ~GisLink() = default;
+    // Hands a command to the GIS, an execute: its id, or 0 when nothing was
+    // sent (the link is down).
+    virtual std::uint32_t Execute(const std::string & /*command*/) { return 0; }
+    // Runs the event loop until `until` holds, the link's time limit has
+    // passed or the link is gone; a limit that runs out is judged once the
+    // events already waiting have been handled. The GIS's calls arrive
+    // meanwhile.
+    virtual void Wait(const std::function<bool()> & /*until*/) {}
+    // Lets the events already waiting run once.
+    virtual void LetPendingThrough() {}
+    // Runs `action` from the event loop, once the handler that asks for it
+    // has returned.
+    virtual void Later(std::function<void()> action) { action(); }
+    // Runs `action` from the event loop once the link's time limit has passed
+    // (nothing, where there is no event loop).
+    virtual void AfterLimit(std::function<void()> /*action*/) {}
+    // The stream has nothing more for the GIS and no window will add to it:
+    // "CloseGeo" has gone.
+    virtual void StreamEnded() {}
 };
 
 // Whom a call of the GIS belongs to.
 enum class CallOwner {
-    None,      // no request of the window asks for it
-    Live,      // a request the window still waits for or never waited for
-    Abandoned, // a request the window gave up: the call changes nothing
+    None,      // no execute of the stream asks for it: it acts on the current object
+    Live,      // an execute of the open window the window has not given up
+    Abandoned, // one the window gave up, or one of a window that has closed
 };
 
 class GisExchange {
 public:
-    explicit GisExchange(BuilderHost &host) : host_(host) {}
+    explicit GisExchange(GisLink &link) : link_(link) {}
+    GisExchange(const GisExchange &) = delete;
+    GisExchange &operator=(const GisExchange &) = delete;
 
-    // How many requests of one kind may wait behind the open one; a send or
-    // fetch that finds the queue full is dropped.
-    static constexpr std::size_t kMaxQueued = 1024;
+    // The copies waiting to go are bounded: beyond it a waiting send the GIS
+    // would replace anyway (the next waiting execute is a send of the same
+    // object) is dropped first; when nothing can go that way the new request
+    // is refused.
+    static constexpr std::size_t kMaxWaitingBytes = std::size_t(64) << 20;
 
-    // Forgets every request (a new window).
-    void Reset();
+    // ---- the window. A window attaches when it opens; `transferEnded` ends
+    // a fetch of it that its acknowledgement (or silence) finished without
+    // mode 0, with the number of nodes that came.
+    void Attach(std::function<void(int)> transferEnded);
+    // The window has closed: its requests' answers change nothing any more,
+    // its sends still go, and "CloseGeo" goes last.
+    void Detach();
+    bool Attached() const { return owner_ != 0; }
+    // Whether a window has ever sent over this stream.
+    bool EverAttached() const { return owners_ != 0; }
 
     // ---- requests. `waited`: a step of a command, which waits until the GIS
-    // has answered (the host's event loop runs meanwhile) and may give up.
-    // Each returns whether the step was answered (always true unless waited).
-    bool Send(const std::string &command, SentObject object, bool waited);
+    // has finished it (the event loop runs meanwhile) and may give up. Each
+    // returns whether the step was finished (always true unless waited);
+    // false also when the request was refused.
+    // A send; `object` is the window's object it is a copy of (sends of the
+    // same object replace each other on the GIS's map).
+    bool Send(const std::string &command, SentObject object, std::uint64_t objectId, bool waited);
     // "GetCoordSys", and with `transfer` "ApplayGeo" behind it.
     bool Fetch(bool transfer, bool waited);
-    // A command that only its acknowledgement answers ("NewObject").
-    bool Execute(const std::string &command, bool waited);
+    // Any other command; a recalculation carries the copy its calls read.
+    bool Execute(const std::string &command, bool waited = false, std::shared_ptr<const RecalcCopy> recalc = {});
+    // What a call of the GIS asks the window to send: right after the execute
+    // the call belongs to (at the end when it belongs to none).
+    void Reply(const std::string &command);
 
     // ---- the GIS's calls
     // SetCoordSys.
     CallOwner SystemAnswer();
-    // ApplayGeo mode 1 (`end` false) or 0: the live fetch's transfer gives its
-    // cursor, the slot the node goes to (mode 0: the number of nodes that came).
+    // ApplayGeo mode 1 (`end` false) or 0: the slot the node goes to (mode 0:
+    // the number of nodes that came).
     CallOwner TransferCall(bool end, int &cursor);
     // The node of mode 1 is in its slot: the cursor moves on.
     void NodeTaken();
-    // ApplayMap: the next node of the open send, converted with the systems it
-    // was sent with. A pull with no node left (or no send open) gives the
-    // caller's pair, converted, and Flag 1. `current` are the window's
-    // systems; a live send's conversion settles in them what it settled in
-    // its own, where nothing changed them since.
-    void Pull(double &X, double &Y, std::int32_t &Flag, PairSystems &current);
-    // The name GetNomer gives: of the node of the send the GIS is working on
-    // (the open one, or the last one until it is acknowledged), empty for no
-    // such node; false when there is no such send (the current object
-    // answers then).
+    // ApplayMap: the next node of the send the GIS is handling, converted
+    // with the systems it was sent with. A pull with no node left (or no
+    // send) gives the caller's pair, converted, and Flag 1. `current`: the
+    // window's systems (null when no window is open); a live send's
+    // conversion settles in them what it settled in its own, where nothing
+    // changed them since.
+    void Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current);
+    // The name GetNomer gives from the send the GIS is handling (empty for no
+    // such node); false when it handles no send (the current object answers).
     bool NameFromSend(int index, std::string_view &name) const;
-    // TerminateObj acts unless the send the GIS is working on (open, or
-    // taken and not yet acknowledged) is one the window gave up.
-    bool AbandonedSendOpen() const;
+    // Whom a call such as TerminateObj belongs to: the execute the GIS is
+    // handling.
+    CallOwner OwnerOfCall() const;
+    // What a recalculation's calls read: the copy of the "RecalcTables" the
+    // GIS is handling, or of the last one handed over; null before any.
+    const RecalcCopy *Recalc() const;
+    // The same, only while one is being handled.
+    const RecalcCopy *OpenRecalc() const;
 
-    // The link acknowledged execute `id`.
+    // The link acknowledged execute `id` (of either status).
     void Acknowledged(std::uint32_t id);
+    // The conversation is gone: nothing more will be answered.
+    void LinkLost();
     // The outermost command has returned: what it left with the GIS is
-    // abandoned, and the next command waits afresh.
+    // given up, and the next command waits afresh.
     void CommandEnded();
 
-    // ---- for the window's tests
+    // ---- for tests
     int GiveUps() const { return giveUps_; }
-    // Sends and fetches with the GIS or waiting to go.
-    std::size_t Outstanding() const { return sends_.size() + fetches_.size(); }
+    // Executes with the GIS or waiting to go.
+    std::size_t Outstanding() const { return items_.size(); }
     std::size_t Dropped() const { return dropped_; }
+    std::size_t WaitingBytes() const { return waitingBytes_; }
 
 private:
-    enum class Kind { Send, Fetch };
-    struct Request {
+    enum class Kind { Plain, System, Transfer, Send, Recalc, Close };
+    struct Item {
         std::uint64_t serial = 0;
-        std::vector<std::string> commands;
-        std::vector<std::uint32_t> ids; // once handed over, one per command
-        bool open = false;              // handed over
-        bool trailing = false;          // acknowledged, its answer still to come
-        bool waited = false;            // a step of the running command
-        bool abandoned = false;
-        SentObject object; // a send's copy
-        PairSystems taken; // the window's systems the copy agrees with
-        int cursor = 0;    // next node pulled, or next slot filled
-        bool systemDone = false, transferDone = false; // a fetch's parts
-        bool transfer = false;                         // a fetch with "ApplayGeo"
+        std::string command;
+        Kind kind = Kind::Plain;
+        std::shared_ptr<const SentObject> object;
+        std::shared_ptr<const RecalcCopy> recalc;
+        std::uint64_t objectId = 0;
+        std::uint64_t owner = 0;    // the window that made it (0: none)
+        std::uint64_t replyTo = 0;  // a reply to a call during that execute
+        bool waited = false;        // a step of the running command
+        bool abandoned = false;     // given up by its command
+        bool open = false;          // handed over
+        bool passed = false;        // open, but no longer holding the stream
+        bool called = false;        // a call of it came
+        bool ackedEarly = false;    // acknowledged before any of its calls
+        bool complete = false;      // its calls are complete
+        std::uint32_t id = 0;
+        int cursor = 0;             // next node pulled, or next slot filled
+        std::uint64_t callStamp = 0;
+        int announced = 0;          // the nodes a send announces
+        PairSystems systems, taken; // a send's systems, and the window's they agree with
+        std::size_t bytes = 0;      // what it holds while it waits
     };
-    using Queue = std::deque<Request>;
 
-    Queue &QueueOf(Kind kind) { return kind == Kind::Send ? sends_ : fetches_; }
-    bool Issue(Kind kind, Request request);
-    // Hands the queue's first request over when nothing of its kind is open.
-    void HandOver(Queue &queue);
-    void ScheduleHandOver(Queue &queue);
-    // Closes the queue's open request (the first): its last node taken, its
-    // answer complete, or the GIS done with it (`gisDone`: acknowledged, or
-    // never sent).
-    void Close(Queue &queue, bool gisDone);
-    bool Closed(const Queue &queue, std::uint64_t serial) const;
-    Request *Open(Queue &queue);
-    // The fetch whose transfer the GIS's nodes go to: the open one, or one
-    // acknowledged before its nodes came.
-    Request *TransferFetch();
-    const Request *Open(const Queue &queue) const;
-    std::uint32_t ExecuteNow(const std::string &command);
-    // Waits for a step; false when it was given up.
-    bool AwaitStep(const std::function<bool()> &answered);
-    void GiveUp();
-    // The requests the command waited for are given up; `commandEnds`: and
-    // no step of it waits any more.
-    void AbandonWaited(bool commandEnds);
+    std::uint64_t Enqueue(Item item, bool reply = false);
+    bool Admit(const Item &item);
+    // Hands the next waiting execute over when nothing holds the stream.
+    void Pump();
+    void SchedulePump();
+    void Finish(std::uint64_t serial);
+    Item *Find(std::uint64_t serial);
+    const Item *Find(std::uint64_t serial) const;
+    // The oldest open execute of a kind (Plain: of any kind).
+    Item *OpenOf(Kind kind, bool any = false);
+    const Item *OpenOf(Kind kind, bool any = false) const;
+    CallOwner OwnerOf(const Item &item) const;
+    void Called(Item &item);
+    // A send or fetch acknowledged early finishes once complete or silent.
+    void Completed(Item &item);
+    void WatchSilence(Item &item);
+    void WatchOldStream();
+    bool AwaitStep(std::uint64_t serial);
+    // The requests the command waited for are given up; `count`: a give-up of its own.
+    void GiveUp(bool count);
     void SawLife();
 
-    BuilderHost &host_;
-    Queue sends_, fetches_;
-    // The send the GIS worked on last, until its acknowledgement (or, when
-    // it was acknowledged before its nodes were taken, until the next).
-    std::optional<Request> lastSend_;
-    // A fetch no command waited for, acknowledged before its nodes came.
-    std::optional<Request> trailingFetch_;
+    GisLink &link_;
+    std::deque<Item> items_; // open ones first, then those waiting, in order
     std::uint64_t serial_ = 0;
-    bool handOverPending_[2] = {false, false};
-    // The running command: its executes, those acknowledged, the GIS's signs
-    // of life (acknowledgements and answering calls) and whether a step was
-    // given up.
-    std::set<std::uint32_t> commandIds_, awaited_, acked_;
-    std::uint64_t life_ = 0;
+    std::uint64_t owner_ = 0, owners_ = 0;
+    std::function<void(int)> transferEnded_;
+    std::shared_ptr<const RecalcCopy> lastRecalc_;
+    PairSystems lastSystems_;
+    bool pumpPending_ = false, pumping_ = false, watching_ = false;
+    std::size_t waitingBytes_ = 0;
+    std::vector<std::uint32_t> earlyAcks_;
+    std::uint64_t life_ = 0, calls_ = 0;
     bool lost_ = false, lifeSinceGiveUp_ = false;
     int giveUps_ = 0;
     std::size_t dropped_ = 0;

@@ -53,7 +53,9 @@ void TBuilder::SendRecalcTables(int mode)
                           (CBBounds->isChecked() ? "1" : "0") + clause;
     if (model_.Dest == csQXD)
         command += "QXD";
-    Send(command);
+    // The GIS walks its tables whenever it gets to it: the points go as the
+    // command was given, whatever the window's settings are by then.
+    model_.Exchange().Execute(command, false, model_.RecalcState(RecalcTag));
 }
 
 void TBuilder::MNChangeClick()
@@ -106,7 +108,7 @@ void TBuilder::MNRecalcClick()
 void TBuilder::MNTransfoClick()
 {
     if (AskKey())
-        Send("ResetObject");
+        model_.Exchange().Execute("ResetObject", false, model_.RecalcState(RecalcTag));
 }
 
 void TBuilder::MNPapamRecalcClick()
@@ -125,6 +127,18 @@ int TBuilder::Raster(const std::string &fileName, int mode)
         CheckRaster(fileName);
         return 0;
     }
+    // The recalculation the GIS is walking (or the last one it was given)
+    // says how its rasters go.
+    if (const RecalcCopy *r = model_.Exchange().Recalc()) {
+        const RecalcCopy copy = *r;
+        return ReRegisterRaster(
+            fileName, copy.RasterMode, [&copy](double &X, double &Y) { copy.TablePoint(copy.Kind, X, Y); },
+            [&copy] {
+                if (!copy.Clause)
+                    plat::ThrowListIndex(0);
+                return plat::Utf8ToCp1251(*copy.Clause);
+            });
+    }
     const int kind = RecalcTag;
     return ReRegisterRaster(
         fileName, model_.RasterMode, [this, kind](double &X, double &Y) { model_.TablePoint(kind, X, Y); },
@@ -133,7 +147,8 @@ int TBuilder::Raster(const std::string &fileName, int mode)
 
 void TBuilder::CheckRaster(const std::string &dir)
 {
-    ReconcileRasters(dir, model_.RasterMode);
+    const RecalcCopy *r = model_.Exchange().Recalc();
+    ReconcileRasters(dir, r ? r->RasterMode : model_.RasterMode);
 }
 
 } // namespace zemlar

@@ -1,4 +1,5 @@
 #include "zemlar/builder_window.h"
+#include "zemlar/gis_conversation.h"
 
 #include "survey/ui/radio_group.h"
 #include "construction/coord_systems.h"
@@ -143,12 +144,18 @@ bool BuilderGridSource::CellEditable(int col, int /*row*/) const
 
 QString BuilderGridSource::GetEditText(int /*col*/, int /*row*/)
 {
+    editorSerial_ = model_.EditSerial;
     return Text(model_.EditText);
 }
 
 void BuilderGridSource::SetEditText(const QString &text, int /*col*/, int /*row*/)
 {
     // A command started while a cell is being edited sees what was typed.
+    // An editor opened before the cell's text was taken anew (a fetch, a
+    // plot, an undo since) holds what is no longer the cell's: what it
+    // commits is dropped, and the editor opens again with the cell's text.
+    if (editorSerial_ != model_.EditSerial)
+        return;
     model_.EditText = text.toStdString();
 }
 
@@ -227,7 +234,8 @@ bool BuilderGridSource::GridDoubleClick()
 
 // ---------------------------------------------------------------- window
 
-TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), model_(this)
+TBuilder::TBuilder(QWidget *parent, bool connect)
+    : QWidget(parent, Qt::Tool), model_(this, &GisConversation::Instance().Exchange())
 {
     setWindowTitle(QStringLiteral("Землар"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -235,7 +243,9 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
-    DdeMapInfo = new plat::dde::DdeClient(this);
+    // The conversation outlives the window: what it sent still goes after
+    // it has closed.
+    DdeMapInfo = GisConversation::Instance().Client();
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -250,19 +260,13 @@ TBuilder::TBuilder(QWidget *parent, bool connect) : QWidget(parent, Qt::Tool), m
     BuildMenu();
     ConnectControls();
     WatchKeys(this);
-    // What a command left with the GIS is given up when it returns, and the
-    // next command waits for the GIS afresh.
-    plat::AfterEachCommand(this, [this] { model_.Exchange().CommandEnded(); });
-    QObject::connect(DdeMapInfo, &plat::dde::DdeClient::Acknowledged, this,
-            [this](quint32 id, bool) { model_.Exchange().Acknowledged(id); });
 
-    linked_ = false;
-    if (connect && DdeMapInfo->Connect(QStringLiteral("MapInfo"), QStringLiteral("Zemlar.mbx")))
-        linked_ = true;
+    linked_ = connect && GisConversation::Instance().Open();
     if (!linked_)
         return;
     model_.ClauseList.clear();
     model_.CreateState();
+    model_.AttachStream();
     RefreshGrid();
     DGxy->setFocus();
     // The designed width, or what the grid's columns need in the fonts at hand.
@@ -280,7 +284,8 @@ TBuilder::~TBuilder()
     model_.ClauseList.clear();
     model_.ZoneNames.clear();
     model_.FreeState();
-    Send("CloseGeo");
+    // "CloseGeo" goes after what the window sent, however late the GIS is.
+    model_.DetachStream();
 }
 
 void TBuilder::BuildSystemPanel(QVBoxLayout *root)
@@ -735,17 +740,7 @@ void TBuilder::LeaveZoneList()
 
 void TBuilder::Send(const std::string &command)
 {
-    Execute(command);
-}
-
-std::uint32_t TBuilder::Execute(const std::string &command)
-{
-    if (!DdeMapInfo || !DdeMapInfo->IsConnected())
-        return 0;
-    // A command the code page cannot carry is not sent.
-    std::uint32_t id = 0;
-    plat::RunSilently([&] { id = DdeMapInfo->Execute(QString::fromStdString(command)); });
-    return id;
+    model_.Send(command);
 }
 
 void TBuilder::GridChanged()
@@ -779,24 +774,6 @@ void TBuilder::RefreshGrid()
             DGxy->selectionModel()->select(
                 QItemSelection(cells->index(r[0] - 1, r[1]), cells->index(std::min(r[2], last) - 1, r[3])),
                 QItemSelectionModel::Select);
-}
-
-// The GIS answers through the exports, which run while this waits; a link
-// that goes away answers nothing more.
-void TBuilder::Wait(const std::function<bool()> &until)
-{
-    const QPointer<plat::dde::DdeClient> link(DdeMapInfo);
-    plat::dde::WaitUntil([&] { return until() || !link || !link->IsConnected(); }, plat::dde::TimeoutMs());
-}
-
-void TBuilder::LetPendingThrough()
-{
-    plat::dde::LetPendingThrough();
-}
-
-void TBuilder::Later(std::function<void()> action)
-{
-    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 void TBuilder::FocusGrid()
@@ -924,10 +901,10 @@ bool TBuilder::WindowKey(QKeyEvent *key)
     // be gone when they return.
     const QPointer<TBuilder> self(this);
     if (key->key() == Qt::Key_Z) {
-        plat::WhenIdle([self] {
-            if (self)
-                plat::RunCommand([&] { self->model_.CyrcleObj(); }, self);
-        });
+        // Later input waits for it: a click that follows the key acts after
+        // the key has (RunDeferredKeys from the event filter).
+        ++deferredKeys_;
+        QMetaObject::invokeMethod(this, [this] { RunDeferredKeys(); }, Qt::QueuedConnection);
         return true;
     }
     // A key no control takes goes on to the control's parents, and the filter
@@ -940,6 +917,26 @@ bool TBuilder::WindowKey(QKeyEvent *key)
         });
     }
     return false;
+}
+
+void TBuilder::RunDeferredKeys()
+{
+    if (deferredKeys_ == 0)
+        return;
+    if (plat::CommandDepth() > 0) {
+        // A command runs (its own event loop delivered the key): after it.
+        const QPointer<TBuilder> self(this);
+        plat::WhenIdle([self] {
+            if (self)
+                self->RunDeferredKeys();
+        });
+        return;
+    }
+    const QPointer<TBuilder> self(this);
+    while (self && deferredKeys_ > 0) {
+        --deferredKeys_;
+        plat::RunCommand([this] { model_.CyrcleObj(); }, this);
+    }
 }
 
 void TBuilder::ShowCheckValue()
@@ -986,6 +983,22 @@ bool TBuilder::eventFilter(QObject *watched, QEvent *event)
             if (focusWidget() != LBGauss)
                 LeaveZoneList();
         }, Qt::QueuedConnection);
+    // Input that follows a deferred key acts after that key's action.
+    if (deferredKeys_ > 0 && OwnControl(watched) && plat::CommandDepth() == 0) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu: {
+            const QPointer<QObject> target(watched);
+            RunDeferredKeys();
+            if (!target)
+                return true;
+            break;
+        }
+        default: break;
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);

@@ -66,6 +66,7 @@ private:
     TBuilder &owner_;
     construction::BuilderModel &model_;
     StringGrid *grid_ = nullptr;
+    std::uint64_t editorSerial_ = 0; // the model's EditSerial when the editor took its text
 };
 
 class TBuilder : public QWidget, public construction::BuilderHost {
@@ -114,7 +115,7 @@ public:
                 *SpeedButton4 = nullptr, *SpeedButton5 = nullptr;
     QLineEdit *EDUgol = nullptr;
     QLineEdit *EDLine = nullptr;
-    plat::dde::DdeClient *DdeMapInfo = nullptr;
+    plat::dde::DdeClient *DdeMapInfo = nullptr; // the library's conversation, not the window's own
     QMenu *PopupMenu1 = nullptr;
 
     // The checked item of a radio group (RGPlacement, RGOrientation), -1 none.
@@ -172,14 +173,11 @@ public:
     // key, 0 at start; how the GIS's rasters are carried.
     int RecalcTag = 0;
 
-    // Hands a command to the GIS, not looking at what becomes of it.
+    // Hands a command to the GIS, after what the window sent before, not
+    // looking at what becomes of it.
     void Send(const std::string &command);
 
     // construction::BuilderHost
-    std::uint32_t Execute(const std::string &command) override;
-    void Wait(const std::function<bool()> &until) override;
-    void LetPendingThrough() override;
-    void Later(std::function<void()> action) override;
     void GridChanged() override;
     void RefreshGrid(); // shows the model's rows, cursor and editor now
     void ShowZoneList() override;
@@ -221,6 +219,9 @@ private:
     bool OwnControl(const QObject *watched) const; // a control of this window, not of a window it opened
     bool WindowKey(QKeyEvent *key); // true: swallowed
     void ShowCheckValue();          // the box of the "B" key
+    // The actions of the "Z" keys typed and not yet run, in order.
+    void RunDeferredKeys();
+    int deferredKeys_ = 0;
     void FormResize();
     // Sends "RecalcTables" for `mode` with the flags and the destination
     // clause; without a clause says so and sends nothing.

@@ -3,6 +3,7 @@
 
 #include "construction/digitise.h"
 #include "zemlar/builder_window.h"
+#include "zemlar/gis_conversation.h"
 #include "zemlar/host_application.h"
 #include "platform/command.h"
 #include "platform/cp1251.h"
@@ -10,6 +11,7 @@
 #include "platform/messages.h"
 
 #include <QPointer>
+#include <cstring>
 
 namespace zemlar {
 namespace {
@@ -37,6 +39,22 @@ void OnWindow(Fn &&fn)
         }, w);
     } catch (...) {
     }
+}
+
+// The calls that still answer once the window has closed: from the stream
+// it left, silently.
+template <class Fn>
+void OnStream(Fn &&fn)
+{
+    GisConversation *c = GisConversation::Existing();
+    if (!c || !c->Exchange().EverAttached())
+        return;
+    plat::RunSilently([&] {
+        struct Wake {
+            ~Wake() { plat::dde::WakeWaits(); }
+        } wake;
+        fn(c->Exchange());
+    });
 }
 
 std::string FromHost(const char *text)
@@ -82,7 +100,18 @@ void GetNomer(int32_t Index, char *Buf)
     if (!Buf)
         return;
     Buf[0] = 0;
-    OnWindow([&](TBuilder &w) { w.Model().GetNomer(Index, Buf); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { w.Model().GetNomer(Index, Buf); });
+        return;
+    }
+    // The window has closed: a send of it the GIS is still taking names its nodes.
+    zemlar::OnStream([&](construction::GisExchange &x) {
+        std::string_view name;
+        if (x.NameFromSend(Index, name) && !name.empty()) {
+            std::memcpy(Buf, name.data(), name.size());
+            Buf[name.size()] = 0;
+        }
+    });
 }
 
 void CyrcleObj(void)
@@ -92,7 +121,16 @@ void CyrcleObj(void)
 
 void TerminateObj(void)
 {
-    OnWindow([](TBuilder &w) { w.Model().TerminateObj(); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([](TBuilder &w) { w.Model().TerminateObj(); });
+        return;
+    }
+    // A send of a closed window built: the GIS's next object still starts,
+    // before "CloseGeo".
+    zemlar::OnStream([](construction::GisExchange &x) {
+        if (x.OwnerOfCall() != construction::CallOwner::None)
+            x.Reply("NewObject");
+    });
 }
 
 void CheckRaster(const char *Dir)
@@ -135,7 +173,12 @@ void ApplayMap(double *X, double *Y, int32_t *Flag)
 {
     if (!X || !Y || !Flag)
         return;
-    OnWindow([&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { w.Model().ApplayMap(*X, *Y, *Flag); });
+        return;
+    }
+    // The window has closed: the GIS still takes what it was sent.
+    zemlar::OnStream([&](construction::GisExchange &x) { x.Pull(*X, *Y, *Flag, nullptr); });
 }
 
 int16_t OpenZemlar(int32_t ParentWnd, const char *MapInfoDir, const char *AppDir)

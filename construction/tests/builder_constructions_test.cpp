@@ -28,14 +28,14 @@ struct Gis : BuilderHost {
 
     std::uint32_t lastId = 0;
 
-    // Answers each command as it arrives, and acknowledges it when the model
-    // waits for that.
+    // Answers each command as it arrives, and acknowledges it.
     std::uint32_t Execute(const std::string &command) override
     {
+        const std::uint32_t id = ++lastId;
         Answer(command);
-        return ++lastId;
+        model->Exchange().Acknowledged(id);
+        return id;
     }
-    void Wait(const std::function<bool()> &) override { model->Exchange().Acknowledged(lastId); }
 
     void Answer(const std::string &command)
     {

@@ -64,22 +64,33 @@ protected:
         ASSERT_NE(p, nullptr) << "slot " << i << " is empty";
         p->Nomer.setBytes(name);
     }
-    // The GIS acknowledges everything it was sent: it is done with it.
+    // The GIS takes everything it was sent, one execute after the other (a
+    // send's nodes pulled), and acknowledges each: it is done with it.
     void Acknowledge()
     {
-        for (std::uint32_t id : host.ids)
-            m.Exchange().Acknowledged(id);
+        for (int guard = 0; m.Exchange().Outstanding() > 0 && guard < 1000; ++guard) {
+            const std::string last = host.sent.back();
+            if (last.rfind("ApplayMap", 0) == 0)
+                for (int i = std::stoi(last.substr(10)); i > 0; --i) {
+                    double x = 0, y = 0;
+                    int32_t flag = 0;
+                    m.ApplayMap(x, y, flag);
+                }
+            m.Exchange().Acknowledged(host.ids.back());
+        }
     }
     // A fetch the GIS answers: mode 1 per node, then mode 0.
     void Transfer(std::initializer_list<std::array<double, 4>> nodes)
     {
         m.Fetch();
+        m.Exchange().Acknowledged(host.ids.back()); // "GetCoordSys"
         for (const auto &n : nodes) {
             double x = n[0], y = n[1];
             m.ApplayGeo(1, x, y, int(n[2]), int(n[3]));
         }
         double x = 0, y = 0;
         m.ApplayGeo(0, x, y, 0, 0);
+        m.Exchange().Acknowledged(host.ids.back()); // "ApplayGeo"
     }
 };
 
@@ -268,11 +279,15 @@ TEST_F(ModelTest, KilometresRoundTrip)
     EXPECT_EQ(m.Source, csPlan);
     EXPECT_EQ(m.Dest, csPlan);
     m.Fetch();
+    m.Exchange().Acknowledged(host.ids.back()); // "GetCoordSys": the nodes follow
     double x = 6.5, y = 1.25;
     m.ApplayGeo(1, x, y, 1, 1);
     EXPECT_EQ(x, 6500); // the caller's variables receive the stored pair
     EXPECT_EQ(m.Obj().Point(0)->X, 6500);
     EXPECT_EQ(m.Obj().Point(0)->Y, 1250);
+    double zx = 0, zy = 0;
+    m.ApplayGeo(0, zx, zy, 0, 0);
+    m.Exchange().Acknowledged(host.ids.back()); // "ApplayGeo"
     m.SendObject();
     double rx = 0, ry = 0;
     int32_t flag = 0;
@@ -318,6 +333,7 @@ TEST_F(ModelTest, ClosedRingInTheSameSystemComesBackClosedAndUnmoved)
                               {6212455.5, 7412290.125}, {6212390.875, 7412260.25}, {6212340.5, 7412300.0},
                               {6212345.678, 7412345.678}};
     m.Fetch();
+    m.Exchange().Acknowledged(host.ids.back()); // "GetCoordSys": the nodes follow
     int no = 0;
     for (const auto &n : ring) {
         double x = n[0], y = n[1];
@@ -325,6 +341,7 @@ TEST_F(ModelTest, ClosedRingInTheSameSystemComesBackClosedAndUnmoved)
     }
     double x = 0, y = 0;
     m.ApplayGeo(0, x, y, 0, 0);
+    m.Exchange().Acknowledged(host.ids.back()); // "ApplayGeo"
     EXPECT_EQ(m.DZone, 7) << "the open zone took the points' own";
     ASSERT_EQ(m.NodeCount(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -379,6 +396,7 @@ TEST_F(ModelTest, ZoneListFromTheProjectionFile)
     ASSERT_TRUE(m.PickZone(2));
     EXPECT_EQ(m.DZone, 7);
     EXPECT_EQ(m.DL0, 39);
+    m.Exchange().Acknowledged(host.ids.back());
     EXPECT_EQ(host.sent, (std::vector<std::string>{"GetCoordSys", "ApplayGeo"}));
     EXPECT_EQ(m.DestinationClause(), m.ClauseList[2]);
     EXPECT_FALSE(m.PickZone(7));

@@ -31,11 +31,13 @@ struct WindowHost : BuilderHost {
     std::function<void(const std::string &)> answerCommand;
     BuilderModel *model = nullptr;
     std::vector<std::uint32_t> ids;
+    std::string lastCommand;
     std::size_t acknowledged = 0;
 
     std::uint32_t Execute(const std::string &command) override
     {
         sent.push_back(command);
+        lastCommand = command;
         ids.push_back(std::uint32_t(ids.size() + 1));
         return ids.back();
     }
@@ -45,11 +47,21 @@ struct WindowHost : BuilderHost {
             answerCommand(sent.back());
         model->Exchange().Acknowledged(ids.back());
     }
-    // The GIS is done with all it was sent.
+    // The GIS is done with all it was sent: it takes each execute in turn (a
+    // send's nodes pulled) and acknowledges it.
     void AcknowledgeAll()
     {
-        for (; acknowledged < ids.size(); ++acknowledged)
-            model->Exchange().Acknowledged(ids[acknowledged]);
+        for (int guard = 0; model->Exchange().Outstanding() > 0 && guard < 1000; ++guard) {
+            const std::string last = lastCommand;
+            if (last.rfind("ApplayMap", 0) == 0)
+                for (int i = std::stoi(last.substr(10)); i > 0; --i) {
+                    double x = 0, y = 0;
+                    int32_t flag = 0;
+                    model->ApplayMap(x, y, flag);
+                }
+            model->Exchange().Acknowledged(ids.back());
+        }
+        acknowledged = ids.size();
     }
     Control FocusedControl() const override { return focus; }
     void Focus(Control control) override { focus = control; }

@@ -1,9 +1,12 @@
-// What the construction window asks of the GIS and whose answers the GIS's
-// calls are, on the model with a GIS the test plays call by call.
+// The stream of executes the construction window sends the GIS and whose
+// answers the GIS's calls are, on the model with a GIS the test plays call by
+// call.
 #include "construction/builder_model.h"
 #include "construction/coord_systems.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <climits>
 #include <functional>
 
 using namespace construction;
@@ -36,10 +39,23 @@ struct ScriptedGis : BuilderHost {
     void Later(std::function<void()> action) override { later.push_back(std::move(action)); }
     void HandlerReturned()
     {
-        auto actions = std::move(later);
-        later.clear();
+        while (!later.empty()) {
+            auto actions = std::move(later);
+            later.clear();
+            for (auto &a : actions)
+                a();
+        }
+    }
+    // What runs once a time limit has passed.
+    std::vector<std::function<void()>> timers;
+    void AfterLimit(std::function<void()> action) override { timers.push_back(std::move(action)); }
+    void LimitPassed()
+    {
+        auto actions = std::move(timers);
+        timers.clear();
         for (auto &a : actions)
             a();
+        HandlerReturned();
     }
     // The id of the last execute of `command`.
     std::uint32_t Id(const std::string &command) const
@@ -49,7 +65,12 @@ struct ScriptedGis : BuilderHost {
                 return std::uint32_t(i);
         return 0;
     }
-    void Ack(const std::string &command) { model->Exchange().Acknowledged(Id(command)); }
+    // The GIS acknowledges the last execute of `command`, and its handler returns.
+    void Ack(const std::string &command)
+    {
+        model->Exchange().Acknowledged(Id(command));
+        HandlerReturned();
+    }
 };
 
 using Pulled = std::vector<std::array<double, 3>>;
@@ -111,130 +132,162 @@ protected:
     }
 };
 
-// A second send while the first is with the GIS waits as the copy it was;
-// what the grid holds meanwhile changes neither.
-TEST_F(ExchangeTest, SendsGoOneAtATimeAsTheCopiesTheyWere)
+using Stream = std::vector<std::string>;
+using Rows2 = std::vector<std::pair<double, double>>;
+
+// Every execute goes one at a time, in the order the window made it: the
+// next is handed over once the GIS has acknowledged the one before. A send
+// goes as the copy it was; what the grid holds meanwhile changes nothing.
+TEST_F(ExchangeTest, OneExecuteAtATimeInTheOrderMade)
 {
     Nodes({{1, 2}, {3, 4}});
     m.Obj().Point(0)->Nomer.setBytes("A1");
     m.SendObject();
+    m.NewObject();
     Nodes({{5, 6}, {7, 8}, {9, 10}});
     m.SendObject();
+    m.Fetch();
+    m.Send("CheckBounds");
     Nodes({{0, 0}});
-    EXPECT_EQ(gis.sent, std::vector<std::string>{"ApplayMap12"}) << "the second waits";
+    EXPECT_EQ(gis.sent, Stream{"ApplayMap12"}) << "the rest wait";
+    EXPECT_EQ(m.Exchange().Outstanding(), 6u);
 
     char name[13];
-    m.GetNomer(0, name);
-    EXPECT_STREQ(name, "A1");
     EXPECT_EQ(Pull(2), (Pulled{{1, 2, 0}, {3, 4, 1}}));
-    // The GIS is still on the first (its names) until its handler returns;
-    // then the next goes.
+    // Until it is acknowledged the GIS is still on it (it names its nodes).
     m.GetNomer(0, name);
     EXPECT_STREQ(name, "A1");
-    EXPECT_EQ(gis.sent.back(), "ApplayMap12");
     gis.HandlerReturned();
-    EXPECT_EQ(gis.sent.back(), "ApplayMap13") << "handed over once the first was taken";
-    EXPECT_EQ(Pull(3), (Pulled{{5, 6, 0}, {7, 8, 0}, {9, 10, 1}}));
-    // Past the last node, and with no send at all: the caller's pair, flag 1.
-    EXPECT_EQ(Pull(1), (Pulled{{-1, -1, 1}}));
+    EXPECT_EQ(gis.sent, Stream{"ApplayMap12"});
+    gis.Ack("ApplayMap12");
+    EXPECT_EQ(gis.sent.back(), "NewObject");
+    gis.Ack("NewObject");
+    EXPECT_EQ(gis.sent.back(), "ApplayMap13");
+    EXPECT_EQ(Pull(4), (Pulled{{5, 6, 0}, {7, 8, 0}, {9, 10, 1}, {-1, -1, 1}})) << "past the last node";
     gis.Ack("ApplayMap13");
+    gis.Ack("GetCoordSys");
+    Transfer({{20, 30}});
+    gis.Ack("ApplayGeo");
+    gis.Ack("CheckBounds");
+    EXPECT_EQ(gis.sent, (Stream{"ApplayMap12", "NewObject", "ApplayMap13", "GetCoordSys", "ApplayGeo", "CheckBounds"}));
+    EXPECT_EQ(Rows(), (Rows2{{20, 30}}));
+    // With no send: the caller's pair, flag 1; the names are the current object's.
     EXPECT_EQ(Pull(1), (Pulled{{-1, -1, 1}}));
     m.GetNomer(0, name);
-    EXPECT_STREQ(name, "") << "the current object's again";
+    EXPECT_STREQ(name, "");
     EXPECT_EQ(m.Exchange().Outstanding(), 0u);
 }
 
-// A GIS that takes nothing gets one send; the rest wait, up to a bound.
-TEST_F(ExchangeTest, AFullQueueDropsTheSend)
+// An acknowledgement before any of a send's or fetch's calls leaves it open
+// until its calls are complete, or until no call has come for a limit: the
+// next execute waits for that.
+TEST_F(ExchangeTest, AnAcknowledgementBeforeTheCalls)
 {
-    Nodes({{1, 2}});
-    for (std::size_t i = 0; i < GisExchange::kMaxQueued + 3; ++i)
-        m.SendObject();
-    EXPECT_EQ(gis.sent.size(), 1u);
-    EXPECT_EQ(m.Exchange().Outstanding(), GisExchange::kMaxQueued + 1);
-    EXPECT_EQ(m.Exchange().Dropped(), 2u);
-    // Its acknowledgement lets the next go.
-    gis.Ack("ApplayMap01");
+    Nodes({{1, 2}, {3, 4}});
+    m.SendObject();
+    m.Fetch();
+    gis.Ack("ApplayMap12");
+    EXPECT_EQ(gis.sent, Stream{"ApplayMap12"});
+    Pull(1);
+    EXPECT_EQ(gis.sent, Stream{"ApplayMap12"});
+    Pull(1);
     gis.HandlerReturned();
-    EXPECT_EQ(gis.sent.size(), 2u);
+    EXPECT_EQ(gis.sent.back(), "GetCoordSys") << "the announced nodes taken";
+    gis.Ack("GetCoordSys");
+    gis.Ack("ApplayGeo");
+    Transfer({{5, 6}, {7, 8}});
+    gis.HandlerReturned();
+    EXPECT_EQ(Rows(), (Rows2{{5, 6}, {7, 8}}));
+
+    // Fewer pulls than announced, then silence; and no call at all: the
+    // next goes after one limit.
+    m.SendObject();
+    m.SendObject();
+    m.Send("CheckBounds");
+    gis.Ack("ApplayMap12");
+    Pull(1);
+    EXPECT_EQ(gis.sent.back(), "ApplayMap12");
+    gis.LimitPassed();
+    EXPECT_EQ(gis.sent.size(), 5u);
+    gis.Ack("ApplayMap12");
+    EXPECT_EQ(gis.sent.size(), 5u);
+    gis.LimitPassed();
+    EXPECT_EQ(gis.sent.back(), "CheckBounds");
 }
 
-// A fetch the command gave up: its late answers change neither the systems
-// nor the rows, and the next fetch goes once it is acknowledged.
-TEST_F(ExchangeTest, AFetchGivenUpChangesNothingWhenItsAnswerComes)
+// A fetch its acknowledgement ends without mode 0 ends as mode 0 would: the
+// object holds exactly the nodes that came. One that brought nothing changes
+// nothing.
+TEST_F(ExchangeTest, AFetchEndedByItsAcknowledgementAlone)
 {
-    Nodes({{10, 20}, {30, 40}});
-    m.SetCoordSys("NonEarth Units \"m\"");
-    EXPECT_FALSE(m.Fetch(true));
+    Nodes({{10, 20}, {30, 40}, {50, 60}, {70, 80}, {90, 100}});
+    m.Fetch();
+    gis.Ack("GetCoordSys");
+    int point = 0;
+    for (auto [x, y] : {std::pair{1.0, 2.0}, {3.0, 4.0}}) {
+        m.ApplayGeo(1, x, y, 1, ++point);
+    }
+    gis.Ack("ApplayGeo");
+    EXPECT_EQ(Rows(), (Rows2{{1, 2}, {3, 4}}));
+    EXPECT_EQ(m.RowCount, 3) << "the grid shows both";
+    EXPECT_EQ(m.Row, 2);
+
+    m.Fetch();
+    gis.Ack("GetCoordSys");
+    gis.Ack("ApplayGeo");
+    gis.LimitPassed();
+    EXPECT_EQ(Rows(), (Rows2{{1, 2}, {3, 4}}));
+}
+
+// What a call asks the window to send goes right after the execute the call
+// belongs to, ahead of those queued since; after a send the window gave up,
+// TerminateObj leaves the grid alone but its "NewObject" still goes.
+TEST_F(ExchangeTest, RepliesGoRightAfterTheirExecute)
+{
+    Nodes({{1, 2}, {3, 4}});
+    m.SendObject();
+    Nodes({{5, 6}});
+    m.SendObject();
+    m.Send("CheckBounds");
+    Pull(2);
+    m.TerminateObj();
+    EXPECT_EQ(m.NodeCount(), 0) << "a live send: the new object starts";
+    gis.Ack("ApplayMap12");
+    gis.Ack("NewObject");
+    EXPECT_EQ(Pull(1), (Pulled{{5, 6, 1}}));
+    gis.Ack("ApplayMap01");
+    gis.Ack("CheckBounds");
+    EXPECT_EQ(gis.sent, (Stream{"ApplayMap12", "NewObject", "ApplayMap01", "CheckBounds"}));
+
+    // Given up: the GIS gets the same stream, the rows stay.
+    gis.sent.clear();
+    Nodes({{1, 2}, {3, 4}});
+    m.SendObject(true);
     EXPECT_EQ(m.Exchange().GiveUps(), 1);
     m.Exchange().CommandEnded();
-    Nodes({{10, 20}, {30, 40}});
-    m.Fetch(); // "Взять из MapInfo" meanwhile: it waits behind the one given up
-    EXPECT_EQ(gis.sent, (std::vector<std::string>{"GetCoordSys", "ApplayGeo"}));
-
-    m.SetCoordSys("NonEarth Units \"km\"");
-    double x = 1, y = 2;
-    m.ApplayGeo(1, x, y, 1, 1);
-    EXPECT_EQ(x, 1) << "the pair is still answered";
-    double zx = 0, zy = 0;
-    m.ApplayGeo(0, zx, zy, 0, 0);
-    EXPECT_EQ(m.UnitFactor, 1);
-    EXPECT_EQ(Rows(), (std::vector<std::pair<double, double>>{{10, 20}, {30, 40}}));
-
-    gis.Ack("GetCoordSys");
-    EXPECT_EQ(gis.sent.size(), 2u) << "the one given up is the GIS's until its last acknowledgement";
-    gis.Ack("ApplayGeo");
-    gis.HandlerReturned();
-    EXPECT_EQ(gis.sent.size(), 4u);
-    Transfer({{5, 6}});
-    EXPECT_EQ(Rows(), (std::vector<std::pair<double, double>>{{5, 6}}));
-}
-
-// After a send the command gave up, the GIS's TerminateObj belongs to it and
-// starts no new object; once the GIS is done with it, TerminateObj acts.
-TEST_F(ExchangeTest, TerminateObjOfASendGivenUpChangesNothing)
-{
-    Nodes({{1, 2}, {3, 4}});
-    m.SendObject(true);
-    m.Exchange().CommandEnded();
+    Nodes({{7, 8}, {9, 10}, {11, 12}});
+    m.SendObject();
     EXPECT_EQ(Pull(2), (Pulled{{1, 2, 0}, {3, 4, 1}})) << "the GIS still gets the object";
-    gis.sent.clear();
     m.TerminateObj();
-    EXPECT_EQ(m.NodeCount(), 2);
-    EXPECT_TRUE(gis.sent.empty());
-    gis.model->Exchange().Acknowledged(1);
-    m.TerminateObj();
-    EXPECT_EQ(m.NodeCount(), 0);
-    EXPECT_EQ(gis.sent, std::vector<std::string>{"NewObject"});
-
-    // The nodes taken while the command waited, the command over before the
-    // GIS is done with the object: its TerminateObj is still the object's.
-    Nodes({{1, 2}, {3, 4}});
-    gis.duringWait = [&] { Pull(2); };
-    m.SendObject(true);
-    m.Exchange().CommandEnded();
-    m.TerminateObj();
-    EXPECT_EQ(m.NodeCount(), 2);
+    EXPECT_EQ(m.NodeCount(), 3);
     gis.Ack("ApplayMap12");
-    m.TerminateObj();
-    EXPECT_EQ(m.NodeCount(), 0);
+    gis.Ack("NewObject");
+    EXPECT_EQ(Pull(3), (Pulled{{7, 8, 0}, {9, 10, 0}, {11, 12, 1}}));
+    EXPECT_EQ(gis.sent, (Stream{"ApplayMap12", "NewObject", "ApplayMap13"}));
 }
 
-// A step's limit starts again with each acknowledgement of the command's
-// executes; once a step is given up, the next waits only after the GIS has
-// shown life again.
+// A step's limit starts again with each sign of life of the GIS; once a step
+// is given up, the next waits only after the GIS has shown life again.
 TEST_F(ExchangeTest, TheLimitStartsAgainWhileTheGisAnswers)
 {
-    int acksLeft = 2;
     Nodes({{1, 2}});
     m.Send("CheckBounds");
     m.Send("Setka      1000");
+    int acks = 0;
     gis.duringWait = [&] {
-        // Earlier executes acknowledged one per limit, then the step itself.
-        if (acksLeft > 0)
-            gis.model->Exchange().Acknowledged(std::uint32_t(3 - acksLeft--));
-        else
-            gis.Ack("NewObject");
+        // The executes before the step acknowledged one per limit, then the step.
+        const char *order[] = {"CheckBounds", "Setka      1000", "NewObject"};
+        gis.Ack(order[acks++]);
     };
     m.NewObject(true);
     EXPECT_EQ(gis.waits, 3);
@@ -244,30 +297,214 @@ TEST_F(ExchangeTest, TheLimitStartsAgainWhileTheGisAnswers)
     EXPECT_FALSE(m.Exchange().Execute("NewObject", true));
     EXPECT_EQ(m.Exchange().GiveUps(), 1);
     gis.waits = 0;
-    m.Exchange().Execute("NewObject", true);
+    EXPECT_FALSE(m.Exchange().Execute("Step     4", true));
     EXPECT_EQ(gis.waits, 0) << "the GIS has not answered since";
     EXPECT_EQ(gis.passes, 1);
+    EXPECT_EQ(m.Exchange().GiveUps(), 1) << "one give-up for a silent GIS";
     gis.Ack("NewObject");
-    m.Exchange().Execute("NewObject", true);
+    EXPECT_FALSE(m.Exchange().Execute("CheckBounds", true));
     EXPECT_EQ(gis.waits, 1) << "it has";
     EXPECT_EQ(m.Exchange().GiveUps(), 2);
 }
 
-// Some GISes acknowledge an execute before they answer it: a fetch no
-// command waits for still takes its nodes, one the command waited for not.
-TEST_F(ExchangeTest, AnAcknowledgementBeforeTheNodes)
+// A recalculation carries what its calls read: two in a row, the first
+// still being walked when the user gives the second, each shift their own.
+TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
 {
-    Nodes({{10, 20}});
-    m.Fetch();
-    gis.Ack("GetCoordSys");
-    gis.Ack("ApplayGeo");
-    Transfer({{1, 2}, {3, 4}});
-    EXPECT_EQ(Rows(), (std::vector<std::pair<double, double>>{{1, 2}, {3, 4}}));
+    m.ShiftX = 10;
+    m.ShiftY = -5;
+    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+    m.ShiftX = 20;
+    m.ShiftY = 7;
+    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+    double x = 1000, y = 2000;
+    m.ApplayGeo(3, x, y, 0, 0);
+    EXPECT_EQ(std::pair(x, y), std::pair(1010.0, 1995.0));
+    gis.Ack("RecalcTables000");
+    x = 1000, y = 2000;
+    m.ApplayGeo(3, x, y, 0, 0);
+    EXPECT_EQ(std::pair(x, y), std::pair(1020.0, 2007.0));
+    gis.Ack("RecalcTables000");
+    // After it, the last one given still answers.
+    m.ShiftX = 0;
+    x = 1000, y = 2000;
+    m.ApplayGeo(3, x, y, 0, 0);
+    EXPECT_EQ(std::pair(x, y), std::pair(1020.0, 2007.0));
 
-    gis.duringWait = [&] { gis.Ack("ApplayGeo"); };
-    EXPECT_TRUE(m.Fetch(true));
-    Transfer({{7, 8}});
-    EXPECT_EQ(Rows(), (std::vector<std::pair<double, double>>{{1, 2}, {3, 4}}));
+    // The key: GetAngle(0, 0) and GetMK answer from the one being walked.
+    TGeoObj &key = *Drawing().KeyObj;
+    TGeoPoint *k = key.AddPoint();
+    k->X = 30;
+    k->Y = 2;
+    m.Exchange().Execute("RecalcTables400", false, m.RecalcState(2));
+    k->X = 45;
+    k->Y = 3;
+    EXPECT_EQ(m.GetAngle(0, 0), -30);
+    EXPECT_EQ(m.GetMK(), 2);
+    gis.Ack("RecalcTables400");
+    EXPECT_EQ(m.GetAngle(0, 0), -45);
+    EXPECT_EQ(m.GetMK(), 3);
+}
+
+// Input the GIS passes that the window has no answer for: names past either
+// end of a send, sections at the ends of an int's range.
+TEST_F(ExchangeTest, NamesAndFlagsAtTheEdges)
+{
+    Nodes({{1, 2}, {3, 4}});
+    m.Obj().Point(1)->Nomer.setBytes("B2");
+    m.SendObject();
+    for (int index : {-1, 2, 3, INT_MIN, INT_MAX}) {
+        char name[13] = "junk";
+        m.GetNomer(index, name);
+        EXPECT_STREQ(name, "") << index;
+    }
+    char name[13];
+    m.GetNomer(1, name);
+    EXPECT_STREQ(name, "B2");
+    Pull(2);
+    gis.Ack("ApplayMap12");
+
+    for (auto [a, b] : {std::pair{2000000000, -2000000000}, {-2000000000, 2000000000}}) {
+        double x = 1, y = 1;
+        m.ApplayGeo(1, x, y, 1, 1); // no fetch: nothing stored
+        m.Fetch();
+        gis.Ack("GetCoordSys");
+        x = 1, y = 2;
+        m.ApplayGeo(1, x, y, a, 1);
+        x = 3, y = 4;
+        m.ApplayGeo(1, x, y, b, 1);
+        x = y = 0;
+        m.ApplayGeo(0, x, y, 0, 0);
+        gis.Ack("ApplayGeo");
+        m.SendObject();
+        const Pulled pulled = Pull(2);
+        ASSERT_EQ(pulled.size(), 2u);
+        ASSERT_EQ(gis.sent.back().back(), '2') << a;
+        EXPECT_NE(pulled[0][2], 0) << a << " to " << b << ": a section ends";
+        EXPECT_EQ(pulled[1][2], 1);
+        gis.Ack(gis.sent.back());
+    }
+}
+
+// The copies waiting are bounded: a waiting send the next waiting send of the
+// same object replaces is dropped first; a send of another object beyond the
+// bound is refused, and nothing else changes.
+TEST_F(ExchangeTest, WaitingCopiesAreBounded)
+{
+    TGeoObj &o = m.Obj();
+    o.DimGeo.clear();
+    for (int i = 0; i < 200000; ++i) {
+        TGeoPoint *p = o.AddPoint();
+        p->X = i;
+        p->Otmetka = MakeOtmetka(1, i + 1);
+    }
+    m.RowCount = o.Count() + 1;
+    for (int i = 0; i < 40; ++i)
+        m.SendObject();
+    EXPECT_LE(m.Exchange().WaitingBytes(), GisExchange::kMaxWaitingBytes);
+    EXPECT_GT(m.Exchange().Dropped(), 0u);
+    EXPECT_EQ(gis.sent.size(), 1u);
+    const std::size_t waiting = m.Exchange().Outstanding();
+
+    m.NewObject();
+    o.DimGeo.clear();
+    for (int i = 0; i < 200000; ++i)
+        o.AddPoint()->X = i;
+    m.SendObject(); // another object: it would replace none
+    m.SendObject(); // replaces the one before it
+    EXPECT_LE(m.Exchange().WaitingBytes(), GisExchange::kMaxWaitingBytes);
+    // Each step the GIS takes lets the next through, the last object last.
+    std::size_t steps = 0;
+    while (m.Exchange().Outstanding() > 0 && steps++ < 100) {
+        const std::string last = gis.sent.back();
+        if (last.rfind("ApplayMap", 0) == 0)
+            Pull(std::stoi(last.substr(10)));
+        gis.Ack(last);
+    }
+    EXPECT_EQ(m.Exchange().Outstanding(), 0u);
+    EXPECT_GE(waiting, 2u);
+    EXPECT_EQ(gis.sent.back().substr(0, 10), "ApplayMap1");
+}
+
+// Once the window has closed, its sends still go from their copies, a
+// TerminateObj of one still starts the GIS's next object, and "CloseGeo"
+// goes last; the stream ends once the GIS has it.
+TEST_F(ExchangeTest, TheStreamOutlivesTheWindow)
+{
+    struct Ended : ScriptedGis {
+        int ended = 0;
+        void StreamEnded() override { ++ended; }
+    } link;
+    GisExchange x(link);
+    {
+        BuilderModel w(&link, &x);
+        link.model = &w;
+        w.AttachStream();
+        w.CreateState();
+        w.Source = w.Dest = csPlan;
+        w.Obj().DimGeo.clear();
+        TGeoPoint *p = w.Obj().AddPoint();
+        p->X = 1;
+        p->Y = 2;
+        p->Otmetka = MakeOtmetka(1, 1);
+        w.SendObject();
+        w.SendObject();
+        w.FreeState();
+        w.DetachStream();
+    }
+    EXPECT_EQ(link.sent, Stream{"ApplayMap01"});
+    double X = 0, Y = 0;
+    int32_t flag = 0;
+    x.Pull(X, Y, flag, nullptr);
+    EXPECT_EQ((std::array{X, Y, double(flag)}), (std::array{1.0, 2.0, 1.0}));
+    EXPECT_EQ(x.OwnerOfCall(), CallOwner::Abandoned);
+    x.Reply("NewObject"); // what TerminateObj does once the window has gone
+    x.Acknowledged(link.Id("ApplayMap01"));
+    link.HandlerReturned();
+    x.Acknowledged(link.Id("NewObject"));
+    link.HandlerReturned();
+    x.Pull(X, Y, flag, nullptr);
+    x.Acknowledged(link.Id("ApplayMap01"));
+    link.HandlerReturned();
+    EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "NewObject", "ApplayMap01", "CloseGeo"}));
+    EXPECT_EQ(link.ended, 0);
+    x.Acknowledged(link.Id("CloseGeo"));
+    EXPECT_EQ(link.ended, 1);
+    // No copy left: the caller's pair, flag 1.
+    X = 5, Y = 6;
+    x.Pull(X, Y, flag, nullptr);
+    EXPECT_EQ((std::array{X, Y, double(flag)}), (std::array{5.0, 6.0, 1.0}));
+}
+
+// A window opened while a silent GIS holds the old stream: after one limit
+// with no sign of life the old waiting sends go, the old "CloseGeo" is handed
+// over at once, and the new window's executes follow it.
+TEST_F(ExchangeTest, ANewWindowBehindASilentGis)
+{
+    ScriptedGis link;
+    GisExchange x(link);
+    BuilderModel w(&link, &x);
+    link.model = &w;
+    w.AttachStream();
+    w.CreateState();
+    w.Source = w.Dest = csPlan;
+    w.Obj().DimGeo.clear();
+    w.Obj().AddPoint()->X = 1;
+    w.SendObject();
+    w.SendObject();
+    w.DetachStream();
+    w.AttachStream();
+    w.Send("Step     4");
+    EXPECT_EQ(link.sent, Stream{"ApplayMap01"});
+    link.LimitPassed();
+    EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "CloseGeo", "Step     4"}));
+    // The late calls still belong to the old send.
+    double X = 0, Y = 0;
+    int32_t flag = 0;
+    x.Pull(X, Y, flag, nullptr);
+    EXPECT_EQ(X, 1);
+    w.DetachStream();
+    w.FreeState();
 }
 
 } // namespace

@@ -76,6 +76,7 @@ TEST_F(TablePointTest, TablePointsLeaveTheCurrentObjectAlone)
 {
     m.SetCoordSys(kPlan);
     m.Fetch();
+    m.Exchange().Acknowledged(host.ids); // "GetCoordSys": the nodes follow
     double x = 1, y = 2;
     m.ApplayGeo(1, x, y, 1, 1);
     double zx = 0, zy = 0;

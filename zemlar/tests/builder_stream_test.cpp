@@ -1,0 +1,418 @@
+// What the GIS gets from the construction window, as a stream: every
+// execute in the order the user's actions made it, each object the copy the
+// window made when the user acted. The GIS builds its map from that stream
+// (each "ApplayMap" replaces the object it is building, "NewObject" starts
+// the next), so a late GIS must get what a GIS in time gets, in the same
+// order, only later. Each user scenario runs once against a GIS in time; the
+// same real input then runs against GISes that sleep, nest or defer at each
+// kind of step, acknowledge first, late or without a call, pull more or
+// fewer nodes than announced or ask names between the pulls, and the stream,
+// the map, the answers and the rows must be the same.
+#include "late_gis.h"
+#include "zemlar/gis_conversation.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace {
+
+// What one run left: in the GIS and in the window.
+struct Outcome {
+    QStringList stream;
+    std::vector<Object> built; // what each "ApplayMap" took, in order
+    std::vector<Object> map;
+    Pairs rows;
+    std::vector<std::pair<double, double>> tablePoints;
+    QStringList names;
+    QStringList messages;
+};
+
+std::string Text(const QStringList &l)
+{
+    return l.join(QStringLiteral(" | ")).toStdString();
+}
+
+std::string Text(const std::vector<Object> &map)
+{
+    std::string out;
+    for (const Object &o : map) {
+        out += "[";
+        for (const Node &n : o)
+            out += " (" + std::to_string(n[0]) + ' ' + std::to_string(n[1]) + ' ' + std::to_string(int(n[2])) + ')';
+        out += " ] ";
+    }
+    return out;
+}
+
+class StreamFixture : public GisFixture {
+public:
+    TBuilder *w = nullptr;
+
+    // ---- the user's input, as the window system delivers it
+    void Click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+    void Key(Qt::Key key)
+    {
+        QWidget *target = VisibleEditor(w);
+        if (!target)
+            target = w->DGxy;
+        QTest::keyClick(target, key);
+    }
+    // Works the next modal dialog as the user would, once it is shown.
+    static void WhenModal(std::function<void(QDialog &)> act)
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(*d);
+            }
+        });
+        poll->start(10);
+    }
+    // "Изменить координаты" with the shift typed and OK.
+    void Change(const char *dx, const char *dy)
+    {
+        TBuilder *window = w;
+        WhenModal([window, dx, dy](QDialog &d) {
+            QTest::keyClicks(window->EDX, QString::fromLatin1(dx));
+            QTest::keyClicks(window->EDY, QString::fromLatin1(dy));
+            auto *ok = d.findChild<QPushButton *>("OkButton");
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        });
+        Pick(w, "MNChange");
+    }
+    // A click on the GIS's map while it digitises: the GIS's own call.
+    static void MapClick(double x, double y) { ApplayGeo(2, &x, &y, 0, 0); }
+
+    // Waits until the GIS has nothing left to do and the window nothing
+    // more for it (behind an execute the GIS dropped nothing more goes).
+    bool Quiet()
+    {
+        GisConversation *c = GisConversation::Existing();
+        return QTest::qWaitFor(
+            [&] { return gis.Idle() && (gis.dropped || !c || c->Exchange().Outstanding() == 0); }, 120000);
+    }
+};
+
+// A user scenario: what the GIS holds when the window opens, whether its
+// program starts a new object after each one it built, and the user's
+// actions in order (some of them the GIS's own calls, as the map's clicks).
+struct Scenario {
+    const char *name;
+    std::vector<Pairs> objects;
+    bool terminates = false;
+    bool plots = false; // a command that may give up: the GIS gets the first k plots
+    std::vector<std::function<void(StreamFixture &)>> steps;
+};
+
+const Pairs kOutline = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+const Pairs kOther = {{500, 500}, {600, 500}};
+
+std::vector<Scenario> Scenarios()
+{
+    using F = StreamFixture;
+    return {
+        {"Plots", {kSizes, kBaseLine}, true, true, {[](F &f) { f.Pick(f.w, "MNProject"); }}},
+        {"PlotsThenSend",
+         {kSizes, kBaseLine},
+         true,
+         true,
+         {[](F &f) { f.Pick(f.w, "MNProject"); }, [](F &f) { f.Click(f.w->SpeedButton1); }}},
+        // "→", "←", "Z", "□" and the window closed, sends and fetches crossing.
+        {"SendsAndFetchesCrossing",
+         {kOutline, kOther},
+         false,
+         false,
+         {[](F &f) { f.Click(f.w->SpeedButton1); }, [](F &f) { f.Click(f.w->SpeedButton2); },
+          [](F &f) { f.Key(Qt::Key_Z); }, [](F &f) { f.Click(f.w->SpeedButton1); },
+          [](F &f) { f.Click(f.w->SpeedButton4); }}},
+        // Sends still queued when the window closes; the GIS's TerminateObj of
+        // each comes after the window has gone.
+        {"ClosingWithSendsQueued",
+         {kOutline},
+         true,
+         false,
+         {[](F &f) { f.Click(f.w->SpeedButton1); }, [](F &f) { f.Key(Qt::Key_Z); },
+          [](F &f) { f.Click(f.w->SpeedButton1); }}},
+        {"ChangeCoordinatesTwice",
+         {kOutline},
+         false,
+         false,
+         {[](F &f) { f.Change("10", "-5"); }, [](F &f) { f.Change("20", "7"); }}},
+        {"Digitising",
+         {Pairs{}},
+         false,
+         false,
+         {[](F &f) { f.Pick(f.w, "MNBuild"); }, [](F &f) { f.Click(f.w->SpeedButton5); },
+          [](F &) { F::MapClick(10, 10); }, [](F &) { F::MapClick(20, 10); }, [](F &) { F::MapClick(20, 20); },
+          [](F &) { F::MapClick(10, 20); }, [](F &) { F::MapClick(15, 25); }, [](F &f) { f.Key(Qt::Key_Z); },
+          [](F &f) { f.Click(f.w->SpeedButton3); }, [](F &f) { f.Click(f.w->SpeedButton4); },
+          [](F &) { F::MapClick(50, 50); }, [](F &) { F::MapClick(60, 50); }}},
+        // "Z" and then "□" in one batch of input, as when the thread is busy.
+        {"ZThenNewObjectInOneBatch",
+         {kOutline},
+         false,
+         false,
+         {[](F &f) {
+             QWidget *target = f.VisibleEditor(f.w);
+             if (!target)
+                 target = f.w->DGxy;
+             QCoreApplication::postEvent(target,
+                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+             QCoreApplication::postEvent(
+                 target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+             QToolButton *b = f.w->SpeedButton4;
+             const QPoint at = b->rect().center();
+             QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+             const bool ran = QTest::qWaitFor([&] { return f.gis.received.contains(QStringLiteral("NewObject")); },
+                                              60000);
+             EXPECT_TRUE(ran);
+         }}},
+    };
+}
+
+// The kinds of GIS: in time, then late at each kind of step (the first
+// execute of that kind in the scenario), and the odd ones.
+std::vector<GisKind> Kinds()
+{
+    static std::vector<std::string> names; // the kinds' names live as long as the test
+    names.reserve(128);
+    std::vector<GisKind> kinds{{"InTime"}};
+    const std::pair<Delay, const char *> delays[] = {{Delay::Sleep, "Sleep"}, {Delay::Nest, "Nest"}, {Delay::Defer, "Defer"}};
+    const char *steps[] = {"GetCoordSys", "ApplayGeo", "NewObject", "ApplayMap", "RecalcTables"};
+    for (auto [delay, how] : delays)
+        for (const char *step : steps)
+            for (auto [times, factor] : {std::pair{1.5, "OneAndAHalf"}, {10.0, "Ten"}}) {
+                names.push_back(std::string(how) + step + factor);
+                GisKind k{names.back().c_str()};
+                const QString prefix = QString::fromLatin1(step).left(9);
+                k.lateWhen = [prefix](const QString &command, int ordinal) {
+                    return ordinal == 1 && command.startsWith(prefix);
+                };
+                k.delay = delay;
+                k.times = times;
+                kinds.push_back(k);
+            }
+    // Nesting part-way through a pull or a transfer; its loop lets the
+    // user's next action (or the GIS's own call) run.
+    for (const char *step : {"ApplayMap", "ApplayGeo"}) {
+        names.push_back(std::string("NestMidway") + step);
+        GisKind k{names.back().c_str()};
+        const QString prefix = QString::fromLatin1(step);
+        k.lateWhen = [prefix](const QString &command, int ordinal) { return ordinal == 1 && command.startsWith(prefix); };
+        k.delay = Delay::Nest;
+        k.times = 1.5;
+        k.midway = true;
+        kinds.push_back(k);
+    }
+    GisKind first{"AcknowledgesFirst"};
+    first.acks = Acks::First;
+    kinds.push_back(first);
+    GisKind late{"AcknowledgesLate"};
+    late.acks = Acks::Late;
+    kinds.push_back(late);
+    GisKind noCall{"AcknowledgesWithoutACall"};
+    noCall.acks = Acks::NoCall;
+    kinds.push_back(noCall);
+    GisKind more{"PullsOneMore"};
+    more.pullDelta = 1;
+    kinds.push_back(more);
+    GisKind fewer{"PullsOneFewer"};
+    fewer.pullDelta = -1;
+    kinds.push_back(fewer);
+    GisKind names_{"NamesBetweenPulls"};
+    names_.namesBetween = true;
+    kinds.push_back(names_);
+    return kinds;
+}
+
+class StreamTest : public StreamFixture, public ::testing::TestWithParam<std::tuple<Scenario, GisKind>> {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(); }
+
+    // Runs the scenario against the GIS as it is, closes the window and
+    // waits until the GIS has everything.
+    Outcome Play(const Scenario &s, const GisKind &kind)
+    {
+        Outcome run;
+        gis.objects = s.objects;
+        gis.terminates = s.terminates;
+        w = Open(s.objects.front());
+        EXPECT_NE(w, nullptr);
+        if (!w || !Quiet())
+            return run;
+        gis.Forget();
+        if (kind.name == std::string("InTime"))
+            Limit("20000");
+        gis.Become(kind);
+        // A GIS that nests lets the user's next action run meanwhile.
+        std::size_t next = 0;
+        gis.duringNest = [&] {
+            if (next < s.steps.size())
+                s.steps[next++](*this);
+        };
+        while (next < s.steps.size()) {
+            s.steps[next++](*this);
+            if (::testing::Test::HasFatalFailure())
+                return run;
+        }
+        EXPECT_TRUE(Quiet());
+        run.rows = Rows(w);
+        run.messages = messages;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Quiet());
+        run.stream = gis.received;
+        run.built = gis.built;
+        run.map = gis.map;
+        run.tablePoints = gis.tablePoints;
+        run.names = gis.names;
+        return run;
+    }
+};
+
+// In-time runs, one per scenario.
+std::map<std::string, Outcome> &References()
+{
+    static std::map<std::string, Outcome> runs;
+    return runs;
+}
+
+// The plots part of a stream in time with only the first k plots (each with
+// its "NewObject").
+QStringList FirstPlotsOf(const QStringList &stream, int k)
+{
+    QStringList out;
+    int plots = 0;
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const bool plot = stream[i].startsWith(QLatin1String("ApplayMap25"));
+        if (plot && ++plots > k) {
+            if (i + 1 < stream.size() && stream[i + 1] == QLatin1String("NewObject"))
+                ++i;
+            continue;
+        }
+        out << stream[i];
+    }
+    return out;
+}
+
+TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
+{
+    const auto &[scenario, kind] = GetParam();
+    if (!References().count(scenario.name)) {
+        const Outcome ref = Play(scenario, GisKind{"InTime"});
+        if (HasFailure())
+            return;
+        References()[scenario.name] = ref;
+        gis.Forget();
+        messages.clear();
+        Limit("300");
+    }
+    const Outcome &ref = References()[scenario.name];
+    ASSERT_FALSE(ref.stream.isEmpty());
+    EXPECT_EQ(ref.stream.count(QStringLiteral("CloseGeo")), 1);
+    EXPECT_EQ(ref.stream.back(), QStringLiteral("CloseGeo"));
+
+    const Outcome late = Play(scenario, kind);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(late.stream.count(QStringLiteral("CloseGeo")), 1) << Text(late.stream);
+    if (!late.stream.isEmpty()) {
+        EXPECT_EQ(late.stream.back(), QStringLiteral("CloseGeo")) << Text(late.stream);
+    }
+
+    const bool calls = kind.acks != Acks::NoCall && kind.pullDelta >= 0;
+    if (scenario.plots) {
+        // A command that gave up sent the first k plots, each exact and its
+        // own object, each with its "NewObject"; the rows are the user's.
+        std::vector<Object> plots;
+        for (qsizetype i = 0, m = 0; i < late.stream.size(); ++i)
+            if (late.stream[i].startsWith(QLatin1String("ApplayMap")) && m < qsizetype(late.built.size())) {
+                if (late.stream[i] == QLatin1String("ApplayMap25"))
+                    plots.push_back(late.built[std::size_t(m)]);
+                ++m;
+            }
+        if (calls) {
+            EXPECT_TRUE(FirstPlots(plots));
+        }
+        const int k = int(late.stream.filter(QStringLiteral("ApplayMap25")).size());
+        const QStringList expected = FirstPlotsOf(ref.stream, k);
+        // Given up at the base line, the command starts no new object.
+        QStringList withoutNew = expected;
+        const qsizetype geo = withoutNew.indexOf(QStringLiteral("ApplayGeo"));
+        if (k == 0 && geo >= 0 && geo + 1 < withoutNew.size() && withoutNew[geo + 1] == QLatin1String("NewObject"))
+            withoutNew.removeAt(geo + 1);
+        EXPECT_TRUE(late.stream == expected || late.stream == withoutNew)
+            << Text(late.stream) << "\n expected " << Text(expected);
+        if (scenario.steps.size() == 1) {
+            EXPECT_TRUE(late.rows == kFilledSizes || late.rows == kSizes);
+        }
+        return;
+    }
+    // Everything else: the same executes in the same order, the same map,
+    // answers and rows. A GIS that takes no call builds nothing, one that
+    // pulls fewer nodes builds less; the stream is the same either way.
+    EXPECT_EQ(Text(late.stream), Text(ref.stream));
+    if (calls) {
+        EXPECT_EQ(Text(late.map), Text(ref.map));
+        EXPECT_EQ(late.tablePoints, ref.tablePoints);
+        EXPECT_EQ(late.rows, ref.rows);
+        if (kind.namesBetween) {
+            qsizetype nodes = 0;
+            for (const Object &o : late.built)
+                nodes += qsizetype(o.size());
+            EXPECT_EQ(late.names.size(), nodes) << "a name for each node pulled";
+        }
+    }
+    EXPECT_EQ(late.messages, ref.messages);
+}
+
+std::vector<std::tuple<Scenario, GisKind>> Cases()
+{
+    std::vector<std::tuple<Scenario, GisKind>> cases;
+    for (const Scenario &s : Scenarios())
+        for (const GisKind &k : Kinds()) {
+            // A kind late at a step the scenario never takes is the GIS in time.
+            const std::string name = k.name;
+            const bool recalc = name.find("RecalcTables") != std::string::npos;
+            const bool fetch = name.find("GetCoordSys") != std::string::npos || name.find("ApplayGeo") != std::string::npos;
+            const bool changes = std::string(s.name) == "ChangeCoordinatesTwice";
+            if (recalc != (changes && recalc))
+                continue;
+            if (fetch && !(s.plots || std::string(s.name) == "SendsAndFetchesCrossing"))
+                continue;
+            cases.emplace_back(s, k);
+        }
+    // The last plot late, and "→" after the command.
+    GisKind last{"LastPlotDeferred"};
+    last.lateWhen = [](const QString &command, int ordinal) {
+        return ordinal == 5 && command.startsWith(QLatin1String("ApplayMap"));
+    };
+    last.delay = Delay::Defer;
+    last.times = 1.5;
+    for (const Scenario &s : Scenarios())
+        if (std::string(s.name) == "PlotsThenSend")
+            cases.emplace_back(s, last);
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Scenario, GisKind>> &info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gis, StreamTest, ::testing::ValuesIn(Cases()), CaseName);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
