@@ -315,53 +315,68 @@ std::string BuilderModel::StepCommand() const
 
 std::string BuilderModel::MapCommand() const
 {
+    return MapCommandAndCopy(nullptr);
+}
+
+// One pass over the slots gives both the command and the copy the GIS takes:
+// on a large object the records lie scattered in memory, and each pass over
+// them is what a click costs.
+std::string BuilderModel::MapCommandAndCopy(SentObject *sent) const
+{
     const TGeoObj &o = Obj();
     const int n = o.Count();
     if (n == 0 || (n == 1 && !o.DimGeo[0]))
         return {};
+    // The slots "ApplayMap" counts: all but a trailing empty one.
+    const int count = o.DimGeo.back() ? n : n - 1;
+    if (sent) {
+        sent->X.resize(std::size_t(count));
+        sent->Y.resize(std::size_t(count));
+        sent->Section.resize(std::size_t(count));
+        sent->Systems = Systems();
+    }
+    double *xs = sent ? sent->X.data() : nullptr;
+    double *ys = sent ? sent->Y.data() : nullptr;
+    std::int32_t *sections = sent ? sent->Section.data() : nullptr;
+    // The first section ends at the first slot from 1 on that is empty or
+    // of a section above 1.
+    int e = 0;
+    for (int i = 0; i < n; ++i) {
+        const TGeoPoint *p = o.DimGeo[std::size_t(i)].get();
+        const int section = p ? SectionOf(*p) : 0;
+        if (e == 0 && i > 0 && (!p || section > 1))
+            e = i;
+        if (!sent || i >= count)
+            continue;
+        if (p) {
+            xs[i] = p->X;
+            ys[i] = p->Y;
+            sections[i] = section;
+            if (!p->Nomer.empty())
+                sent->Names.emplace_back(i, p->Nomer);
+        } else {
+            xs[i] = ys[i] = 0.0;
+            sections[i] = SentObject::kEmptySlot;
+        }
+    }
     const TGeoPoint *first = o.Point(0);
     if (!first)
         return "ApplayMap00";
-    int e = 1;
-    while (e < n) {
-        const TGeoPoint *p = o.Point(e);
-        if (!p || SectionOf(*p) > 1)
-            break;
-        ++e;
-    }
+    if (e == 0)
+        e = n;
     int type = 1;
     const TGeoPoint *last = o.Point(e - 1);
     if (e == 1)
         type = 0;
     else if (e > 3 && last && std::fabs(first->X - last->X) <= 1e-5 && std::fabs(first->Y - last->Y) <= 1e-5)
         type = 2;
-    const int count = o.DimGeo.back() ? n : n - 1;
     return "ApplayMap" + std::to_string(type) + std::to_string(count);
 }
 
 SentObject BuilderModel::ObjectToSend() const
 {
     SentObject sent;
-    const TGeoObj &o = Obj();
-    // The slots "ApplayMap" counts: all but a trailing empty one.
-    const int count = o.DimGeo.empty() || o.DimGeo.back() ? o.Count() : o.Count() - 1;
-    const std::size_t n = std::size_t(std::max(count, 0));
-    sent.X.resize(n);
-    sent.Y.resize(n);
-    sent.Section.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (const TGeoPoint *p = o.DimGeo[i].get()) {
-            sent.X[i] = p->X;
-            sent.Y[i] = p->Y;
-            sent.Section[i] = SectionOf(*p);
-            if (!p->Nomer.empty())
-                sent.Names.emplace_back(int(i), p->Nomer);
-        } else {
-            sent.X[i] = sent.Y[i] = 0.0;
-            sent.Section[i] = SentObject::kEmptySlot;
-        }
-    }
-    sent.Systems = Systems();
+    MapCommandAndCopy(&sent);
     return sent;
 }
 
@@ -373,9 +388,10 @@ void BuilderModel::SendObject(bool wait)
     Col = Col == 1 ? 2 : 1;
     if (Editing)
         BeginEdit();
-    const std::string cmd = MapCommand();
+    SentObject copy = exchange_->SpareCopy();
+    const std::string cmd = MapCommandAndCopy(&copy);
     if (!cmd.empty())
-        exchange_->Send(cmd, ObjectToSend(), objectId_, wait);
+        exchange_->Send(cmd, std::move(copy), objectId_, wait);
 }
 
 bool BuilderModel::Fetch(bool wait)
@@ -536,12 +552,13 @@ std::shared_ptr<const RecalcCopy> BuilderModel::RecalcState(int kind) const
 void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)
 {
     PairSystems s = Systems();
-    struct Keep {
-        BuilderModel &model;
-        PairSystems &s;
-        ~Keep() { model.SetSystems(s); }
-    } keep{*this, s};
-    exchange_->Pull(X, Y, Flag, &s);
+    try {
+        if (exchange_->Pull(X, Y, Flag, &s))
+            SetSystems(s);
+    } catch (...) {
+        SetSystems(s); // what the conversion settled before it failed
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- grid

@@ -168,6 +168,9 @@ public:
     void SendObject(bool wait = false);
     // "ApplayMap" + type + count for the current object; empty when nothing is sent.
     std::string MapCommand() const;
+    // The same, and the copy of the object the GIS is to take (sent: may be
+    // null), in one pass over the slots.
+    std::string MapCommandAndCopy(SentObject *sent) const;
     // The current object as the GIS is to take it: the slots the command counts.
     SentObject ObjectToSend() const;
     // "Взять из MapInfo"; with `wait` pending messages run until the GIS has

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 
 namespace construction {
 
@@ -12,8 +13,13 @@ void ToGis(PairSystems &s, double &X, double &Y)
 {
     double x = X, y = Y;
     ConvertBetweenSystems(s.Dest, s.Source, s.DZone, s.DL0, s.SZone, s.SL0, x, y);
-    X = x / s.UnitFactor;
-    Y = y / s.UnitFactor;
+    // Metres need no division (an exact one, but a slow one for each node).
+    if (s.UnitFactor != 1) {
+        x /= s.UnitFactor;
+        y /= s.UnitFactor;
+    }
+    X = x;
+    Y = y;
 }
 
 void FromGis(PairSystems &s, double &X, double &Y)
@@ -154,6 +160,16 @@ bool GisExchange::Execute(const std::string &command, bool waited, std::shared_p
     return !waited || AwaitStep(serial);
 }
 
+SentObject GisExchange::SpareCopy()
+{
+    // The buffers keep their size too: a copy of the same length as the
+    // last one is written over in place.
+    SentObject copy = std::move(spare_);
+    spare_ = SentObject{};
+    copy.Names.clear();
+    return copy;
+}
+
 void GisExchange::Reply(const std::string &command)
 {
     Item it;
@@ -163,6 +179,7 @@ void GisExchange::Reply(const std::string &command)
 
 std::uint64_t GisExchange::Enqueue(Item item, bool reply)
 {
+    pulling_ = nullptr;
     item.serial = ++serial_;
     if (item.owner == 0)
         item.owner = owner_;
@@ -226,6 +243,7 @@ bool GisExchange::Admit(const Item &item)
             return false;
         waitingBytes_ -= drop->bytes;
         ++dropped_;
+        pulling_ = nullptr;
         items_.erase(drop);
     }
     return true;
@@ -243,6 +261,7 @@ void GisExchange::Pump()
         if (next == items_.end())
             break;
         next->open = true;
+        pulling_ = nullptr;
         waitingBytes_ -= next->bytes;
         next->bytes = 0;
         if (next->kind == Kind::Recalc && next->owner == owner_)
@@ -291,6 +310,7 @@ void GisExchange::Finish(std::uint64_t serial)
         return;
     // The GIS handles its executes in order: what was open before this one is
     // done with too.
+    pulling_ = nullptr;
     std::vector<Item> done;
     const auto end = std::next(at);
     for (auto i = items_.begin(); i != end; ++i)
@@ -300,6 +320,9 @@ void GisExchange::Finish(std::uint64_t serial)
             i->serial = 0; // taken out below
         }
     items_.erase(std::remove_if(items_.begin(), end, [](const Item &i) { return i.serial == 0; }), end);
+    for (Item &it : done)
+        if (it.object && it.object.use_count() == 1)
+            spare_ = std::move(*std::const_pointer_cast<SentObject>(it.object));
     for (const Item &it : done) {
         // A fetch its acknowledgement ended without mode 0 ends as mode 0
         // would, with the nodes that came.
@@ -429,6 +452,7 @@ void GisExchange::WatchOldStream()
         // stream's waiting requests go, and its "CloseGeo" is handed over at
         // once. It needs no call, so the GIS's late calls still belong to
         // the execute it was handling; the new window's executes follow.
+        pulling_ = nullptr;
         for (auto i = items_.begin(); i != items_.end();) {
             if (old(*i) && !i->open && i->kind != Kind::Close) {
                 waitingBytes_ -= i->bytes;
@@ -463,7 +487,9 @@ void GisExchange::Called(Item &item)
 {
     item.called = true;
     item.callStamp = ++calls_;
-    SawLife();
+    ++life_;
+    if (lost_)
+        lifeSinceGiveUp_ = true;
     if (item.ackedEarly && !item.complete)
         WatchSilence(item);
 }
@@ -513,54 +539,56 @@ void GisExchange::NodeTaken()
         ++it->cursor;
 }
 
-void GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current)
+bool GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current)
 {
-    Item *it = OpenOf(Kind::Send);
+    // Every node of a send comes by here: the send being handled is kept
+    // at hand rather than looked for each time.
+    if (!pulling_)
+        pulling_ = OpenOf(Kind::Send);
+    Item *it = pulling_;
     if (!it) {
         // No send: the caller's own pair, as past the last node.
         PairSystems s = current ? *current : lastSystems_;
         Flag = 1;
         ToGis(s, X, Y);
-        return;
+        return false;
     }
     Called(*it);
     const SentObject &o = *it->object;
     const std::size_t i = std::size_t(it->cursor++);
+    const std::size_t n = o.Size();
     std::int64_t flag = Flag;
-    if (i < o.Size() && o.Present(i)) {
+    if (i < n && o.Section[i] != SentObject::kEmptySlot) {
         X = o.X[i];
         Y = o.Y[i];
         flag = o.Section[i];
     }
     // The flag is the section step to the next node: any int sections, no overflow.
-    if (i + 1 < o.Size() && o.Present(i + 1))
-        flag = std::int64_t(o.Section[i + 1]) - flag;
-    else
-        flag = 1;
-    Flag = std::int32_t(std::clamp<std::int64_t>(flag, INT32_MIN, INT32_MAX));
-    const bool live = OwnerOf(*it) == CallOwner::Live;
-    const std::uint64_t serial = it->serial;
-    const bool last = it->cursor >= it->announced;
-    // What the conversion settles (the meridian of a zone it found) stays
-    // with the window as well, unless its systems changed since the send.
-    const auto finish = [&] {
-        Item *r = Find(serial);
-        if (!r)
-            return;
-        if (live && current && *current == r->taken) {
-            *current = r->systems;
-            r->taken = *current;
-        }
-        if (last && !r->complete)
-            Completed(*r);
-    };
+    flag = i + 1 < n && o.Section[i + 1] != SentObject::kEmptySlot ? std::int64_t(o.Section[i + 1]) - flag : 1;
+    Flag = flag > INT32_MAX ? INT32_MAX : flag < INT32_MIN ? INT32_MIN : std::int32_t(flag);
+    // What the conversion settles (a zone, its meridian) stays with the
+    // window as well, unless its systems changed since the send.
+    PairSystems &s = it->systems;
+    const double sZone = s.SZone, sL0 = s.SL0, dZone = s.DZone, dL0 = s.DL0;
+    std::exception_ptr failure;
+    bool settled = false;
     try {
-        ToGis(it->systems, X, Y);
+        ToGis(s, X, Y);
     } catch (...) {
-        finish();
-        throw;
+        // The pull still counts: the next one takes the next node.
+        failure = std::current_exception();
     }
-    finish();
+    if ((sZone != s.SZone || sL0 != s.SL0 || dZone != s.DZone || dL0 != s.DL0) && current &&
+        OwnerOf(*it) == CallOwner::Live && *current == it->taken) {
+        *current = s;
+        it->taken = s;
+        settled = true;
+    }
+    if (it->cursor >= it->announced && !it->complete)
+        Completed(*it); // may finish it: the last use of `it`
+    if (failure)
+        std::rethrow_exception(failure);
+    return settled;
 }
 
 bool GisExchange::NameFromSend(int index, std::string_view &name) const
@@ -627,6 +655,7 @@ void GisExchange::Acknowledged(std::uint32_t id)
 
 void GisExchange::LinkLost()
 {
+    pulling_ = nullptr;
     items_.clear();
     waitingBytes_ = 0;
 }

@@ -171,6 +171,10 @@ public:
     // What a call of the GIS asks the window to send: right after the execute
     // the call belongs to (at the end when it belongs to none).
     void Reply(const std::string &command);
+    // An empty copy to fill, with the room of one the GIS is done with: a
+    // large object's copy is then not allocated (and its pages not touched
+    // anew) at every send.
+    SentObject SpareCopy();
 
     // ---- the GIS's calls
     // SetCoordSys.
@@ -185,8 +189,8 @@ public:
     // send) gives the caller's pair, converted, and Flag 1. `current`: the
     // window's systems (null when no window is open); a live send's
     // conversion settles in them what it settled in its own, where nothing
-    // changed them since.
-    void Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current);
+    // changed them since: true when it did so.
+    bool Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current);
     // The name GetNomer gives from the send the GIS is handling (empty for no
     // such node); false when it handles no send (the current object answers).
     bool NameFromSend(int index, std::string_view &name) const;
@@ -264,10 +268,13 @@ private:
 
     GisLink &link_;
     std::deque<Item> items_; // open ones first, then those waiting, in order
+    // OpenOf(Kind::Send), kept while the items stay as they are.
+    Item *pulling_ = nullptr;
     std::uint64_t serial_ = 0;
     std::uint64_t owner_ = 0, owners_ = 0;
     std::function<void(int)> transferEnded_;
     std::shared_ptr<const RecalcCopy> lastRecalc_;
+    SentObject spare_;
     PairSystems lastSystems_;
     bool pumpPending_ = false, pumping_ = false, watching_ = false;
     std::size_t waitingBytes_ = 0;

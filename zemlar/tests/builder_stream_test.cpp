@@ -11,8 +11,12 @@
 #include "late_gis.h"
 #include "zemlar/gis_conversation.h"
 
+#include "shared_windows/recalc_form.h"
+
 #include <QDialog>
+#include <QCloseEvent>
 #include <QPushButton>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +54,15 @@ public:
 
     // ---- the user's input, as the window system delivers it
     void Click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+    // A click queued behind the input already waiting, as when the thread is busy.
+    static void PostClick(QAbstractButton *b)
+    {
+        const QPoint at = b->rect().center();
+        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
+    }
     void Key(Qt::Key key)
     {
         QWidget *target = VisibleEditor(w);
@@ -82,6 +95,21 @@ public:
         });
         Pick(w, "MNChange");
     }
+    // "Перевычисление по ключю" from the object's node pairs: "Расчет", then OK.
+    void ByKey()
+    {
+        WhenModal([](QDialog &d) {
+            auto &recalc = static_cast<TRecalc &>(d);
+            QTest::mouseClick(recalc.Button3, Qt::LeftButton, {}, recalc.Button3->rect().center());
+            QTest::mouseClick(recalc.BitBtn1, Qt::LeftButton, {}, recalc.BitBtn1->rect().center());
+            // A key refused leaves the window up: the test ends it.
+            if (recalc.isVisible()) {
+                ADD_FAILURE() << "the key window stayed";
+                recalc.reject();
+            }
+        });
+        Pick(w, "MNRecalc");
+    }
     // A click on the GIS's map while it digitises: the GIS's own call.
     static void MapClick(double x, double y) { ApplayGeo(2, &x, &y, 0, 0); }
 
@@ -100,60 +128,79 @@ public:
 // actions in order (some of them the GIS's own calls, as the map's clicks).
 struct Scenario {
     const char *name;
+    const char *stepKinds; // the kinds of execute the scenario makes
     std::vector<Pairs> objects;
     bool terminates = false;
     bool plots = false; // a command that may give up: the GIS gets the first k plots
     std::vector<std::function<void(StreamFixture &)>> steps;
+    // What a GIS in time gets, where it is short enough to write down: the
+    // stream in the user's order, and the table points.
+    QStringList stream = {};
+    std::vector<std::pair<double, double>> tablePoints = {};
 };
 
 const Pairs kOutline = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
 const Pairs kOther = {{500, 500}, {600, 500}};
+// Two objects the user fetches one after the other: the second arrives while
+// the GIS still hands over the first.
+const Pairs kB = {{100, 40}, {200, 40}, {300, 40}, {400, 40}, {600, 40}};
+const Pairs kC = {{-100, 40}, {-150, 40}, {-200, 40}, {-250, 40}, {-300, 40}};
+// Old (10,10), (110,110) are new (1000,2000), (1000,2141.421356): 45 degrees.
+const Pairs kKeyPairs = {{10, 10}, {1000, 2000}, {110, 110}, {1000, 2141.421356}};
 
 std::vector<Scenario> Scenarios()
 {
     using F = StreamFixture;
+    const auto send = [](F &f) { f.Click(f.w->SpeedButton1); };
+    const auto fetch = [](F &f) { f.Click(f.w->SpeedButton2); };
+    const auto undo = [](F &f) { f.Click(f.w->SpeedButton3); };
+    const auto newObject = [](F &f) { f.Click(f.w->SpeedButton4); };
+    const auto z = [](F &f) { f.Key(Qt::Key_Z); };
+    const auto plots = [](F &f) { f.Pick(f.w, "MNProject"); };
+    const auto click = [](double x, double y) { return [x, y](F &) { F::MapClick(x, y); }; };
     return {
-        {"Plots", {kSizes, kBaseLine}, true, true, {[](F &f) { f.Pick(f.w, "MNProject"); }}},
-        {"PlotsThenSend",
-         {kSizes, kBaseLine},
-         true,
-         true,
-         {[](F &f) { f.Pick(f.w, "MNProject"); }, [](F &f) { f.Click(f.w->SpeedButton1); }}},
-        // "→", "←", "Z", "□" and the window closed, sends and fetches crossing.
-        {"SendsAndFetchesCrossing",
-         {kOutline, kOther},
-         false,
-         false,
-         {[](F &f) { f.Click(f.w->SpeedButton1); }, [](F &f) { f.Click(f.w->SpeedButton2); },
-          [](F &f) { f.Key(Qt::Key_Z); }, [](F &f) { f.Click(f.w->SpeedButton1); },
-          [](F &f) { f.Click(f.w->SpeedButton4); }}},
+        {"Plots", "GetCoordSys ApplayGeo NewObject ApplayMap", {kSizes, kBaseLine}, true, true, {plots}},
+        {"PlotsThenSend", "GetCoordSys ApplayGeo NewObject ApplayMap", {kSizes, kBaseLine}, true, true, {plots, send}},
+        // "→", "←", "Z", "→" and "□", sends and fetches crossing.
+        // The user is quicker than the GIS: "Z" and "→" act on the grid as it
+        // stands, before the object fetched has come.
+        {"SendsAndFetchesCrossing", "GetCoordSys ApplayGeo NewObject ApplayMap", {kOutline, kOther}, false, false,
+         {send, fetch, z, send, newObject},
+         {"ApplayMap14", "GetCoordSys", "ApplayGeo", "ApplayMap25", "ApplayMap25", "NewObject", "CloseGeo"}},
+        // "←" twice, then "→": the object sent is the second one fetched,
+        // whatever the cell editor held while the first came.
+        {"FetchTwiceThenSend", "GetCoordSys ApplayGeo ApplayMap", {kOutline, kB, kC}, false, false,
+         {fetch, fetch, send}},
         // Sends still queued when the window closes; the GIS's TerminateObj of
         // each comes after the window has gone.
-        {"ClosingWithSendsQueued",
-         {kOutline},
-         true,
-         false,
-         {[](F &f) { f.Click(f.w->SpeedButton1); }, [](F &f) { f.Key(Qt::Key_Z); },
-          [](F &f) { f.Click(f.w->SpeedButton1); }}},
-        {"ChangeCoordinatesTwice",
-         {kOutline},
-         false,
-         false,
-         {[](F &f) { f.Change("10", "-5"); }, [](F &f) { f.Change("20", "7"); }}},
-        {"Digitising",
-         {Pairs{}},
-         false,
-         false,
-         {[](F &f) { f.Pick(f.w, "MNBuild"); }, [](F &f) { f.Click(f.w->SpeedButton5); },
-          [](F &) { F::MapClick(10, 10); }, [](F &) { F::MapClick(20, 10); }, [](F &) { F::MapClick(20, 20); },
-          [](F &) { F::MapClick(10, 20); }, [](F &) { F::MapClick(15, 25); }, [](F &f) { f.Key(Qt::Key_Z); },
-          [](F &f) { f.Click(f.w->SpeedButton3); }, [](F &f) { f.Click(f.w->SpeedButton4); },
-          [](F &) { F::MapClick(50, 50); }, [](F &) { F::MapClick(60, 50); }}},
+        {"ClosingWithSendsQueued", "NewObject ApplayMap", {kOutline}, true, false, {send, z, send}},
+        // "→" and the window's close box in one batch of input.
+        {"SendAndCloseInOneBatch", "ApplayMap", {kOutline}, false, false,
+         {[](F &f) {
+             F::PostClick(f.w->SpeedButton1);
+             // The close box: the window system asks the window to close.
+             QCoreApplication::postEvent(f.w->windowHandle(), new QCloseEvent);
+             const bool closed = QTest::qWaitFor(
+                 [] {
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                     return BuilderWindow() == nullptr;
+                 },
+                 60000);
+             EXPECT_TRUE(closed);
+         }},
+         {"ApplayMap14", "CloseGeo"}},
+        {"ChangeCoordinatesTwice", "RecalcTables", {kOutline}, false, false,
+         {[](F &f) { f.Change("10", "-5"); }, [](F &f) { f.Change("20", "7"); }},
+         {"RecalcTables010NonEarth Units \"m\"", "RecalcTables010NonEarth Units \"m\"", "CloseGeo"},
+         {{1010, 1995}, {1020, 2007}}},
+        // Two keys: the second from the node pairs with X and Y exchanged.
+        {"ByKeyTwice", "RecalcTables", {kKeyPairs}, false, false,
+         {[](F &f) { f.ByKey(); }, [](F &f) { f.Pick(f.w, "MNReplaceXY"); }, [](F &f) { f.ByKey(); }}},
+        {"Digitising", "StartDig NewObject ApplayMap", {Pairs{}}, false, false,
+         {[](F &f) { f.Pick(f.w, "MNBuild"); }, [](F &f) { f.Click(f.w->SpeedButton5); }, click(10, 10), click(20, 10),
+          click(20, 20), click(10, 20), click(15, 25), z, undo, newObject, click(50, 50), click(60, 50)}},
         // "Z" and then "□" in one batch of input, as when the thread is busy.
-        {"ZThenNewObjectInOneBatch",
-         {kOutline},
-         false,
-         false,
+        {"ZThenNewObjectInOneBatch", "NewObject ApplayMap", {kOutline}, false, false,
          {[](F &f) {
              QWidget *target = f.VisibleEditor(f.w);
              if (!target)
@@ -162,16 +209,12 @@ std::vector<Scenario> Scenarios()
                                          new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
              QCoreApplication::postEvent(
                  target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
-             QToolButton *b = f.w->SpeedButton4;
-             const QPoint at = b->rect().center();
-             QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at),
-                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-             QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at),
-                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+             F::PostClick(f.w->SpeedButton4);
              const bool ran = QTest::qWaitFor([&] { return f.gis.received.contains(QStringLiteral("NewObject")); },
                                               60000);
              EXPECT_TRUE(ran);
-         }}},
+         }},
+         {"ApplayMap25", "NewObject", "CloseGeo"}},
     };
 }
 
@@ -179,11 +222,10 @@ std::vector<Scenario> Scenarios()
 // execute of that kind in the scenario), and the odd ones.
 std::vector<GisKind> Kinds()
 {
-    static std::vector<std::string> names; // the kinds' names live as long as the test
-    names.reserve(128);
+    static std::deque<std::string> names; // the kinds' names live as long as the test
     std::vector<GisKind> kinds{{"InTime"}};
     const std::pair<Delay, const char *> delays[] = {{Delay::Sleep, "Sleep"}, {Delay::Nest, "Nest"}, {Delay::Defer, "Defer"}};
-    const char *steps[] = {"GetCoordSys", "ApplayGeo", "NewObject", "ApplayMap", "RecalcTables"};
+    const char *steps[] = {"GetCoordSys", "ApplayGeo", "NewObject", "ApplayMap", "RecalcTables", "StartDig"};
     for (auto [delay, how] : delays)
         for (const char *step : steps)
             for (auto [times, factor] : {std::pair{1.5, "OneAndAHalf"}, {10.0, "Ten"}}) {
@@ -209,6 +251,12 @@ std::vector<GisKind> Kinds()
         k.midway = true;
         kinds.push_back(k);
     }
+    // Every send handled late, the GIS's loop running meanwhile.
+    GisKind everySend{"DeferEverySend"};
+    everySend.lateWhen = [](const QString &command, int) { return command.startsWith(QLatin1String("ApplayMap")); };
+    everySend.delay = Delay::Defer;
+    everySend.times = 1.5;
+    kinds.push_back(everySend);
     GisKind first{"AcknowledgesFirst"};
     first.acks = Acks::First;
     kinds.push_back(first);
@@ -242,7 +290,8 @@ protected:
         Outcome run;
         gis.objects = s.objects;
         gis.terminates = s.terminates;
-        w = Open(s.objects.front());
+        // The GIS's folder holds its projection file: the systems' clauses.
+        w = Open(s.objects.front(), GIS_TEST_DIR);
         EXPECT_NE(w, nullptr);
         if (!w || !Quiet())
             return run;
@@ -252,8 +301,10 @@ protected:
         gis.Become(kind);
         // A GIS that nests lets the user's next action run meanwhile.
         std::size_t next = 0;
+        // (Inside a command's own wait the user's input is dropped: the
+        // action then comes after the command, as it would.)
         gis.duringNest = [&] {
-            if (next < s.steps.size())
+            if (next < s.steps.size() && !plat::dde::Waiting())
                 s.steps[next++](*this);
         };
         while (next < s.steps.size()) {
@@ -262,10 +313,12 @@ protected:
                 return run;
         }
         EXPECT_TRUE(Quiet());
-        run.rows = Rows(w);
         run.messages = messages;
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if ((w = BuilderWindow())) {
+            run.rows = Rows(w);
+            w->close(); // the close box
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         EXPECT_TRUE(Quiet());
         run.stream = gis.received;
         run.built = gis.built;
@@ -315,6 +368,12 @@ TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
     }
     const Outcome &ref = References()[scenario.name];
     ASSERT_FALSE(ref.stream.isEmpty());
+    if (!scenario.stream.isEmpty()) {
+        EXPECT_EQ(Text(ref.stream), Text(scenario.stream)) << "in time";
+    }
+    if (!scenario.tablePoints.empty()) {
+        EXPECT_EQ(ref.tablePoints, scenario.tablePoints) << "in time";
+    }
     EXPECT_EQ(ref.stream.count(QStringLiteral("CloseGeo")), 1);
     EXPECT_EQ(ref.stream.back(), QStringLiteral("CloseGeo"));
 
@@ -327,6 +386,12 @@ TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
     }
 
     const bool calls = kind.acks != Acks::NoCall && kind.pullDelta >= 0;
+    // A GIS that makes no call starts no new object after one it built.
+    QStringList reference = ref.stream;
+    if (kind.acks == Acks::NoCall && scenario.terminates)
+        for (qsizetype i = reference.size() - 1; i > 0; --i)
+            if (reference[i] == QLatin1String("NewObject") && reference[i - 1].startsWith(QLatin1String("ApplayMap")))
+                reference.removeAt(i);
     if (scenario.plots) {
         // A command that gave up sent the first k plots, each exact and its
         // own object, each with its "NewObject"; the rows are the user's.
@@ -341,7 +406,7 @@ TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
             EXPECT_TRUE(FirstPlots(plots));
         }
         const int k = int(late.stream.filter(QStringLiteral("ApplayMap25")).size());
-        const QStringList expected = FirstPlotsOf(ref.stream, k);
+        const QStringList expected = FirstPlotsOf(reference, k);
         // Given up at the base line, the command starts no new object.
         QStringList withoutNew = expected;
         const qsizetype geo = withoutNew.indexOf(QStringLiteral("ApplayGeo"));
@@ -357,7 +422,7 @@ TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
     // Everything else: the same executes in the same order, the same map,
     // answers and rows. A GIS that takes no call builds nothing, one that
     // pulls fewer nodes builds less; the stream is the same either way.
-    EXPECT_EQ(Text(late.stream), Text(ref.stream));
+    EXPECT_EQ(Text(late.stream), Text(reference));
     if (calls) {
         EXPECT_EQ(Text(late.map), Text(ref.map));
         EXPECT_EQ(late.tablePoints, ref.tablePoints);
@@ -375,18 +440,17 @@ TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
 std::vector<std::tuple<Scenario, GisKind>> Cases()
 {
     std::vector<std::tuple<Scenario, GisKind>> cases;
+    const std::vector<GisKind> kinds = Kinds();
     for (const Scenario &s : Scenarios())
-        for (const GisKind &k : Kinds()) {
+        for (const GisKind &k : kinds) {
             // A kind late at a step the scenario never takes is the GIS in time.
             const std::string name = k.name;
-            const bool recalc = name.find("RecalcTables") != std::string::npos;
-            const bool fetch = name.find("GetCoordSys") != std::string::npos || name.find("ApplayGeo") != std::string::npos;
-            const bool changes = std::string(s.name) == "ChangeCoordinatesTwice";
-            if (recalc != (changes && recalc))
-                continue;
-            if (fetch && !(s.plots || std::string(s.name) == "SendsAndFetchesCrossing"))
-                continue;
-            cases.emplace_back(s, k);
+            bool takes = true;
+            for (const char *step : {"GetCoordSys", "ApplayGeo", "NewObject", "ApplayMap", "RecalcTables", "StartDig", "Send"})
+                if (name.find(step) != std::string::npos && !std::strstr(s.stepKinds, step == std::string("Send") ? "ApplayMap" : step))
+                    takes = false;
+            if (takes)
+                cases.emplace_back(s, k);
         }
     // The last plot late, and "→" after the command.
     GisKind last{"LastPlotDeferred"};

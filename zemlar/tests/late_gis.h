@@ -391,9 +391,9 @@ public:
         qputenv("DDE_TIMEOUT_MS", timeout_);
     }
     // Opens the window; the GIS's first object arrives as its rows.
-    TBuilder *Open(const Pairs &rows)
+    TBuilder *Open(const Pairs &rows, const char *mapInfoDir = "/nonexistent/")
     {
-        if (OpenZemlar(0, "/nonexistent/", "/opt/zemlar/") != 1)
+        if (OpenZemlar(0, mapInfoDir, "/opt/zemlar/") != 1)
             return nullptr;
         TBuilder *w = BuilderWindow();
         if (!QTest::qWaitFor([&] { return Rows(w) == rows; }, 20000))
