@@ -36,6 +36,14 @@ float MakeOtmetka(int section, int point)
     return float(section + point * kPointScale);
 }
 
+void WriteName(std::string_view name, char *buf)
+{
+    const std::size_t n = std::min<std::size_t>(name.size(), TNomer::Capacity);
+    if (n > 0) // an empty view may hold no pointer at all
+        std::memcpy(buf, name.data(), n);
+    buf[n] = 0;
+}
+
 std::string FormatGeneral(double v)
 {
     return plat::FormatGeneral(v);
@@ -373,13 +381,6 @@ std::string BuilderModel::MapCommandAndCopy(SentObject *sent) const
     return "ApplayMap" + std::to_string(type) + std::to_string(count);
 }
 
-SentObject BuilderModel::ObjectToSend() const
-{
-    SentObject sent;
-    MapCommandAndCopy(&sent);
-    return sent;
-}
-
 void BuilderModel::SendObject(bool wait)
 {
     // Leaving the cell takes over a text still being edited.
@@ -433,30 +434,27 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         return;
     }
     if (mode == 3 || mode == 4) {
-        // The table points go as the recalculation the GIS is walking asked.
-        if (const RecalcCopy *r = exchange_->Recalc()) {
-            const int unit = r->Systems.UnitFactor;
-            double x = X * unit, y = Y * unit;
-            r->TablePoint(mode == 3 ? 1 : 2, x, y);
-            X = x / unit;
-            Y = y / unit;
-            if (mode == 3 && r->ChangeXY)
-                std::swap(X, Y);
-            return;
+        // The table points go as the recalculation the GIS is walking asked
+        // (or the last one it was given); before any, as the window stands.
+        std::shared_ptr<const RecalcCopy> now;
+        const RecalcCopy *r = exchange_->Recalc();
+        if (!r) {
+            now = RecalcState(mode == 3 ? 1 : 2);
+            r = now.get();
         }
+        const int unit = r->Systems.UnitFactor;
+        double x = X * unit, y = Y * unit;
+        r->TablePoint(mode == 3 ? 1 : 2, x, y);
+        X = x / unit;
+        Y = y / unit;
+        if (mode == 3 && r->ChangeXY)
+            std::swap(X, Y);
+        return;
     }
     X = X * UnitFactor;
     Y = Y * UnitFactor;
-    if (mode == 2) {
+    if (mode == 2)
         DigitiseClick(*this, X, Y);
-    } else if (mode == 3 || mode == 4) {
-        double x = X, y = Y;
-        TablePoint(mode == 3 ? 1 : 2, x, y);
-        X = x / UnitFactor;
-        Y = y / UnitFactor;
-        if (mode == 3 && ChangeXY)
-            std::swap(X, Y);
-    }
 }
 
 void BuilderModel::TransferNode(int mode, double &X, double &Y, int section, int pointNo, int cursor)
@@ -506,20 +504,6 @@ void BuilderModel::EndTransfer(int cursor)
     BeginEdit();
     host_->GridChanged();
     host_->FocusGrid();
-}
-
-void BuilderModel::TablePoint(int kind, double &X, double &Y)
-{
-    double x = X, y = Y;
-    if (kind == 1) {
-        x += ShiftX;
-        y += ShiftY;
-        ConvertBetweenSystems(Source, Dest, SZone, SL0, DZone, DL0, x, y);
-    } else {
-        ApplyKey(Drawing().KeyObj.get(), x, y);
-    }
-    X = x;
-    Y = y;
 }
 
 std::shared_ptr<const RecalcCopy> BuilderModel::RecalcState(int kind) const
@@ -1012,10 +996,7 @@ void BuilderModel::GetNomer(int index, char *buf) const
             return;
         b = p->Nomer.bytes();
     }
-    if (b.empty())
-        return;
-    std::memcpy(buf, b.data(), b.size());
-    buf[b.size()] = 0;
+    WriteName(b, buf);
 }
 
 double BuilderModel::GetAngle(double A, double B) const

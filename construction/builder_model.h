@@ -28,6 +28,9 @@ inline int SectionOf(const TGeoPoint &p)
 int PointNoOf(const TGeoPoint &p);
 float MakeOtmetka(int section, int point);
 
+// A point name into the GIS's buffer (room for 12 characters and the zero).
+void WriteName(std::string_view name, char *buf);
+
 // Numbers in the shortest general form with up to 15 significant digits, ".".
 std::string FormatGeneral(double v);
 
@@ -171,8 +174,6 @@ public:
     // The same, and the copy of the object the GIS is to take (sent: may be
     // null), in one pass over the slots.
     std::string MapCommandAndCopy(SentObject *sent) const;
-    // The current object as the GIS is to take it: the slots the command counts.
-    SentObject ObjectToSend() const;
     // "Взять из MapInfo"; with `wait` pending messages run until the GIS has
     // given its object: false when it did not in time.
     bool Fetch(bool wait = false);
@@ -180,14 +181,10 @@ public:
     // of the fetch, 0 ends its transfer (neither stores anything for a fetch
     // given up or none at all); mode 2 is a click on the map while
     // digitising; mode 3 shifts a table point by ShiftX, ShiftY and converts
-    // it to the destination system, mode 4 carries it by the key; both give
-    // it back in the GIS's units.
+    // it to the destination system, mode 4 carries it by the key, both as the
+    // recalculation the GIS walks asked (RecalcCopy), and both give it back
+    // in the GIS's units.
     void ApplayGeo(int mode, double &X, double &Y, int section, int pointNo);
-    // A point of a GIS table (X northing, Y easting, metres) into the
-    // destination: `kind` 1 adds ShiftX, ShiftY and converts from the source
-    // system ("Изменить координаты"); any other kind carries it by the key
-    // (a key without key points raises "Недостаточно ключевых значений координат").
-    void TablePoint(int kind, double &X, double &Y);
     // The next node of the send the GIS is taking (GisExchange::Pull).
     void ApplayMap(double &X, double &Y, int32_t &Flag);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <utility>
 
 namespace construction {
 
@@ -33,13 +34,6 @@ void FromGis(PairSystems &s, double &X, double &Y)
 }
 
 // ---------------------------------------------------------------- copies
-
-void SentObject::Add(bool present, std::int32_t section, double x, double y)
-{
-    X.push_back(present ? x : 0.0);
-    Y.push_back(present ? y : 0.0);
-    Section.push_back(present ? section : kEmptySlot);
-}
 
 std::string_view SentObject::Name(int i) const
 {
@@ -260,21 +254,11 @@ void GisExchange::Pump()
         auto next = std::find_if(items_.begin(), items_.end(), [](const Item &i) { return !i.open; });
         if (next == items_.end())
             break;
-        next->open = true;
-        pulling_ = nullptr;
-        waitingBytes_ -= next->bytes;
-        next->bytes = 0;
-        if (next->kind == Kind::Recalc && next->owner == owner_)
-            lastRecalc_ = next->recalc;
-        if (next->kind == Kind::Send)
-            lastSystems_ = next->systems;
         const std::uint64_t serial = next->serial;
-        const std::string command = next->command;
-        const std::uint32_t id = link_.Execute(command);
+        const std::uint32_t id = HandOver(*next);
         Item *it = Find(serial);
         if (!it)
             continue; // finished while it was handed over
-        it->id = id;
         if (id == 0) {
             // Not sent (the link is down): nothing will answer it.
             Finish(serial);
@@ -288,6 +272,24 @@ void GisExchange::Pump()
         }
     }
     pumping_ = false;
+}
+
+std::uint32_t GisExchange::HandOver(Item &item)
+{
+    item.open = true;
+    pulling_ = nullptr;
+    waitingBytes_ -= item.bytes;
+    item.bytes = 0;
+    if (item.kind == Kind::Recalc && item.owner == owner_)
+        lastRecalc_ = item.recalc;
+    if (item.kind == Kind::Send)
+        lastSystems_ = item.systems;
+    const std::uint64_t serial = item.serial;
+    const std::string command = item.command; // the item may go while it is sent
+    const std::uint32_t id = link_.Execute(command);
+    if (Item *it = Find(serial))
+        it->id = id;
+    return id;
 }
 
 void GisExchange::SchedulePump()
@@ -335,14 +337,6 @@ void GisExchange::Finish(std::uint64_t serial)
     SchedulePump();
 }
 
-GisExchange::Item *GisExchange::Find(std::uint64_t serial)
-{
-    for (Item &i : items_)
-        if (i.serial == serial)
-            return &i;
-    return nullptr;
-}
-
 const GisExchange::Item *GisExchange::Find(std::uint64_t serial) const
 {
     for (const Item &i : items_)
@@ -351,12 +345,9 @@ const GisExchange::Item *GisExchange::Find(std::uint64_t serial) const
     return nullptr;
 }
 
-GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any)
+GisExchange::Item *GisExchange::Find(std::uint64_t serial)
 {
-    for (Item &i : items_)
-        if (i.open && (any || i.kind == kind))
-            return &i;
-    return nullptr;
+    return const_cast<Item *>(std::as_const(*this).Find(serial));
 }
 
 const GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any) const
@@ -365,6 +356,11 @@ const GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any) const
         if (i.open && (any || i.kind == kind))
             return &i;
     return nullptr;
+}
+
+GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any)
+{
+    return const_cast<Item *>(std::as_const(*this).OpenOf(kind, any));
 }
 
 CallOwner GisExchange::OwnerOf(const Item &item) const
@@ -465,18 +461,12 @@ void GisExchange::WatchOldStream()
         for (Item &i : items_)
             if (old(i) && i.open)
                 i.passed = true;
-        for (Item &i : items_) {
-            if (!old(i) || i.open)
-                continue;
-            i.open = i.passed = true;
-            waitingBytes_ -= i.bytes;
-            i.bytes = 0;
-            const std::uint64_t serial = i.serial;
-            const std::uint32_t id = link_.Execute(i.command);
-            if (Item *c = Find(serial))
-                c->id = id;
-            break;
-        }
+        for (Item &i : items_)
+            if (old(i) && !i.open) {
+                i.passed = true;
+                HandOver(i);
+                break;
+            }
         SchedulePump();
     });
 }
@@ -487,9 +477,7 @@ void GisExchange::Called(Item &item)
 {
     item.called = true;
     item.callStamp = ++calls_;
-    ++life_;
-    if (lost_)
-        lifeSinceGiveUp_ = true;
+    SawLife();
     if (item.ackedEarly && !item.complete)
         WatchSilence(item);
 }

@@ -75,7 +75,6 @@ struct SentObject {
     static constexpr std::int32_t kEmptySlot = INT32_MIN;
     std::size_t Size() const { return X.size(); }
     bool Present(std::size_t i) const { return Section[i] != kEmptySlot; }
-    void Add(bool present, std::int32_t section, double x, double y);
     // The name of slot i; empty for none.
     std::string_view Name(int i) const;
     std::size_t Bytes() const;
@@ -249,6 +248,8 @@ private:
     // Hands the next waiting execute over when nothing holds the stream.
     void Pump();
     void SchedulePump();
+    // Opens a waiting execute and sends it: its id (0: not sent).
+    std::uint32_t HandOver(Item &item);
     void Finish(std::uint64_t serial);
     Item *Find(std::uint64_t serial);
     const Item *Find(std::uint64_t serial) const;

@@ -128,21 +128,16 @@ int TBuilder::Raster(const std::string &fileName, int mode)
         return 0;
     }
     // The recalculation the GIS is walking (or the last one it was given)
-    // says how its rasters go.
-    if (const RecalcCopy *r = model_.Exchange().Recalc()) {
-        const RecalcCopy copy = *r;
-        return ReRegisterRaster(
-            fileName, copy.RasterMode, [&copy](double &X, double &Y) { copy.TablePoint(copy.Kind, X, Y); },
-            [&copy] {
-                if (!copy.Clause)
-                    plat::ThrowListIndex(0);
-                return plat::Utf8ToCp1251(*copy.Clause);
-            });
-    }
-    const int kind = RecalcTag;
+    // says how its rasters go; before any, the window as it stands.
+    const RecalcCopy *last = model_.Exchange().Recalc();
+    const RecalcCopy copy = last ? *last : *model_.RecalcState(RecalcTag);
     return ReRegisterRaster(
-        fileName, model_.RasterMode, [this, kind](double &X, double &Y) { model_.TablePoint(kind, X, Y); },
-        [this] { return plat::Utf8ToCp1251(model_.DestinationClause()); });
+        fileName, copy.RasterMode, [&copy](double &X, double &Y) { copy.TablePoint(copy.Kind, X, Y); },
+        [&copy] {
+            if (!copy.Clause)
+                plat::ThrowListIndex(0);
+            return plat::Utf8ToCp1251(*copy.Clause);
+        });
 }
 
 void TBuilder::CheckRaster(const std::string &dir)

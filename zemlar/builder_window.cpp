@@ -8,8 +8,6 @@
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/command.h"
-#include "platform/dde/client.h"
-#include "platform/dde/wait.h"
 #include "platform/geo_error.h"
 #include "platform/help.h"
 #include "platform/messages.h"
@@ -923,16 +921,15 @@ void TBuilder::RunDeferredKeys()
 {
     if (deferredKeys_ == 0)
         return;
+    const QPointer<TBuilder> self(this);
     if (plat::CommandDepth() > 0) {
         // A command runs (its own event loop delivered the key): after it.
-        const QPointer<TBuilder> self(this);
         plat::WhenIdle([self] {
             if (self)
                 self->RunDeferredKeys();
         });
         return;
     }
-    const QPointer<TBuilder> self(this);
     while (self && deferredKeys_ > 0) {
         --deferredKeys_;
         plat::RunCommand([this] { model_.CyrcleObj(); }, this);

@@ -11,7 +11,6 @@
 #include "platform/messages.h"
 
 #include <QPointer>
-#include <cstring>
 
 namespace zemlar {
 namespace {
@@ -107,10 +106,8 @@ void GetNomer(int32_t Index, char *Buf)
     // The window has closed: a send of it the GIS is still taking names its nodes.
     zemlar::OnStream([&](construction::GisExchange &x) {
         std::string_view name;
-        if (x.NameFromSend(Index, name) && !name.empty()) {
-            std::memcpy(Buf, name.data(), name.size());
-            Buf[name.size()] = 0;
-        }
+        if (x.NameFromSend(Index, name))
+            construction::WriteName(name, Buf);
     });
 }
 

@@ -426,6 +426,23 @@ TEST_F(ExchangeTest, WaitingCopiesAreBounded)
     EXPECT_EQ(gis.sent.back().substr(0, 10), "ApplayMap1");
 }
 
+// A window on a stream of its own link: opened, its one node (1, 2) in the
+// plan sent twice.
+void OpenAndSendTwice(BuilderModel &w, ScriptedGis &link)
+{
+    link.model = &w;
+    w.AttachStream();
+    w.CreateState();
+    w.Source = w.Dest = csPlan;
+    w.Obj().DimGeo.clear();
+    TGeoPoint *p = w.Obj().AddPoint();
+    p->X = 1;
+    p->Y = 2;
+    p->Otmetka = MakeOtmetka(1, 1);
+    w.SendObject();
+    w.SendObject();
+}
+
 // Once the window has closed, its sends still go from their copies, a
 // TerminateObj of one still starts the GIS's next object, and "CloseGeo"
 // goes last; the stream ends once the GIS has it.
@@ -438,17 +455,7 @@ TEST_F(ExchangeTest, TheStreamOutlivesTheWindow)
     GisExchange x(link);
     {
         BuilderModel w(&link, &x);
-        link.model = &w;
-        w.AttachStream();
-        w.CreateState();
-        w.Source = w.Dest = csPlan;
-        w.Obj().DimGeo.clear();
-        TGeoPoint *p = w.Obj().AddPoint();
-        p->X = 1;
-        p->Y = 2;
-        p->Otmetka = MakeOtmetka(1, 1);
-        w.SendObject();
-        w.SendObject();
+        OpenAndSendTwice(w, link);
         w.FreeState();
         w.DetachStream();
     }
@@ -484,14 +491,7 @@ TEST_F(ExchangeTest, ANewWindowBehindASilentGis)
     ScriptedGis link;
     GisExchange x(link);
     BuilderModel w(&link, &x);
-    link.model = &w;
-    w.AttachStream();
-    w.CreateState();
-    w.Source = w.Dest = csPlan;
-    w.Obj().DimGeo.clear();
-    w.Obj().AddPoint()->X = 1;
-    w.SendObject();
-    w.SendObject();
+    OpenAndSendTwice(w, link);
     w.DetachStream();
     w.AttachStream();
     w.Send("Step     4");

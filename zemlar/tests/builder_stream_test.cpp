@@ -12,6 +12,7 @@
 #include "zemlar/gis_conversation.h"
 
 #include "shared_windows/recalc_form.h"
+#include "survey/ui/tests/ui_test_support.h"
 
 #include <QDialog>
 #include <QCloseEvent>
@@ -70,27 +71,14 @@ public:
             target = w->DGxy;
         QTest::keyClick(target, key);
     }
-    // Works the next modal dialog as the user would, once it is shown.
-    static void WhenModal(std::function<void(QDialog &)> act)
-    {
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                act(*d);
-            }
-        });
-        poll->start(10);
-    }
     // "Изменить координаты" with the shift typed and OK.
     void Change(const char *dx, const char *dy)
     {
         TBuilder *window = w;
-        WhenModal([window, dx, dy](QDialog &d) {
+        WhenModal([window, dx, dy](QWidget *d) {
             QTest::keyClicks(window->EDX, QString::fromLatin1(dx));
             QTest::keyClicks(window->EDY, QString::fromLatin1(dy));
-            auto *ok = d.findChild<QPushButton *>("OkButton");
+            auto *ok = d->findChild<QPushButton *>("OkButton");
             QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
         });
         Pick(w, "MNChange");
@@ -98,8 +86,8 @@ public:
     // "Перевычисление по ключю" from the object's node pairs: "Расчет", then OK.
     void ByKey()
     {
-        WhenModal([](QDialog &d) {
-            auto &recalc = static_cast<TRecalc &>(d);
+        WhenModal([](QWidget *d) {
+            auto &recalc = *static_cast<TRecalc *>(d);
             QTest::mouseClick(recalc.Button3, Qt::LeftButton, {}, recalc.Button3->rect().center());
             QTest::mouseClick(recalc.BitBtn1, Qt::LeftButton, {}, recalc.BitBtn1->rect().center());
             // A key refused leaves the window up: the test ends it.
