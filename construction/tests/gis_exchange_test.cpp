@@ -104,6 +104,13 @@ protected:
         m.Row = 1;
         m.EditorOff();
     }
+    // Names the node of slot i (which the test has filled).
+    void Name(int slot, const std::string &name)
+    {
+        TGeoPoint *p = m.Obj().Point(slot);
+        ASSERT_NE(p, nullptr) << "slot " << slot << " is empty";
+        p->Nomer.setBytes(name);
+    }
     Pulled Pull(int n)
     {
         Pulled out;
@@ -141,7 +148,7 @@ using Rows2 = std::vector<std::pair<double, double>>;
 TEST_F(ExchangeTest, OneExecuteAtATimeInTheOrderMade)
 {
     Nodes({{1, 2}, {3, 4}});
-    m.Obj().Point(0)->Nomer.setBytes("A1");
+    Name(0, "A1");
     m.SendObject();
     m.NewObject();
     Nodes({{5, 6}, {7, 8}, {9, 10}});
@@ -351,7 +358,7 @@ TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
 TEST_F(ExchangeTest, NamesAndFlagsAtTheEdges)
 {
     Nodes({{1, 2}, {3, 4}});
-    m.Obj().Point(1)->Nomer.setBytes("B2");
+    Name(1, "B2");
     m.SendObject();
     for (int index : {-1, 2, 3, INT_MIN, INT_MAX}) {
         char name[13] = "junk";
