@@ -138,6 +138,18 @@ private:
 constexpr const char *kInstalled = "plat.russianDialogs";
 constexpr const char *kWidened = "plat.widened";
 
+// The timer that fits a dialog once the events in hand (a folder read, rows
+// or their details arriving, a resize) have been handled: however many of
+// them come in one go (a large folder's rows, its files' details), the
+// dialog is fitted once. Every signal that asks for a fit goes to it, so
+// that none of them reaches code of ours once it is gone.
+constexpr const char *kFitter = "plat.fitColumns";
+
+QTimer *Fitter(QFileDialog *dialog)
+{
+    return dialog->findChild<QTimer *>(QLatin1String(kFitter), Qt::FindDirectChildrenOnly);
+}
+
 // What InstallRussianDialogs put in place. Their code lives where this file
 // is linked: a host that unloads a library holding it keeps Qt's plain
 // dialogs, not objects whose code has gone.
@@ -154,6 +166,7 @@ struct Installed {
             QAbstractItemDelegate *ours = dialog->itemDelegate();
             dialog->setItemDelegate(new QStyledItemDelegate(dialog));
             delete ours;
+            delete Fitter(dialog);
         }
         delete translator;
         delete filter;
@@ -202,11 +215,10 @@ void FitToTexts(QFileDialog *dialog)
     }
 }
 
-// Fits the dialog once the events in hand (a folder read, a resize) have
-// been handled.
 void FitSoon(QFileDialog *dialog)
 {
-    QTimer::singleShot(0, dialog, [dialog] { FitToTexts(dialog); });
+    if (QTimer *fitter = Fitter(dialog))
+        fitter->start();
 }
 
 // Gives every file dialog of the application its Russian columns as it is shown.
@@ -223,13 +235,29 @@ public:
             if (dialog && !dialog->property(kDone).toBool()) {
                 dialog->setProperty(kDone, true);
                 dialog->setItemDelegate(new RussianFileColumns(dialog));
-                // Folders are read in the background; the detail view can be chosen later.
-                auto fit = [dialog] { FitSoon(dialog); };
+                auto *fitter = new QTimer(dialog);
+                fitter->setObjectName(QLatin1String(kFitter));
+                fitter->setSingleShot(true);
+                fitter->setInterval(0);
+                connect(fitter, &QTimer::timeout, fitter, [dialog] { FitToTexts(dialog); });
+                // Folders are read in the background, and a file's row and its
+                // details (size, type, date) may come after the folder is
+                // read; another folder or file type shows other rows; the
+                // detail view can be chosen later.
+                const auto fit = qOverload<>(&QTimer::start);
                 if (auto *model = dialog->findChild<QFileSystemModel *>())
-                    connect(model, &QFileSystemModel::directoryLoaded, dialog, fit);
+                    connect(model, &QFileSystemModel::directoryLoaded, fitter, fit);
+                if (auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView")); tree && tree->model()) {
+                    const QAbstractItemModel *rows = tree->model();
+                    connect(rows, &QAbstractItemModel::rowsInserted, fitter, fit);
+                    connect(rows, &QAbstractItemModel::dataChanged, fitter, fit);
+                    connect(rows, &QAbstractItemModel::layoutChanged, fitter, fit);
+                    connect(rows, &QAbstractItemModel::modelReset, fitter, fit);
+                }
+                connect(dialog, &QFileDialog::directoryEntered, fitter, fit);
                 if (auto *detail = dialog->findChild<QAbstractButton *>(QStringLiteral("detailModeButton")))
-                    connect(detail, &QAbstractButton::clicked, dialog, fit);
-                fit();
+                    connect(detail, &QAbstractButton::clicked, fitter, fit);
+                fitter->start();
                 std::erase_if(g_installed.dialogs, [](const QPointer<QFileDialog> &d) { return d.isNull(); });
                 g_installed.dialogs.emplace_back(dialog);
             }

@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,13 +68,53 @@ public:
     }
 };
 
-void Write(const QString &path, const QByteArray &bytes, const QDateTime &modified)
+void Write(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     ASSERT_TRUE(file.flush());
-    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    if (modified.isValid()) {
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+}
+
+// What the detail view shows of its rows once drawn: the texts of columns 1
+// to 3 (size, type, date) by file, and every text of them drawn cut short.
+struct Shown {
+    QMap<QString, QStringList> rows;
+    QStringList cut;
+};
+
+Shown Draw(QTreeView *tree, DrawnTexts &style)
+{
+    style.items.clear();
+    tree->viewport()->grab();
+    Shown shown;
+    for (const DrawnTexts::Item &item : style.items) {
+        if (item.column == 0)
+            continue;
+        shown.rows[item.name] << item.text;
+        if (!item.fits)
+            shown.cut << QStringLiteral("%1 is cut in column %2").arg(item.text).arg(item.column);
+    }
+    return shown;
+}
+
+// Whether the view shows each of `files` with its size, type and date, and
+// nothing cut short.
+bool Reads(const Shown &shown, const QStringList &files)
+{
+    return shown.cut.isEmpty() &&
+           std::all_of(files.begin(), files.end(), [&](const QString &f) { return shown.rows.value(f).size() == 3; });
+}
+
+// Qt's file dialog keeps the sizes of its columns in the user's settings
+// when it goes and takes them up when the next one opens: forgotten, the
+// next dialog opens as on a fresh machine.
+void ForgetFileDialogs()
+{
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
 }
 
 // Every text of Qt's own the dialog's widgets show (paths and file names aside).
@@ -101,6 +143,7 @@ QStringList WidgetTexts(const QFileDialog &dialog)
 TEST(RussianDialogs, FileDialogInDetailViewSpeaksRussianUnderAnyLocale)
 {
     ASSERT_TRUE(InstallQtRussian());
+    ForgetFileDialogs();
     QTemporaryDir dir;
     const QDateTime modified(QDate(2026, 12, 1), QTime(10, 0));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Отвод")));
@@ -119,7 +162,8 @@ TEST(RussianDialogs, FileDialogInDetailViewSpeaksRussianUnderAnyLocale)
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 3; }, 10000));
 
-    // What the rows show, drawn once the folder is read (types come in the background).
+    // What the rows show once the folder is read and the columns fitted to
+    // them (types come in the background).
     DrawnTexts drawn;
     tree->setStyle(&drawn);
     const QString folderTime = RussianFileTime(QFileInfo(dir.filePath(QStringLiteral("Отвод"))).lastModified());
@@ -133,25 +177,14 @@ TEST(RussianDialogs, FileDialogInDetailViewSpeaksRussianUnderAnyLocale)
     };
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(folderTime).hasMatch())
         << folderTime.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            drawn.items.clear();
-            tree->viewport()->grab();
-            return std::count_if(drawn.items.begin(), drawn.items.end(), [](const auto &i) { return i.column == 2; }) ==
-                   3;
-        },
-        10000));
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        QStringList shown;
-        for (const DrawnTexts::Item &item : drawn.items) {
-            if (item.name != QString::fromUtf8(row.name) || item.column == 0)
-                continue;
-            shown << item.text;
-            EXPECT_TRUE(item.fits) << item.text.toStdString() << " is cut in column " << item.column;
-        }
-        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(row.size), QString::fromUtf8(row.type), row.time}));
-    }
+    Shown shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Reads(shown = Draw(tree, drawn), {"Отвод", "ХОД 1.txt", "pribor"}); },
+                                10000))
+        << shown.cut.join(" | ").toStdString();
+    for (const auto &row : rows)
+        EXPECT_EQ(shown.rows.value(QString::fromUtf8(row.name)),
+                  (QStringList{QString::fromUtf8(row.size), QString::fromUtf8(row.type), row.time}))
+            << row.name;
     tree->setStyle(nullptr);
 
     // The dialog's own captions, hints and headings.
@@ -176,6 +209,60 @@ TEST(RussianDialogs, FileDialogInDetailViewSpeaksRussianUnderAnyLocale)
         EXPECT_FALSE(text.contains(Latin)) << text.toStdString();
 }
 
+// Rows that come after the folder is read are fitted as well: the files
+// another file type shows, the rows of a folder entered, a file that appears
+// while the dialog is open. Each brings a longer type than the ones before.
+TEST(RussianDialogs, FileDialogFitsRowsThatComeLate)
+{
+    ASSERT_TRUE(InstallQtRussian());
+    ForgetFileDialogs();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Отвод")));
+    Write(dir.filePath("ХОД 1.txt"), "1 2 3\n");
+    Write(dir.filePath("Отвод/обмен.tar.gz"), QByteArray::fromHex("1f8b0800000000000003030000000000000000"));
+
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть файл"), dir.path(),
+                       QStringLiteral("Файлы GEO (*.geo);;Все файлы (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(tree && types);
+    DrawnTexts drawn;
+    tree->setStyle(&drawn);
+    Shown shown;
+    const auto reads = [&](const QStringList &files) {
+        return QTest::qWaitFor([&] { return Reads(shown = Draw(tree, drawn), files); }, 10000);
+    };
+    const auto seen = [&] { return (shown.rows.keys() + shown.cut).join(" | ").toStdString(); };
+    EXPECT_TRUE(reads({"Отвод"})) << seen();
+    ASSERT_FALSE(shown.rows.contains("ХОД 1.txt")) << "only GEO files are listed";
+
+    // The user picks "Все файлы (*)": the text file's row comes in.
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_EQ(types->currentText(), "Все файлы (*)");
+    EXPECT_TRUE(reads({"Отвод", "ХОД 1.txt"})) << seen();
+    EXPECT_EQ(shown.rows.value("ХОД 1.txt").value(1), "Текстовый документ");
+
+    // The user opens the folder "Отвод": picks it and presses Enter.
+    const QModelIndex sub = tree->model()->index(0, 0, tree->rootIndex());
+    ASSERT_EQ(sub.data().toString(), "Отвод");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(sub).center());
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.directory().absolutePath() == dir.filePath("Отвод"); }, 10000));
+    EXPECT_TRUE(reads({"обмен.tar.gz"})) << seen();
+    EXPECT_EQ(shown.rows.value("обмен.tar.gz").value(1), RussianFileType(dir.filePath("Отвод/обмен.tar.gz")));
+
+    // A file written into the folder while the dialog shows it.
+    Write(dir.filePath("Отвод/трасса.gpx"), "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>\n");
+    EXPECT_TRUE(reads({"обмен.tar.gz", "трасса.gpx"})) << seen();
+    EXPECT_EQ(shown.rows.value("трасса.gpx").value(1), RussianFileType(dir.filePath("Отвод/трасса.gpx")));
+    tree->setStyle(nullptr);
+}
+
 TEST(RussianDialogs, SizesInRussian)
 {
     const struct {
@@ -195,6 +282,10 @@ TEST(RussianDialogs, SizesInRussian)
 
 int main(int argc, char **argv)
 {
+    // Settings of the run's own: a run neither finds the file dialog's
+    // column sizes of an earlier one nor leaves its own in the user's.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
