@@ -42,15 +42,29 @@ public:
     }
 };
 
-// Widens column `col` of `grid` when its header or one of its texts needs
-// more room than it has, so that nothing in it is cut short; a column wider
-// than its contents keeps its width.
-void WidenColumn(QTableWidget *grid, int col)
+// Widens column `col` of `grid` when its header, one of its texts or
+// `roomFor` (a text the column must show whole even while it is empty)
+// needs more room than it has, so that nothing in it is cut short; a column
+// wider than its contents keeps its width.
+void WidenColumn(QTableWidget *grid, int col, const QString &roomFor = {})
 {
     const QAbstractItemView *view = grid; // QTableView declares sizeHintForColumn protected
-    const int need = std::max(view->sizeHintForColumn(col), grid->horizontalHeader()->sectionSizeHint(col));
+    int need = std::max(view->sizeHintForColumn(col), grid->horizontalHeader()->sectionSizeHint(col));
+    if (!roomFor.isEmpty()) {
+        // The text between the cell's margins, left of the grid line.
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        need = std::max(need, grid->fontMetrics().horizontalAdvance(roomFor) + 2 * margin + (grid->showGrid() ? 1 : 0));
+    }
     if (grid->columnWidth(col) < need)
         grid->setColumnWidth(col, need);
+}
+
+// What the station grid's column `col` must have room for before anything
+// is put in: in X, Y and H a typical coordinate, seven digits and three
+// decimals.
+QString StationRoom(int col)
+{
+    return col == lzX || col == lzY || col == lzH ? QStringLiteral("6200000.000") : QString();
 }
 
 void WidenColumns(QTableWidget *grid)
@@ -105,7 +119,7 @@ TLZas::TLZas(QWidget *parent, construction::LZasForm form) : QDialog(parent), fo
     // Every text put into the grid (the opener's stations, the user's entries,
     // the computed mean) widens its column as far as it needs.
     connect(SGrid, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem *item) { WidenColumn(SGrid, item->column()); });
+            [this](QTableWidgetItem *item) { WidenColumn(SGrid, item->column(), StationRoom(item->column())); });
 
     MNLZas = new QMenu(this);
     MNLZas->setObjectName("MNLZas");
@@ -222,7 +236,8 @@ void TLZas::MNCalcArrangeClick()
 
 void TLZas::FitGrid()
 {
-    WidenColumns(SGrid);
+    for (int c = 0; c < SGrid->columnCount(); ++c)
+        WidenColumn(SGrid, c, StationRoom(c));
     int want = FullWidth(SGrid);
     if (const QScreen *s = screen())
         want = std::min(want, s->availableGeometry().width());

@@ -62,8 +62,9 @@ private:
     // A click in the grid: a row appended under the last one, and the side
     // cell of a row with coordinates made "P".
     void GridClick(int row, int col);
-    // Widens the station grid's columns to their headers and texts, and the
-    // window (within the screen) to show them all.
+    // Widens the station grid's columns to their headers and texts (X, Y and
+    // H at least to a typical coordinate, so an empty grid reads too), and
+    // the window (within the screen) to show them all.
     void FitGrid();
     int meanRow_ = -1;
     construction::LZasForm form_;

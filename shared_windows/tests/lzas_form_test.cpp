@@ -36,19 +36,24 @@ void Menu(TLZas &dialog, QAction *item)
     QTest::mouseClick(dialog.MNLZas, Qt::LeftButton, {}, dialog.MNLZas->actionGeometry(item).center());
 }
 
-// The header labels and cell texts of `g` that their columns cut short. A
-// cell shows its text whole when the text fits between the cell's margins
-// (a focus-frame margin and a pixel on each side) left of the grid line.
+// The room column `c` of `g` gives a text: a cell shows its text whole when
+// the text fits between the cell's margins (a focus-frame margin and a pixel
+// on each side) left of the grid line.
+int Room(const QTableWidget *g, int c)
+{
+    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    return g->columnWidth(c) - 2 * margin - (g->showGrid() ? 1 : 0);
+}
+
+// The header labels and cell texts of `g` that their columns cut short.
 QStringList CutShort(const QTableWidget *g)
 {
     QStringList cut;
     const QFontMetrics fm(g->font());
-    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
     for (int c = 0; c < g->columnCount(); ++c) {
-        const int width = g->columnWidth(c);
-        if (g->horizontalHeader()->sectionSizeHint(c) > width)
+        if (g->horizontalHeader()->sectionSizeHint(c) > g->columnWidth(c))
             cut << QStringLiteral("header %1 \"%2\"").arg(c).arg(g->horizontalHeaderItem(c)->text());
-        const int room = width - 2 * margin - (g->showGrid() ? 1 : 0);
+        const int room = Room(g, c);
         for (int r = 0; r < g->rowCount(); ++r) {
             const QTableWidgetItem *item = g->item(r, c);
             if (item && fm.horizontalAdvance(item->text()) > room)
@@ -274,6 +279,46 @@ TEST(LZasWideTexts, EveryCellReadsWholeWhenOpenedAndComputed)
         EXPECT_TRUE(resultsShown) << "the results show both columns";
     }
     plat::SetMessagePresenter(nullptr);
+}
+
+// Opened with no stations, or with short texts only, the grid still reads:
+// every header whole, and X, Y and H wide enough for the coordinates a
+// surveyor types in (seven digits and three decimals) before one is typed.
+TEST(LZasWideTexts, AnEmptyGridReadsWhenOpened)
+{
+    const struct {
+        const char *what;
+        QString x, y;
+    } cases[] = {
+        {"no stations", {}, {}},
+        {"short texts", "10", "5"},
+    };
+    const struct {
+        int col;
+        QString typed;
+    } coordinates[] = {{1, "6200000.000"}, {2, "4300000.000"}, {5, "1234567.890"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLZas dialog;
+        if (!c.x.isEmpty())
+            dialog.SetStation(0, c.x, c.y);
+        QStringList cut, narrow;
+        WhenModal([&](QWidget *) {
+            const QTableWidget *g = dialog.SGrid;
+            cut = CutShort(g);
+            const QFontMetrics fm(g->font());
+            for (const auto &[col, typed] : coordinates)
+                if (fm.horizontalAdvance(typed) > Room(g, col))
+                    narrow << QStringLiteral("%1 \"%2\" (%3 of %4 px)")
+                                  .arg(g->horizontalHeaderItem(col)->text().trimmed(), typed)
+                                  .arg(fm.horizontalAdvance(typed))
+                                  .arg(Room(g, col));
+            dialog.reject();
+        });
+        dialog.exec();
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+        EXPECT_TRUE(narrow.isEmpty()) << "no room for a coordinate: " << narrow.join(" | ").toStdString();
+    }
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -87,6 +90,34 @@ TEST_F(BuilderLZasTest, MeanReplacesTheCurrentNode)
     EXPECT_NEAR(o.Point(1)->X, 0, 1e-3);
     EXPECT_NEAR(o.Point(1)->Y, 50, 1e-3);
     EXPECT_EQ(w->Model().RowCount, 3);
+}
+
+// On the empty input row there are no stations: the window opens empty and
+// still reads, every header whole and X, Y and H wide enough for a
+// coordinate typed in (seven digits and three decimals).
+TEST_F(BuilderLZasTest, OpenedOnTheEmptyInputRowTheGridReads)
+{
+    w->Model().Row = w->Model().RowCount - 1;
+    w->RefreshGrid();
+    QStringList stations, unread;
+    LZas([&](TLZas &d) {
+        const QTableWidget *g = d.SGrid;
+        for (int r = 0; r < g->rowCount(); ++r)
+            stations << d.Cell(r, 1) + d.Cell(r, 2);
+        const QFontMetrics fm(g->font());
+        const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString header = g->horizontalHeaderItem(c)->text();
+            const int need = std::max(g->horizontalHeader()->sectionSizeHint(c),
+                                      c == 1 || c == 2 || c == 5 ? fm.horizontalAdvance("6200000.000") + margins : 0);
+            if (g->columnWidth(c) < need)
+                unread << QStringLiteral("\"%1\" %2 of %3 px").arg(header.trimmed()).arg(g->columnWidth(c)).arg(need);
+        }
+        d.reject();
+    });
+    EXPECT_EQ(stations.join(""), "") << "no stations";
+    EXPECT_TRUE(unread.isEmpty()) << unread.join(" | ").toStdString();
+    EXPECT_EQ(w->Model().Obj().Count(), 4) << "nothing changes";
 }
 
 TEST_F(BuilderLZasTest, LeavingWithoutResultChangesNothing)
