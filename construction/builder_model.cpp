@@ -434,21 +434,19 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
         return;
     }
     if (mode == 3 || mode == 4) {
-        // The table points go as the recalculation the GIS is walking asked
-        // (or the last one it was given); before any, as the window stands.
+        // The table points go as the last recalculation handed over asked;
+        // before any, as the window stands.
+        PairSystems s = Systems();
         std::shared_ptr<const RecalcCopy> now;
-        const RecalcCopy *r = exchange_->Recalc();
-        if (!r) {
+        if (!exchange_->Recalc())
             now = RecalcState(mode == 3 ? 1 : 2);
-            r = now.get();
+        try {
+            exchange_->TablePoint(mode, X, Y, &s, now);
+        } catch (...) {
+            SetSystems(s); // what the conversion settled before it failed
+            throw;
         }
-        const int unit = r->Systems.UnitFactor;
-        double x = X * unit, y = Y * unit;
-        r->TablePoint(mode == 3 ? 1 : 2, x, y);
-        X = x / unit;
-        Y = y / unit;
-        if (mode == 3 && r->ChangeXY)
-            std::swap(X, Y);
+        SetSystems(s);
         return;
     }
     X = X * UnitFactor;
@@ -1003,8 +1001,8 @@ double BuilderModel::GetAngle(double A, double B) const
 {
     if (A != 0.0 || B != 0.0)
         return DirAngle(B, A);
-    // The key of the recalculation the GIS is walking, or the window's.
-    if (const RecalcCopy *r = exchange_->OpenRecalc())
+    // The key of the last recalculation handed over, or the window's.
+    if (const RecalcCopy *r = exchange_->Recalc())
         return r->KeyAngle ? -*r->KeyAngle : 0.0;
     const DrawingState &d = Drawing();
     if (d.KeyObj)
@@ -1015,7 +1013,7 @@ double BuilderModel::GetAngle(double A, double B) const
 
 double BuilderModel::GetMK() const
 {
-    if (const RecalcCopy *r = exchange_->OpenRecalc())
+    if (const RecalcCopy *r = exchange_->Recalc())
         return r->KeyScale.value_or(1.0);
     const DrawingState &d = Drawing();
     if (d.KeyObj)

@@ -1,6 +1,8 @@
 #include "construction/gis_exchange.h"
 
 #include "construction/coord_systems.h"
+#include "construction/raster_tab.h"
+#include "platform/cp1251.h"
 #include "platform/geo_error.h"
 
 #include <algorithm>
@@ -48,11 +50,11 @@ std::size_t SentObject::Bytes() const
            Section.capacity() * sizeof(std::int32_t) + Names.capacity() * sizeof(Names[0]);
 }
 
-void RecalcCopy::TablePoint(int kind, double &X, double &Y) const
+void RecalcCopy::TablePoint(int kind, double &X, double &Y)
 {
     double x = X, y = Y;
     if (kind == 1) {
-        PairSystems s = Systems;
+        PairSystems &s = Systems;
         x += ShiftX;
         y += ShiftY;
         ConvertBetweenSystems(s.Source, s.Dest, s.SZone, s.SL0, s.DZone, s.DL0, x, y);
@@ -65,14 +67,29 @@ void RecalcCopy::TablePoint(int kind, double &X, double &Y) const
     Y = y;
 }
 
+int RecalcRaster(const RecalcCopy &r, const std::string &fileName, int mode,
+                 const std::function<void(double &, double &)> &point)
+{
+    if (mode == 0) {
+        ReconcileRasters(fileName, r.RasterMode);
+        return 0;
+    }
+    return ReRegisterRaster(fileName, r.RasterMode, point, [&r] {
+        if (!r.Clause)
+            plat::ThrowListIndex(0);
+        return plat::Utf8ToCp1251(*r.Clause);
+    });
+}
+
 // ---------------------------------------------------------------- the window
 
 void GisExchange::Attach(std::function<void(int)> transferEnded)
 {
     owner_ = ++owners_;
     transferEnded_ = std::move(transferEnded);
-    // A new window has given no recalculation yet.
-    lastRecalc_.reset();
+    closeDone_ = false;
+    if (!recalcLive_)
+        lastRecalc_.reset();
     lost_ = lifeSinceGiveUp_ = false;
     // What a closed window left with the GIS goes first.
     if (!items_.empty())
@@ -183,12 +200,18 @@ std::uint64_t GisExchange::Enqueue(Item item, bool reply)
         item.bytes = sizeof(Item) + item.command.size() + (item.recalc ? sizeof(RecalcCopy) : 0);
     if (reply) {
         // Right after the execute the call belongs to, and after the replies
-        // to it already there; a reply is never refused.
-        auto at = std::find_if(items_.begin(), items_.end(), [](const Item &i) { return i.open; });
-        if (at == items_.end() || item.kind == Kind::Close) {
+        // to it already there; a reply is never refused, only dropped when
+        // that execute's window has had its "CloseGeo" handed over.
+        const Item *of = item.kind == Kind::Close ? nullptr : OpenOf(Kind::Plain, true);
+        if (!of || item.kind == Kind::Close) {
             items_.push_back(std::move(item));
+        } else if (of->owner <= closedOwner_) {
+            // Nothing of a window goes after its "CloseGeo".
+            ++dropped_;
+            return 0;
         } else {
-            const std::uint64_t to = at->serial;
+            const std::uint64_t to = of->serial;
+            auto at = std::find_if(items_.begin(), items_.end(), [to](const Item &i) { return i.serial == to; });
             if (item.owner == owner_ && at->owner != owner_)
                 item.owner = at->owner;
             item.replyTo = to;
@@ -280,8 +303,18 @@ std::uint32_t GisExchange::HandOver(Item &item)
     pulling_ = nullptr;
     waitingBytes_ -= item.bytes;
     item.bytes = 0;
-    if (item.kind == Kind::Recalc && item.owner == owner_)
-        lastRecalc_ = item.recalc;
+    item.handedAt = ++handovers_;
+    if (item.kind == Kind::Recalc) {
+        // Its calls may come after its acknowledgement, and after the window
+        // has closed: they read this copy until the next one is handed over.
+        lastRecalc_ = std::make_shared<RecalcCopy>(*item.recalc);
+        recalcOwner_ = item.owner;
+        recalcSerial_ = item.serial;
+        recalcTaken_ = item.recalc->Systems;
+        recalcLive_ = true;
+    }
+    if (item.kind == Kind::Close)
+        closedOwner_ = std::max(closedOwner_, item.owner);
     if (item.kind == Kind::Send)
         lastSystems_ = item.systems;
     const std::uint64_t serial = item.serial;
@@ -310,31 +343,38 @@ void GisExchange::Finish(std::uint64_t serial)
     const auto at = std::find_if(items_.begin(), items_.end(), [serial](const Item &i) { return i.serial == serial; });
     if (at == items_.end())
         return;
-    // The GIS handles its executes in order: what was open before this one is
-    // done with too.
+    // Only this one: another still open is one the GIS may still be
+    // handling (the outer one of a nested handler), and keeps its copy.
     pulling_ = nullptr;
-    std::vector<Item> done;
-    const auto end = std::next(at);
-    for (auto i = items_.begin(); i != end; ++i)
-        if (i->open || i == at) {
-            waitingBytes_ -= i->bytes;
-            done.push_back(std::move(*i));
-            i->serial = 0; // taken out below
-        }
-    items_.erase(std::remove_if(items_.begin(), end, [](const Item &i) { return i.serial == 0; }), end);
-    for (Item &it : done)
-        if (it.object && it.object.use_count() == 1)
-            spare_ = std::move(*std::const_pointer_cast<SentObject>(it.object));
-    for (const Item &it : done) {
-        // A fetch its acknowledgement ended without mode 0 ends as mode 0
-        // would, with the nodes that came.
-        if (it.kind == Kind::Transfer && !it.complete && it.cursor > 0 && OwnerOf(it) == CallOwner::Live &&
-            transferEnded_)
-            transferEnded_(it.cursor);
-        if (it.kind == Kind::Close && owner_ == 0 && items_.empty())
-            link_.StreamEnded();
-    }
+    Item it = std::move(*at);
+    items_.erase(at);
+    waitingBytes_ -= it.bytes;
+    if (it.object && it.object.use_count() == 1)
+        spare_ = std::move(*std::const_pointer_cast<SentObject>(it.object));
+    // A fetch its acknowledgement ended without mode 0 ends as mode 0
+    // would, with the nodes that came.
+    if (it.kind == Kind::Transfer && !it.complete && it.cursor > 0 && OwnerOf(it) == CallOwner::Live &&
+        transferEnded_)
+        transferEnded_(it.cursor);
+    if (it.kind == Kind::Close && it.owner == closedOwner_)
+        closeDone_ = true;
+    if (it.kind == Kind::Recalc && it.serial == recalcSerial_)
+        link_.AfterLimit([this, serial = it.serial] {
+            if (recalcSerial_ == serial)
+                recalcLive_ = false;
+        });
+    EndIfClosed();
     SchedulePump();
+}
+
+// "CloseGeo" of the last window is finished, no window is open and nothing
+// is left: the conversation can end.
+void GisExchange::EndIfClosed()
+{
+    if (closeDone_ && owner_ == 0 && items_.empty()) {
+        closeDone_ = false;
+        link_.StreamEnded();
+    }
 }
 
 const GisExchange::Item *GisExchange::Find(std::uint64_t serial) const
@@ -352,10 +392,11 @@ GisExchange::Item *GisExchange::Find(std::uint64_t serial)
 
 const GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any) const
 {
+    const Item *last = nullptr;
     for (const Item &i : items_)
-        if (i.open && (any || i.kind == kind))
-            return &i;
-    return nullptr;
+        if (i.open && (any || i.kind == kind) && (!last || i.handedAt > last->handedAt))
+            last = &i;
+    return last;
 }
 
 GisExchange::Item *GisExchange::OpenOf(Kind kind, bool any)
@@ -435,19 +476,27 @@ void GisExchange::WatchOldStream()
     if (watching_)
         return;
     watching_ = true;
-    link_.AfterLimit([this, life = life_] {
+    link_.AfterLimit([this, life = life_, handed = handovers_] {
         watching_ = false;
         const auto old = [this](const Item &i) { return i.owner != owner_; };
         if (owner_ == 0 || std::none_of(items_.begin(), items_.end(), old))
             return;
-        if (life_ != life) {
+        // Silence counts only while the GIS holds an execute it has not
+        // finished, handed over before the limit began: quiet while the
+        // window holds the next one back (an early acknowledgement's calls
+        // awaited) is not the GIS's.
+        const bool held = std::any_of(items_.begin(), items_.end(), [handed](const Item &i) {
+            return i.open && !i.passed && !i.ackedEarly && i.handedAt <= handed;
+        });
+        if (life_ != life || !held) {
             WatchOldStream();
             return;
         }
         // The GIS has shown no sign of life for a whole limit: the old
         // stream's waiting requests go, and its "CloseGeo" is handed over at
         // once. It needs no call, so the GIS's late calls still belong to
-        // the execute it was handling; the new window's executes follow.
+        // the execute it was handling, whose copy stays until it is finished;
+        // the new window's executes follow.
         pulling_ = nullptr;
         for (auto i = items_.begin(); i != items_.end();) {
             if (old(*i) && !i->open && i->kind != Kind::Close) {
@@ -478,22 +527,37 @@ void GisExchange::Called(Item &item)
     item.called = true;
     item.callStamp = ++calls_;
     SawLife();
-    if (item.ackedEarly && !item.complete)
+    if (item.ackedEarly)
         WatchSilence(item);
 }
 
 void GisExchange::Completed(Item &item)
 {
     item.complete = true;
-    if (item.ackedEarly)
-        Finish(item.serial);
+    if (!item.ackedEarly || item.ending)
+        return;
+    // Its calls are complete, but the handler that made them may go on with
+    // calls of the same object (TerminateObj, GetNomer): it is finished once
+    // that handler has returned.
+    item.ending = true;
+    link_.AfterHandler([this, serial = item.serial] { Finish(serial); });
 }
 
+// One watch at a time, however many calls come: when its limit has passed,
+// a call since starts it again.
 void GisExchange::WatchSilence(Item &item)
 {
+    if (item.watched)
+        return;
+    item.watched = true;
     link_.AfterLimit([this, serial = item.serial, stamp = item.callStamp] {
-        const Item *it = Find(serial);
-        if (it && it->open && it->ackedEarly && it->callStamp == stamp)
+        Item *it = Find(serial);
+        if (!it || !it->open || !it->ackedEarly)
+            return;
+        it->watched = false;
+        if (it->callStamp != stamp)
+            WatchSilence(*it);
+        else
             Finish(serial);
     });
 }
@@ -573,7 +637,7 @@ bool GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *cu
         settled = true;
     }
     if (it->cursor >= it->announced && !it->complete)
-        Completed(*it); // may finish it: the last use of `it`
+        Completed(*it);
     if (failure)
         std::rethrow_exception(failure);
     return settled;
@@ -596,17 +660,75 @@ CallOwner GisExchange::OwnerOfCall() const
     return it ? OwnerOf(*it) : CallOwner::None;
 }
 
-const RecalcCopy *GisExchange::OpenRecalc() const
+RecalcCopy *GisExchange::RecalcFor(const std::shared_ptr<const RecalcCopy> &fallback, bool &live)
 {
-    const Item *it = OpenOf(Kind::Recalc);
-    return it ? it->recalc.get() : nullptr;
+    if (lastRecalc_) {
+        live = owner_ != 0 && recalcOwner_ == owner_;
+        return lastRecalc_.get();
+    }
+    if (!fallback)
+        return nullptr;
+    // Before any recalculation: as the window stands now.
+    spareRecalc_ = *fallback;
+    recalcTaken_ = fallback->Systems;
+    live = true;
+    return &spareRecalc_;
 }
 
-const RecalcCopy *GisExchange::Recalc() const
+// What a recalculation's point settled (a zone, its meridian) stays with the
+// window too, unless its systems changed since the recalculation was given.
+void GisExchange::RecalcSettled(const PairSystems &settled, bool live, PairSystems *current)
 {
-    if (const RecalcCopy *r = OpenRecalc())
-        return r;
-    return lastRecalc_.get();
+    if (live && current && !(settled == recalcTaken_) && *current == recalcTaken_) {
+        *current = settled;
+        recalcTaken_ = settled;
+    }
+}
+
+bool GisExchange::TablePoint(int mode, double &X, double &Y, PairSystems *current,
+                             const std::shared_ptr<const RecalcCopy> &fallback)
+{
+    bool live = false;
+    RecalcCopy *r = RecalcFor(fallback, live);
+    if (!r)
+        return false;
+    const double unit = r->Systems.UnitFactor;
+    double x = X * unit, y = Y * unit;
+    try {
+        r->TablePoint(mode == 3 ? 1 : 2, x, y);
+    } catch (...) {
+        RecalcSettled(r->Systems, live, current);
+        throw;
+    }
+    RecalcSettled(r->Systems, live, current);
+    X = x / unit;
+    Y = y / unit;
+    if (mode == 3 && r->ChangeXY)
+        std::swap(X, Y);
+    return true;
+}
+
+bool GisExchange::Raster(const std::string &fileName, int mode, PairSystems *current,
+                         const std::shared_ptr<const RecalcCopy> &fallback, int &result)
+{
+    bool live = false;
+    RecalcCopy *r = RecalcFor(fallback, live);
+    if (!r)
+        return false;
+    const auto settled = [&] { RecalcSettled(r->Systems, live, current); };
+    try {
+        result = RecalcRaster(*r, fileName, mode, [r](double &x, double &y) { r->TablePoint(r->Kind, x, y); });
+    } catch (...) {
+        settled();
+        throw;
+    }
+    settled();
+    return true;
+}
+
+std::size_t GisExchange::OpenAfterAcknowledgement() const
+{
+    return std::size_t(std::count_if(items_.begin(), items_.end(), [](const Item &i) { return i.open && i.ackedEarly; }));
 }
 
 // ---------------------------------------------------------------- the link
@@ -638,6 +760,8 @@ void GisExchange::Acknowledged(std::uint32_t id)
         WatchSilence(*it);
         return;
     }
+    if (it->ending)
+        return; // finished once the handler making its calls has returned
     Finish(it->serial);
 }
 
@@ -645,6 +769,7 @@ void GisExchange::LinkLost()
 {
     pulling_ = nullptr;
     items_.clear();
+    recalcLive_ = false;
     waitingBytes_ = 0;
 }
 

@@ -13,21 +13,28 @@
 // - Each execute carries a copy of what the GIS's calls during it read: a
 //   send its object, systems and unit; a recalculation its shift, key,
 //   systems, clause and raster mode. A fetch fills the current object.
-// - An acknowledgement finishes an execute. A send or fetch acknowledged
-//   before any of its calls stays open until its calls are complete (the
-//   announced pulls; mode 0), or until no further call has come for one
-//   time limit.
+// - An acknowledgement finishes the execute it acknowledges, and only that
+//   one. A send or fetch acknowledged before any of its calls stays open
+//   until its calls are complete (the announced pulls; mode 0) and the
+//   handler that made them has returned, or until no further call has come
+//   for one time limit.
 // - What a call asks the window to send (the "NewObject" of TerminateObj)
 //   goes right after the execute the call belongs to, ahead of the executes
-//   queued since.
+//   queued since; nothing of a closed window goes after its "CloseGeo".
+// - The calls of a recalculation answer from the copy of the last one
+//   handed over, until the next is: the zone and meridian its first point
+//   settles hold for the rest of it, and go back to the window where its
+//   systems have not changed since.
 // - A step of a command waits for its execute to be finished. Each sign of
-//   life of the GIS (an acknowledgement or a call) starts the limit again;
+//   life of the GIS (an acknowledgement or any call) starts the limit again;
 //   when it runs out the step is given up, and so is every request of the
 //   command. The calls of a request given up, or of a window that has
 //   closed, change nothing the user has; its sends still go from their
 //   copies, and its replies still go.
 // - The stream outlives the window: what the user sent before closing goes
-//   out exactly and in order, then "CloseGeo".
+//   out exactly and in order, then "CloseGeo". A window opened meanwhile
+//   sends after it; only a GIS that holds an execute and shows no life for a
+//   whole limit has the old stream's waiting requests dropped.
 // No widgets and no link here: the link is the narrow interface below.
 #include "survey/geo_point.h"
 
@@ -97,9 +104,16 @@ struct RecalcCopy {
     std::optional<double> KeyAngle, KeyScale;
 
     // A table point (X northing, Y easting, metres) into the destination:
-    // `kind` 1 shifts and converts it, any other carries it by the key.
-    void TablePoint(int kind, double &X, double &Y) const;
+    // `kind` 1 shifts and converts it, any other carries it by the key. The
+    // first point settles a zone or meridian left to be found, in `Systems`.
+    void TablePoint(int kind, double &X, double &Y);
 };
+
+// Raster(FileName, Mode) of a recalculation: mode 0 reconciles the folder's
+// raster tables, any other re-registers the file's control points through
+// `point`; its result.
+int RecalcRaster(const RecalcCopy &r, const std::string &fileName, int mode,
+                 const std::function<void(double &, double &)> &point);
 
 // The link as the stream needs it.
 class GisLink {
@@ -118,6 +132,10 @@ public:
     // Runs `action` from the event loop, once the handler that asks for it
     // has returned.
     virtual void Later(std::function<void()> action) { action(); }
+    // Runs `action` once the handler of the GIS making the current call has
+    // returned to the event loop it was called from (a handler that runs a
+    // loop of its own holds it), or once the window starts a wait of its own.
+    virtual void AfterHandler(std::function<void()> action) { Later(std::move(action)); }
     // Runs `action` from the event loop once the link's time limit has passed
     // (nothing, where there is no event loop).
     virtual void AfterLimit(std::function<void()> /*action*/) {}
@@ -196,11 +214,22 @@ public:
     // Whom a call such as TerminateObj belongs to: the execute the GIS is
     // handling.
     CallOwner OwnerOfCall() const;
-    // What a recalculation's calls read: the copy of the "RecalcTables" the
-    // GIS is handling, or of the last one handed over; null before any.
-    const RecalcCopy *Recalc() const;
-    // The same, only while one is being handled.
-    const RecalcCopy *OpenRecalc() const;
+    // What a recalculation's calls read: the copy of the last "RecalcTables"
+    // or "ResetObject" handed over, before its acknowledgement and after,
+    // until the next is handed over; null before any.
+    const RecalcCopy *Recalc() const { return lastRecalc_.get(); }
+    // ApplayGeo mode 3 (shift and convert) or 4 (the key): a table point in
+    // the GIS's units, as that recalculation asks; before any, as `fallback`
+    // asks (none: the point stays and false is returned). `current`: the
+    // window's systems (null when no window is open); a zone the point
+    // settles goes into them as a send's does.
+    bool TablePoint(int mode, double &X, double &Y, PairSystems *current,
+                    const std::shared_ptr<const RecalcCopy> &fallback = {});
+    // Raster(FileName, Mode) the same way; false when there is no copy.
+    bool Raster(const std::string &fileName, int mode, PairSystems *current,
+                const std::shared_ptr<const RecalcCopy> &fallback, int &result);
+    // Any call of the GIS: a sign of life.
+    void CallCame() { SawLife(); }
 
     // The link acknowledged execute `id` (of either status).
     void Acknowledged(std::uint32_t id);
@@ -214,6 +243,8 @@ public:
     int GiveUps() const { return giveUps_; }
     // Executes with the GIS or waiting to go.
     std::size_t Outstanding() const { return items_.size(); }
+    // Sends and fetches acknowledged before their calls, still open.
+    std::size_t OpenAfterAcknowledgement() const;
     std::size_t Dropped() const { return dropped_; }
     std::size_t WaitingBytes() const { return waitingBytes_; }
 
@@ -235,9 +266,12 @@ private:
         bool called = false;        // a call of it came
         bool ackedEarly = false;    // acknowledged before any of its calls
         bool complete = false;      // its calls are complete
+        bool ending = false;        // complete: finished once the handler returns
+        bool watched = false;       // its silence is being watched
         std::uint32_t id = 0;
         int cursor = 0;             // next node pulled, or next slot filled
         std::uint64_t callStamp = 0;
+        std::uint64_t handedAt = 0; // its place among the executes handed over
         int announced = 0;          // the nodes a send announces
         PairSystems systems, taken; // a send's systems, and the window's they agree with
         std::size_t bytes = 0;      // what it holds while it waits
@@ -253,7 +287,10 @@ private:
     void Finish(std::uint64_t serial);
     Item *Find(std::uint64_t serial);
     const Item *Find(std::uint64_t serial) const;
-    // The oldest open execute of a kind (Plain: of any kind).
+    // The open execute of a kind the GIS's calls belong to (`any`: of any
+    // kind): the one handed over last. A GIS that handles an execute inside
+    // the handler of another makes the inner one's calls first; once that is
+    // finished, the calls belong to the outer one again.
     Item *OpenOf(Kind kind, bool any = false);
     const Item *OpenOf(Kind kind, bool any = false) const;
     CallOwner OwnerOf(const Item &item) const;
@@ -262,6 +299,11 @@ private:
     void Completed(Item &item);
     void WatchSilence(Item &item);
     void WatchOldStream();
+    // Recalculation calls: the copy they read (the last one handed over, or
+    // the fallback in `spareRecalc`), and whether what it settles goes to the window.
+    RecalcCopy *RecalcFor(const std::shared_ptr<const RecalcCopy> &fallback, bool &live);
+    void RecalcSettled(const PairSystems &before, bool live, PairSystems *current);
+    void EndIfClosed();
     bool AwaitStep(std::uint64_t serial);
     // The requests the command waited for are given up; `count`: a give-up of its own.
     void GiveUp(bool count);
@@ -271,10 +313,20 @@ private:
     std::deque<Item> items_; // open ones first, then those waiting, in order
     // OpenOf(Kind::Send), kept while the items stay as they are.
     Item *pulling_ = nullptr;
-    std::uint64_t serial_ = 0;
+    std::uint64_t serial_ = 0, handovers_ = 0;
+    // The last window whose "CloseGeo" has been handed over; and whether the
+    // one of the window that closed last is finished.
+    std::uint64_t closedOwner_ = 0;
+    bool closeDone_ = false;
     std::uint64_t owner_ = 0, owners_ = 0;
     std::function<void(int)> transferEnded_;
-    std::shared_ptr<const RecalcCopy> lastRecalc_;
+    std::shared_ptr<RecalcCopy> lastRecalc_;
+    std::uint64_t recalcOwner_ = 0, recalcSerial_ = 0;
+    // The last recalculation may still be walked: it is with the GIS, or was
+    // finished less than a limit ago. A window opened after that starts with none.
+    bool recalcLive_ = false;
+    PairSystems recalcTaken_; // the window's systems the last recalculation agrees with
+    RecalcCopy spareRecalc_;  // the fallback's copy, while it is used
     SentObject spare_;
     PairSystems lastSystems_;
     bool pumpPending_ = false, pumping_ = false, watching_ = false;

@@ -123,27 +123,26 @@ void TBuilder::MNPapamRecalcClick()
 
 int TBuilder::Raster(const std::string &fileName, int mode)
 {
-    if (mode == 0) {
-        CheckRaster(fileName);
-        return 0;
+    // The last recalculation handed over says how the rasters go; before
+    // any, the window as it stands.
+    std::shared_ptr<const RecalcCopy> now;
+    if (!model_.Exchange().Recalc())
+        now = model_.RecalcState(RecalcTag);
+    PairSystems s = model_.Systems();
+    int result = 0;
+    try {
+        model_.Exchange().Raster(fileName, mode, &s, now, result);
+    } catch (...) {
+        model_.SetSystems(s);
+        throw;
     }
-    // The recalculation the GIS is walking (or the last one it was given)
-    // says how its rasters go; before any, the window as it stands.
-    const RecalcCopy *last = model_.Exchange().Recalc();
-    const RecalcCopy copy = last ? *last : *model_.RecalcState(RecalcTag);
-    return ReRegisterRaster(
-        fileName, copy.RasterMode, [&copy](double &X, double &Y) { copy.TablePoint(copy.Kind, X, Y); },
-        [&copy] {
-            if (!copy.Clause)
-                plat::ThrowListIndex(0);
-            return plat::Utf8ToCp1251(*copy.Clause);
-        });
+    model_.SetSystems(s);
+    return result;
 }
 
 void TBuilder::CheckRaster(const std::string &dir)
 {
-    const RecalcCopy *r = model_.Exchange().Recalc();
-    ReconcileRasters(dir, r ? r->RasterMode : model_.RasterMode);
+    Raster(dir, 0);
 }
 
 } // namespace zemlar

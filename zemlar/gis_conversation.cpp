@@ -5,6 +5,7 @@
 #include "platform/dde/wait.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace zemlar {
@@ -94,6 +95,28 @@ void GisConversation::LetPendingThrough()
 void GisConversation::Later(std::function<void()> action)
 {
     QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void GisConversation::AfterHandler(std::function<void()> action)
+{
+    RunAtLevel(QThread::currentThread()->loopLevel(), plat::dde::WaitDepth(),
+               std::make_shared<std::function<void()>>(std::move(action)));
+}
+
+// Runs the action from an event loop no deeper than `level`, the one that
+// ran the handler asking for it: a handler that runs a loop of its own
+// (a GIS that waits inside its handler) has not returned while that runs.
+// A wait of the window's own begun since is no such loop.
+void GisConversation::RunAtLevel(int level, int waits, std::shared_ptr<std::function<void()>> action)
+{
+    QMetaObject::invokeMethod(this, [this, level, waits, action] {
+        if (QThread::currentThread()->loopLevel() > level && plat::dde::WaitDepth() <= waits) {
+            // Looked at again a moment later, without spinning meanwhile.
+            QTimer::singleShot(5, this, [this, level, waits, action] { RunAtLevel(level, waits, action); });
+            return;
+        }
+        (*action)();
+    }, Qt::QueuedConnection);
 }
 
 void GisConversation::AfterLimit(std::function<void()> action)

@@ -38,12 +38,14 @@ public:
     void Wait(const std::function<bool()> &until) override;
     void LetPendingThrough() override;
     void Later(std::function<void()> action) override;
+    void AfterHandler(std::function<void()> action) override;
     void AfterLimit(std::function<void()> action) override;
     void StreamEnded() override;
 
 private:
     GisConversation();
     ~GisConversation() override;
+    void RunAtLevel(int level, int waits, std::shared_ptr<std::function<void()>> action);
 
     plat::dde::DdeClient *client_ = nullptr;
     bool connecting_ = false;

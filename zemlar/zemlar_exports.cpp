@@ -9,6 +9,7 @@
 #include "platform/cp1251.h"
 #include "platform/dde/wait.h"
 #include "platform/messages.h"
+#include "survey/angles.h"
 
 #include <QPointer>
 
@@ -28,6 +29,8 @@ void OnWindow(Fn &&fn)
     TBuilder *w = g_window.data();
     if (!w)
         return;
+    // Every call of the GIS is a sign of life, whatever it belongs to.
+    w->Model().Exchange().CallCame();
     struct Wake {
         ~Wake() { plat::dde::WakeWaits(); }
     };
@@ -48,6 +51,7 @@ void OnStream(Fn &&fn)
     GisConversation *c = GisConversation::Existing();
     if (!c || !c->Exchange().EverAttached())
         return;
+    c->Exchange().CallCame();
     plat::RunSilently([&] {
         struct Wake {
             ~Wake() { plat::dde::WakeWaits(); }
@@ -77,20 +81,42 @@ void ApplayGeo(int32_t Mode, double *X, double *Y, int32_t Section, int32_t Poin
 {
     if (!X || !Y)
         return;
-    OnWindow([&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { w.Model().ApplayGeo(Mode, *X, *Y, Section, PointNo); });
+        return;
+    }
+    // The window has closed: a recalculation it gave still walks the tables.
+    if (Mode == 3 || Mode == 4)
+        zemlar::OnStream([&](construction::GisExchange &x) { x.TablePoint(Mode, *X, *Y, nullptr); });
 }
 
 double GetMK(void)
 {
     double r = 0.0;
-    OnWindow([&](TBuilder &w) { r = w.Model().GetMK(); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { r = w.Model().GetMK(); });
+        return r;
+    }
+    zemlar::OnStream([&](construction::GisExchange &x) {
+        if (const construction::RecalcCopy *c = x.Recalc())
+            r = c->KeyScale.value_or(1.0);
+    });
     return r;
 }
 
 double GetAngle(double A, double B)
 {
     double r = 0.0;
-    OnWindow([&](TBuilder &w) { r = w.Model().GetAngle(A, B); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { r = w.Model().GetAngle(A, B); });
+        return r;
+    }
+    zemlar::OnStream([&](construction::GisExchange &x) {
+        if (A != 0.0 || B != 0.0)
+            r = DirAngle(B, A);
+        else if (const construction::RecalcCopy *c = x.Recalc())
+            r = c->KeyAngle ? -*c->KeyAngle : 0.0;
+    });
     return r;
 }
 
@@ -135,7 +161,14 @@ void CheckRaster(const char *Dir)
     if (!Dir)
         return;
     const std::string dir = zemlar::FromHost(Dir);
-    OnWindow([&](TBuilder &w) { w.CheckRaster(dir); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { w.CheckRaster(dir); });
+        return;
+    }
+    zemlar::OnStream([&](construction::GisExchange &x) {
+        int result = 0;
+        x.Raster(dir, 0, nullptr, {}, result);
+    });
 }
 
 int32_t Raster(const char *FileName, int32_t Mode)
@@ -144,7 +177,15 @@ int32_t Raster(const char *FileName, int32_t Mode)
         return 0;
     const std::string name = zemlar::FromHost(FileName);
     int32_t r = 0;
-    OnWindow([&](TBuilder &w) { r = w.Raster(name, Mode); });
+    if (zemlar::BuilderWindow()) {
+        OnWindow([&](TBuilder &w) { r = w.Raster(name, Mode); });
+        return r;
+    }
+    zemlar::OnStream([&](construction::GisExchange &x) {
+        int result = 0;
+        if (x.Raster(name, Mode, nullptr, {}, result))
+            r = result;
+    });
     return r;
 }
 

@@ -207,7 +207,7 @@ TEST_F(ExchangeTest, AnAcknowledgementBeforeTheCalls)
     EXPECT_EQ(Rows(), (Rows2{{5, 6}, {7, 8}}));
 
     // Fewer pulls than announced, then silence; and no call at all: the
-    // next goes after one limit.
+    // next goes after a whole limit with no call.
     m.SendObject();
     m.SendObject();
     m.Send("CheckBounds");
@@ -215,11 +215,38 @@ TEST_F(ExchangeTest, AnAcknowledgementBeforeTheCalls)
     Pull(1);
     EXPECT_EQ(gis.sent.back(), "ApplayMap12");
     gis.LimitPassed();
+    EXPECT_EQ(gis.sent.size(), 4u) << "the pull came within that limit";
+    gis.LimitPassed();
     EXPECT_EQ(gis.sent.size(), 5u);
     gis.Ack("ApplayMap12");
     EXPECT_EQ(gis.sent.size(), 5u);
     gis.LimitPassed();
     EXPECT_EQ(gis.sent.back(), "CheckBounds");
+}
+
+// Acknowledged first, then in one handler the pulls, the names and
+// TerminateObj: all belong to the send, and the next execute goes only once
+// that handler has returned.
+TEST_F(ExchangeTest, CallsAfterTheLastPullInTheSameHandler)
+{
+    Nodes({{1, 2}, {3, 4}});
+    Name(1, "B2");
+    m.SendObject();
+    Nodes({{5, 6}});
+    m.SendObject();
+    m.Exchange().Acknowledged(gis.Id("ApplayMap12"));
+    EXPECT_EQ(m.Exchange().OpenAfterAcknowledgement(), 1u);
+    EXPECT_EQ(Pull(2), (Pulled{{1, 2, 0}, {3, 4, 1}}));
+    char name[13];
+    m.GetNomer(1, name);
+    EXPECT_STREQ(name, "B2") << "the send's node, not the grid's";
+    m.TerminateObj();
+    EXPECT_EQ(gis.sent, Stream{"ApplayMap12"}) << "its handler has not returned";
+    gis.HandlerReturned();
+    EXPECT_EQ(gis.sent, (Stream{"ApplayMap12", "NewObject"}));
+    gis.Ack("NewObject");
+    EXPECT_EQ(gis.sent, (Stream{"ApplayMap12", "NewObject", "ApplayMap01"}));
+    EXPECT_EQ(m.NodeCount(), 0) << "TerminateObj of a live send starts the next object";
 }
 
 // A fetch its acknowledgement ends without mode 0 ends as mode 0 would: the
@@ -348,9 +375,111 @@ TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
     k->Y = 3;
     EXPECT_EQ(m.GetAngle(0, 0), -30);
     EXPECT_EQ(m.GetMK(), 2);
+    // Acknowledged first, its calls still to come: they read its key still.
     gis.Ack("RecalcTables400");
-    EXPECT_EQ(m.GetAngle(0, 0), -45);
+    EXPECT_EQ(m.GetAngle(0, 0), -30);
+    EXPECT_EQ(m.GetMK(), 2);
+    m.Exchange().Execute("ResetObject", false, m.RecalcState(2));
+    EXPECT_EQ(m.GetAngle(0, 0), -45) << "until the next is handed over";
     EXPECT_EQ(m.GetMK(), 3);
+}
+
+// Latitude and longitude into 6-degree Gauss-Krueger, the zone left to the
+// first point: every later point of the same recalculation goes into that
+// zone, even one past the zone's edge, and what was found goes back to the
+// window unless its systems have changed since.
+TEST_F(ExchangeTest, ARecalculationKeepsTheZoneItsFirstPointFound)
+{
+    using Table = std::vector<std::pair<double, double>>;
+    const auto recalc = [&] {
+        m.Source = csLatLong;
+        m.Dest = csGK;
+        m.DZone = m.DL0 = 0;
+        m.Exchange().Execute("RecalcTables300", false, m.RecalcState(1));
+    };
+    const auto walk = [&](const Table &points) {
+        Table out;
+        for (auto [x, y] : points) {
+            m.ApplayGeo(3, x, y, 0, 0);
+            out.emplace_back(x, y);
+        }
+        return out;
+    };
+    recalc();
+    const Table got = walk({{55, 35.9}, {55, 36.1}});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NEAR(got[0].second, 6685558.983, 0.001);
+    EXPECT_NEAR(got[1].first, 6101734.495, 0.001);
+    EXPECT_NEAR(got[1].second, 6698352.019, 0.001) << "the zone of the first point";
+    EXPECT_EQ(m.DZone, 6) << "the window keeps the zone found";
+    gis.Ack("RecalcTables300");
+
+    // The same after its acknowledgement and with the window's systems
+    // changed meanwhile: the copy keeps its zone, the window its own.
+    recalc();
+    walk({{55, 36.1}});
+    gis.Ack("RecalcTables300");
+    m.DZone = 9;
+    const Table late = walk({{55, 35.9}});
+    EXPECT_GT(late[0].second, 7e6) << "zone 7, as its first point found";
+    EXPECT_LT(late[0].second, 8e6);
+    EXPECT_EQ(m.DZone, 9) << "changed since: left alone";
+}
+
+// The window closed while the GIS still walks its tables: the points go as
+// the recalculation it was given asks, with its key's angle and scale.
+TEST_F(ExchangeTest, ATableWalkedAfterTheWindowClosed)
+{
+    ScriptedGis link;
+    GisExchange x(link);
+    {
+        BuilderModel w(&link, &x);
+        link.model = &w;
+        w.AttachStream();
+        w.CreateState();
+        w.Source = w.Dest = csPlan;
+        w.ShiftX = 10;
+        w.ShiftY = -5;
+        w.Exchange().Execute("RecalcTables000", false, w.RecalcState(1));
+        TGeoPoint *k = Drawing().KeyObj->AddPoint();
+        k->X = 30;
+        k->Y = 2;
+        w.Exchange().Execute("RecalcTables400", false, w.RecalcState(2));
+        w.FreeState();
+        w.DetachStream();
+    }
+    double X = 1000, Y = 2000;
+    ASSERT_TRUE(x.TablePoint(3, X, Y, nullptr));
+    EXPECT_EQ(std::pair(X, Y), std::pair(1010.0, 1995.0));
+    x.Acknowledged(link.Id("RecalcTables000"));
+    link.HandlerReturned();
+    EXPECT_EQ(x.Recalc()->KeyAngle, 30);
+    EXPECT_EQ(x.Recalc()->KeyScale, 2);
+}
+
+// A TerminateObj made while "CloseGeo" is with the GIS sends nothing after
+// it, and the conversation still ends once "CloseGeo" is finished.
+TEST_F(ExchangeTest, NothingOfAClosedWindowAfterItsCloseGeo)
+{
+    struct Ended : ScriptedGis {
+        int ended = 0;
+        void StreamEnded() override { ++ended; }
+    } link;
+    GisExchange x(link);
+    BuilderModel w(&link, &x);
+    link.model = &w;
+    w.AttachStream();
+    w.Send("CheckBounds");
+    w.DetachStream();
+    x.Acknowledged(link.Id("CheckBounds"));
+    link.HandlerReturned();
+    EXPECT_EQ(link.sent, (Stream{"CheckBounds", "CloseGeo"}));
+    x.Reply("NewObject"); // TerminateObj while "CloseGeo" is handled
+    x.Acknowledged(link.Id("CloseGeo"));
+    link.HandlerReturned();
+    EXPECT_EQ(link.sent, (Stream{"CheckBounds", "CloseGeo"}));
+    EXPECT_EQ(link.ended, 1);
+    EXPECT_EQ(x.Outstanding(), 0u);
 }
 
 // Input the GIS passes that the window has no answer for: names past either
@@ -433,6 +562,57 @@ TEST_F(ExchangeTest, WaitingCopiesAreBounded)
     EXPECT_EQ(gis.sent.back().substr(0, 10), "ApplayMap1");
 }
 
+// At the bound, only a waiting send the next waiting send of the same object
+// replaces is dropped: an object sent once, behind the one the GIS holds,
+// still reaches the map whole, and the object sent many times after it
+// arrives as its last copy.
+TEST_F(ExchangeTest, TheBoundDropsOnlyASendTheNextReplaces)
+{
+    const auto fill = [&](double offset) {
+        TGeoObj &o = m.Obj();
+        o.DimGeo.clear();
+        for (int i = 0; i < 200000; ++i) {
+            TGeoPoint *p = o.AddPoint();
+            p->X = i + offset;
+            p->Y = offset;
+            p->Otmetka = MakeOtmetka(1, i + 1);
+        }
+        m.RowCount = o.Count() + 1;
+        m.EditorOff();
+    };
+    m.Send("CheckBounds"); // the GIS holds it: everything after waits
+    fill(0.25);
+    m.SendObject();
+    m.NewObject();
+    for (int copy = 1; copy <= 30; ++copy) {
+        fill(copy);
+        m.SendObject();
+    }
+    EXPECT_LE(m.Exchange().WaitingBytes(), GisExchange::kMaxWaitingBytes);
+    EXPECT_GT(m.Exchange().Dropped(), 0u);
+
+    // The GIS builds its map: each send replaces the object it builds,
+    // "NewObject" starts the next.
+    std::vector<std::pair<double, double>> firstLast; // per object: first node's X, last node's Y
+    bool building = false;
+    for (std::size_t steps = 0; m.Exchange().Outstanding() > 0 && steps < 100; ++steps) {
+        const std::string last = gis.sent.back();
+        if (last.rfind("ApplayMap", 0) == 0) {
+            const Pulled nodes = Pull(std::stoi(last.substr(10)));
+            const std::pair<double, double> object{nodes.front()[0], nodes.back()[1]};
+            if (building)
+                firstLast.back() = object;
+            else
+                firstLast.push_back(object);
+            building = true;
+        } else if (last == "NewObject") {
+            building = false;
+        }
+        gis.Ack(last);
+    }
+    EXPECT_EQ(firstLast, (std::vector<std::pair<double, double>>{{0.25, 0.25}, {30, 30}}));
+}
+
 // A window on a stream of its own link: opened, its one node (1, 2) in the
 // plan sent twice.
 void OpenAndSendTwice(BuilderModel &w, ScriptedGis &link)
@@ -505,11 +685,43 @@ TEST_F(ExchangeTest, ANewWindowBehindASilentGis)
     EXPECT_EQ(link.sent, Stream{"ApplayMap01"});
     link.LimitPassed();
     EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "CloseGeo", "Step     4"}));
-    // The late calls still belong to the old send.
+    // The GIS acknowledges "CloseGeo" inside the handler of the old send:
+    // that finishes "CloseGeo" alone, and the late calls still get the copy.
+    x.Acknowledged(link.Id("CloseGeo"));
+    link.HandlerReturned();
+    double X = 0, Y = 0;
+    int32_t flag = 0;
+    x.Pull(X, Y, flag, nullptr);
+    EXPECT_EQ((std::array{X, Y, double(flag)}), (std::array{1.0, 2.0, 1.0}));
+    w.DetachStream();
+    w.FreeState();
+}
+
+// A GIS that keeps answering loses nothing when the window is reopened: a
+// limit in which the window itself holds the next execute back (the calls
+// of a send acknowledged first awaited) is not the GIS's silence.
+TEST_F(ExchangeTest, AReopenedWindowBehindAGisThatAnswers)
+{
+    ScriptedGis link;
+    GisExchange x(link);
+    BuilderModel w(&link, &x);
+    OpenAndSendTwice(w, link);
+    x.Acknowledged(link.Id("ApplayMap01")); // first, its pull still to come
+    w.DetachStream();
+    w.AttachStream();
+    w.Send("Step     4");
+    link.LimitPassed(); // the send's silence ends it; the GIS held nothing
+    EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "ApplayMap01"}));
+    link.LimitPassed(); // handed over within that limit: not held for a whole one
+    EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "ApplayMap01"}));
     double X = 0, Y = 0;
     int32_t flag = 0;
     x.Pull(X, Y, flag, nullptr);
     EXPECT_EQ(X, 1);
+    link.Ack("ApplayMap01");
+    link.Ack("CloseGeo");
+    EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "ApplayMap01", "CloseGeo", "Step     4"}));
+    EXPECT_EQ(x.Dropped(), 0u);
     w.DetachStream();
     w.FreeState();
 }

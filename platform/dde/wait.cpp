@@ -223,6 +223,11 @@ bool Waiting()
     return g_waits > 0;
 }
 
+int WaitDepth()
+{
+    return g_waits;
+}
+
 int WaitsTimedOut()
 {
     return g_timedOut;

@@ -27,6 +27,8 @@ void LetPendingThrough();
 
 // True while a wait runs (the input filter is installed).
 bool Waiting();
+// How many waits (and passes letting events through) are running, nested.
+int WaitDepth();
 
 // How many waits of this process have reached their time limit before their
 // condition came true. A wait is counted when its limit comes, even while a

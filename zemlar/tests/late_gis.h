@@ -6,6 +6,7 @@
 // it received and builds its map from it: each "ApplayMap" replaces the
 // object it is building, "NewObject" starts the next.
 #include "zemlar/builder_window.h"
+#include "zemlar/gis_conversation.h"
 #include "zemlar/zemlar_exports.h"
 #include "platform/dde/frame.h"
 #include "platform/dde/socket_dir.h"
@@ -86,6 +87,9 @@ enum class Acks {
     Never,  // dropped without one
     First,  // before its handler runs: the calls come after the acknowledgement
     NoCall, // at once, and a send or fetch gets none of its calls
+    // On receipt; the calls come in a later handler, `times` limits on, once
+    // the window has read the acknowledgement.
+    FirstThenCalls,
 };
 
 struct GisKind {
@@ -102,6 +106,10 @@ struct GisKind {
     bool silent = false;    // nothing is handled or acknowledged once the window is open
     int pullDelta = 0;      // pulls more (or fewer) nodes than a send announces
     bool namesBetween = false; // asks the name of each node between the pulls
+    double tableGap = 0;       // limits between two table points (its loop running)
+    // While a deferred execute waits, the GIS asks a node's name this often
+    // (in limits): calls that belong to no execute of the window.
+    double namesEvery = 0;
     // A late "nest" lets events run part-way: after the first pull or node.
     bool midway = false;
     // The GIS drops an execute without its acknowledgement: the window gets
@@ -205,11 +213,34 @@ private:
         const int ms = int(kind.times * plat::dde::TimeoutMs());
         const Delay delay = late ? kind.delay : Delay::None;
         busy_ = true;
-        if (kind.acks == Acks::First || kind.acks == Acks::NoCall)
+        if (kind.acks == Acks::First || kind.acks == Acks::NoCall || kind.acks == Acks::FirstThenCalls)
             Acknowledge(f.id);
-        if (delay == Delay::Defer) {
+        if (kind.acks == Acks::FirstThenCalls) {
             ++timers_;
             QTimer::singleShot(ms, this, [this, f, command] {
+                // A send or fetch the window has not yet seen acknowledged
+                // waits for that: its calls come after the Ack.
+                if (command.startsWith(QLatin1String("ApplayMap")) || command == QLatin1String("ApplayGeo")) {
+                    EXPECT_TRUE(QTest::qWaitFor([] { return AcknowledgedFirst() > 0; }, 60000)) << "no Ack read";
+                }
+                --timers_;
+                Finish(f, command);
+            });
+            return;
+        }
+        if (delay == Delay::Defer) {
+            ++timers_;
+            QTimer *asking = nullptr;
+            if (kind.namesEvery > 0) {
+                asking = new QTimer(this);
+                connect(asking, &QTimer::timeout, this, [] {
+                    char name[13] = {};
+                    GetNomer(0, name);
+                });
+                asking->start(int(kind.namesEvery * plat::dde::TimeoutMs()));
+            }
+            QTimer::singleShot(ms, this, [this, f, command, asking] {
+                delete asking;
                 --timers_;
                 Finish(f, command);
             });
@@ -263,6 +294,9 @@ private:
         busy_ = false;
         Schedule();
     }
+    // Sends and fetches the window has read an acknowledgement of, their
+    // calls still to come.
+    static std::size_t AcknowledgedFirst();
     // Counts the command's steps; true for the one (or two) handled late.
     bool Late(const QString &command)
     {
@@ -336,7 +370,11 @@ private:
             building = false;
         } else if (command.startsWith(QLatin1String("RecalcTables"))) {
             const int mode = command.mid(12, 1).toInt();
+            bool first = true;
             for (auto [x, y] : table) {
+                if (kind.tableGap > 0 && !first)
+                    Nest(int(kind.tableGap * plat::dde::TimeoutMs()));
+                first = false;
                 ApplayGeo(mode == 4 ? 4 : 3, &x, &y, 0, 0);
                 tablePoints.emplace_back(x, y);
             }
@@ -367,6 +405,12 @@ private:
     int nestMs_ = 0;
     std::map<QString, int> ordinals_;
 };
+
+std::size_t TestGis::AcknowledgedFirst()
+{
+    GisConversation *c = GisConversation::Existing();
+    return c ? c->Exchange().OpenAfterAcknowledgement() : 0;
+}
 
 // ---------------------------------------------------------------- the window
 
@@ -463,7 +507,7 @@ private:
 };
 
 // Whether the objects are the first plots, each exact, in order.
-::testing::AssertionResult FirstPlots(const std::vector<Object> &built)
+[[maybe_unused]] ::testing::AssertionResult FirstPlots(const std::vector<Object> &built)
 {
     const std::vector<Object> plots = ExpectedPlots();
     if (built.size() > plots.size())
