@@ -38,7 +38,7 @@ QWidget *BuilderWindow()
 }
 
 // Steps that take no argument, and those of the form NAME=ARGUMENT.
-const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close", "ok", "cancel"};
+const char *const kPlainSteps[] = {"send", "new", "cyrcle", "close", "ok", "cancel", "unload", "unload-now", "load"};
 const char *const kNamedSteps[] = {"text", "focus", "menu", "click", "read", "select", "cell"};
 
 // The numbers of a digitising step: "X Y" of a click on the map, or
@@ -65,6 +65,16 @@ bool DigitisingStep(const QString &kind, const QString &argument, int &peresecKi
     bool ok = false;
     peresecKind = name.toInt(&ok);
     return ok && ReadStepNumbers(rest, 6, values);
+}
+
+// The length of a pause step, in link time limits.
+bool PauseLimits(const QString &argument, double &limits)
+{
+    std::vector<double> values;
+    if (!ReadStepNumbers(argument, 1, values) || !(values[0] > 0) || values[0] > 1000)
+        return false;
+    limits = values[0];
+    return true;
 }
 
 // Answers the next file dialog shown with a file, as the user picking it.
@@ -186,6 +196,10 @@ bool ValidStep(const QString &step)
     std::vector<double> values;
     if (kind == QLatin1String("map") || kind == QLatin1String("peresec"))
         return DigitisingStep(kind, step.mid(eq + 1), peresecKind, values);
+    if (kind == QLatin1String("pause")) {
+        double limits = 0;
+        return PauseLimits(step.mid(eq + 1), limits);
+    }
     QString name, text;
     if (kind == QLatin1String("text") && !SplitAtColon(step.mid(eq + 1), name, text))
         return false;
@@ -260,7 +274,18 @@ bool Host::Load(QString &error)
             return false;
         }
     }
+    unloaded_ = false;
     return true;
+}
+
+void Host::Unload()
+{
+    unloaded_ = true;
+    exports_ = {};
+    if (lib_.unload())
+        log_(QStringLiteral("host\tunloaded"));
+    else
+        log_(QStringLiteral("host\tcannot unload\t") + lib_.errorString());
 }
 
 int Host::Open()
@@ -276,6 +301,8 @@ int Host::Open()
 
 void Host::Answer(const QString &command, const QString &coordSys, const QString &objectText)
 {
+    if (unloaded_)
+        return;
     if (command == QLatin1String("GetCoordSys")) {
         const QByteArray clause = plat::ToCp1251(coordSys);
         log_(QStringLiteral("host\tSetCoordSys\t") + coordSys);
@@ -395,6 +422,10 @@ void Host::RunSteps(const QStringList &steps, int stepMs)
                 quiet_->start();
                 return;
             }
+            if (Held(steps_.first())) {
+                quiet_->start();
+                return;
+            }
             const QString step = steps_.takeFirst();
             if (!steps_.isEmpty())
                 quiet_->start();
@@ -406,6 +437,13 @@ void Host::RunSteps(const QStringList &steps, int stepMs)
     quiet_->setInterval(stepMs);
     if (!steps_.isEmpty())
         quiet_->start();
+}
+
+bool Host::Held(const QString &step) const
+{
+    if (!pause_.hasExpired())
+        return true;
+    return step == QLatin1String("unload") && (ClosePending() || (conversationOpen_ && conversationOpen_()));
 }
 
 void Host::Activity()
@@ -455,6 +493,30 @@ void Host::RunStep(const QString &step)
         (kind == QLatin1String("click") && name.contains(':'))) {
         const QString target = name;
         SplitAtColon(target, name, text);
+    }
+    if (kind == QLatin1String("pause")) {
+        double limits = 0;
+        if (PauseLimits(name, limits))
+            pause_.setRemainingTime(qint64(limits * plat::dde::TimeoutMs()));
+        return;
+    }
+    if (kind == QLatin1String("unload") || kind == QLatin1String("unload-now")) {
+        Unload();
+        return;
+    }
+    if (kind == QLatin1String("load")) {
+        QString error;
+        if (!Load(error)) {
+            log_(QStringLiteral("host\tcannot load\t") + error);
+            return;
+        }
+        closedByStep_ = false;
+        Open();
+        return;
+    }
+    if (unloaded_) {
+        log_(QStringLiteral("host\tnot loaded"));
+        return;
     }
     if (kind == QLatin1String("new")) {
         exports_.TerminateObj();

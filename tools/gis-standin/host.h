@@ -41,11 +41,21 @@
 //   cell=NAME:ROW:COL:TEXT  types TEXT into a cell of the table NAME
 //   select=NODES    the user selects another object on the map: NODES
 //                   ("X Y [SECTION POINT]; ...") answer the next ApplayGeo
+//   unload          the GIS's program unloads the library (dlclose), once the
+//                   window a close step closed is gone and the library has
+//                   hung up ("CloseGeo" acknowledged)
+//   unload-now      unloads it at once, whatever it still has for the GIS
+//   pause=LIMITS    the next step waits until LIMITS link time limits
+//                   (DDE_TIMEOUT_MS) have passed, the event loop running
+//   load            loads the library again and opens its window
+// Between an unload and a load the executes that still come get no calls,
+// and every other step is only logged, with "host\tnot loaded".
 // text=NAME:TEXT on a list picks its line TEXT. Every modal dialog and
 // message box is logged as it opens, and the steps go on inside it.
 // (NAME is the control's or menu item's object name, such as EDUgol or MNRevers;
 // the windows the construction window owns are searched too.) While a step
 // shows a modal dialog, the next steps work its controls (OkButton, ...).
+#include <QDeadlineTimer>
 #include <QLibrary>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +101,9 @@ public:
     void Answer(const QString &command, const QString &coordSys, const QString &objectText);
     // The folder of the GIS's tables that "RecalcTables" walks (empty: none).
     void SetTablesDir(const QString &dir) { tablesDir_ = dir; }
+    // Whether the library still has a conversation with the GIS; an unload
+    // step waits until it has none.
+    void SetConversationOpen(std::function<bool()> open) { conversationOpen_ = std::move(open); }
     // Runs the steps after opening (above). Each step waits until the link
     // has been quiet for `stepMs` milliseconds, so a slow window never has a
     // step overtake the exchange it started.
@@ -130,6 +143,10 @@ private:
     void Digitise(const QString &kind, const QString &argument);
     void Click(double x, double y);
     void RecalcTables(const QString &command);
+    // Whether `step` must wait: a pause not over, or an unload before the
+    // closed window's conversation has ended.
+    bool Held(const QString &step) const;
+    void Unload();
 
     QLibrary lib_;
     QStringList steps_;
@@ -143,6 +160,9 @@ private:
     QString tablesDir_;
     Logger log_;
     Exports exports_;
+    bool unloaded_ = false;         // an unload step unloaded the library
+    std::function<bool()> conversationOpen_;
+    QDeadlineTimer pause_;          // the end of a pause step
     std::vector<HostNode> current_; // the object the map last received
     bool haveCurrent_ = false;
 };

@@ -72,7 +72,12 @@ QString HelpText()
         "                     ok, cancel (ответ окну диалога или сообщению),\n"
         "                     read=ИМЯ (записать в журнал текст поля ввода),\n"
         "                     select=УЗЛЫ (выбрать на карте объект «X Y; ...»),\n"
-        "                     cell=ИМЯ:СТРОКА:СТОЛБЕЦ:ТЕКСТ (текст ячейки таблицы)\n"
+        "                     cell=ИМЯ:СТРОКА:СТОЛБЕЦ:ТЕКСТ (текст ячейки таблицы),\n"
+        "                     unload (выгрузить библиотеку, когда закрытое окно\n"
+        "                     исчезло и его беседа окончена), unload-now (выгрузить\n"
+        "                     сразу), pause=ПРЕДЕЛЫ (следующий шаг — не раньше, чем\n"
+        "                     пройдёт столько пределов времени связи DDE_TIMEOUT_MS),\n"
+        "                     load (загрузить библиотеку снова и открыть окно)\n"
         "  --step-ms МС       тишина на связи перед каждым шагом (300)\n"
         "  --tables ПАПКА     таблицы ГИС для «RecalcTables»: точки *.pts (строки\n"
         "                     «X Y») через ApplayGeo 3 или 4, растры *.TAB через Raster\n"
@@ -281,6 +286,7 @@ bool Standin::StartHost(QString &error)
     host_ = std::make_unique<Host>(options_.hostLibrary, options_.gisDir, options_.appDir,
                                    [this](const QString &line) { Log(line); });
     host_->SetTablesDir(options_.tablesDir);
+    host_->SetConversationOpen([this] { return server_->ConversationCount() > 0; });
     if (!host_->Load(error)) {
         error = QStringLiteral("%1: %2").arg(options_.hostLibrary, error);
         host_.reset();

@@ -4,17 +4,22 @@
  * the others from a timeout of its own. It plays the GIS's program: once the
  * window is open it answers "GetCoordSys" and "ApplayGeo" with a plan system
  * and a triangle, then closes the polygon. Each result goes to standard
- * output.
+ * output. With UNLOAD_MS it then unloads the library (dlclose), runs its loop
+ * on for UNLOAD_MS milliseconds, loads the library again and closes the
+ * polygon once more.
  *
- * Call: glib_host LIBRARY GIS_FOLDER APP_FOLDER */
+ * Call: glib_host LIBRARY GIS_FOLDER APP_FOLDER [UNLOAD_MS] */
 #include "zemlar.h"
 
 #include <dlfcn.h>
 #include <glib.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 static GMainLoop *loop;
-static const char *gisFolder, *appFolder;
+static const char *libraryPath, *gisFolder, *appFolder;
+static void *library;
+static int unloadMs; /* 0: the library stays loaded */
 
 static __typeof__(OpenZemlar) *openZemlar;
 static __typeof__(SetCoordSys) *setCoordSys;
@@ -22,6 +27,23 @@ static __typeof__(ApplayGeo) *applayGeo;
 static __typeof__(CyrcleObj) *cyrcleObj;
 
 static const double triangle[3][2] = {{0, 0}, {10, 0}, {10, 10}};
+
+/* Loaded again after the pause: the polygon closed once more. */
+static gboolean Reload(gpointer unused)
+{
+    (void)unused;
+    library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+    cyrcleObj = library ? (__typeof__(CyrcleObj) *)dlsym(library, "CyrcleObj") : NULL;
+    if (cyrcleObj) {
+        cyrcleObj();
+        puts("dlopen CyrcleObj");
+    } else {
+        puts("dlopen failed");
+    }
+    fflush(stdout);
+    g_main_loop_quit(loop);
+    return FALSE;
+}
 
 /* One call of the GIS's program per timeout; FALSE ends the timeout. */
 static gboolean Step(gpointer unused)
@@ -51,6 +73,12 @@ static gboolean Step(gpointer unused)
         puts("CyrcleObj");
         break;
     default:
+        if (unloadMs > 0) {
+            printf("dlclose %d\n", dlclose(library));
+            fflush(stdout);
+            g_timeout_add((guint)unloadMs, Reload, NULL);
+            return FALSE;
+        }
         g_main_loop_quit(loop);
         fflush(stdout);
         return FALSE;
@@ -75,15 +103,15 @@ static gboolean Open(gpointer unused)
 
 int main(int argc, char **argv)
 {
-    void *library;
-    if (argc != 4) {
-        fputs("glib_host LIBRARY GIS_FOLDER APP_FOLDER\n", stderr);
+    if (argc != 4 && argc != 5) {
+        fputs("glib_host LIBRARY GIS_FOLDER APP_FOLDER [UNLOAD_MS]\n", stderr);
         return 2;
     }
+    libraryPath = argv[1];
     gisFolder = argv[2];
     appFolder = argv[3];
-    /* The library stays loaded: its application object lives to the end. */
-    library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    unloadMs = argc == 5 ? atoi(argv[4]) : 0;
+    library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;

@@ -37,30 +37,45 @@ const QByteArray kNoCoordSysTab("Definition Table\r\n  Type \"RASTER\"\r\n  (10,
 const QByteArray kKeyPlanTab("Definition Table\r\n  Type \"RASTER\"\r\n  (0,100) (0,0) Label \"Pt 1\",\r\n"
                              "  CoordSys NonEarth Units \"m\"\r\n");
 
+// The GIS's square, and the log of the window opening on it (its system and
+// nodes fetched, its step sent), sending it back and closing.
+const QString kSquare("GetCoordSys => NonEarth Units \"m\"\n"
+                      "ApplayGeo => 0 0 1 1; 10 0 1 2; 10 10 2 1; 0 0 2 2\n");
+const QStringList kRound = {
+    "host\tOpenZemlar\t1",
+    "execute\tGetCoordSys",
+    "host\tSetCoordSys\tNonEarth Units \"m\"",
+    "execute\tApplayGeo",
+    "host\tApplayGeo\t4",
+    "execute\tStep     4",
+    "host\tstep\tsend",
+    "execute\tApplayMap14",
+    "host\tApplayMap\t0\t0\t0",
+    "host\tApplayMap\t10\t0\t1",
+    "host\tApplayMap\t10\t10\t0",
+    "host\tApplayMap\t0\t0\t1",
+    "host\tobject\t1\t4",
+    "host\tstep\tclose",
+    "execute\tCloseGeo",
+};
+
+// Two such rounds, the library unloaded by the step `unload` between them
+// and the host running on for one and a half link time limits before it
+// loads the library again.
+QStringList RoundsAroundAnUnload(const QString &unload)
+{
+    return kRound +
+           QStringList{"host\tstep\t" + unload, "host\tunloaded", "host\tstep\tpause=1.5", "host\tstep\tload"} +
+           kRound;
+}
+
 const std::vector<HostCase> kCases = {
     {
         .name = "OpenFetchSendAndClose",
-        .scenario = "GetCoordSys => NonEarth Units \"m\"\n"
-                    "ApplayGeo => 0 0 1 1; 10 0 1 2; 10 10 2 1; 0 0 2 2\n",
+        .scenario = kSquare,
         .steps = "send,close",
         .from = "",
-        .expected = {
-            "host\tOpenZemlar\t1",
-            "execute\tGetCoordSys",
-            "host\tSetCoordSys\tNonEarth Units \"m\"",
-            "execute\tApplayGeo",
-            "host\tApplayGeo\t4",
-            "execute\tStep     4",
-            "host\tstep\tsend",
-            "execute\tApplayMap14",
-            "host\tApplayMap\t0\t0\t0",
-            "host\tApplayMap\t10\t0\t1",
-            "host\tApplayMap\t10\t10\t0",
-            "host\tApplayMap\t0\t0\t1",
-            "host\tobject\t1\t4",
-            "host\tstep\tclose",
-            "execute\tCloseGeo",
-        },
+        .expected = kRound,
     },
     {
         // The GIS works in kilometres; the window keeps metres and gives kilometres back.
@@ -237,6 +252,30 @@ const std::vector<HostCase> kCases = {
                   {"plan.TAB", "Definition Table\r\n  Type \"RASTER\"\r\n"
                                "  (1990.0000000000,1090.0000000000)  (0,0) Label \"Pt 1\",\r\n"
                                "  CoordSys NonEarth Units \"m\"\r\n"}},
+    },
+    {
+        // The GIS's program unloads the library once "CloseGeo" is
+        // acknowledged and runs on for one and a half link time limits (what
+        // the library left with the application object would have fired by
+        // then); loaded again, the window fetches the GIS's object and sends
+        // it back.
+        .name = "UnloadedAfterCloseGeoTheHostRunsOnAndLoadsItAgain",
+        .scenario = kSquare,
+        .steps = "send,close,unload,pause=1.5,load,send,close",
+        .from = "",
+        .expected = RoundsAroundAnUnload("unload"),
+    },
+    {
+        // The GIS takes its time over the closed window's "CloseGeo", and the
+        // library is unloaded meanwhile: the stream the window left is still
+        // going (its last execute unacknowledged, the conversation open) when
+        // the code goes. The host runs on; the library loaded again opens
+        // its window and sends.
+        .name = "UnloadedWhileTheClosedWindowsStreamDrains",
+        .scenario = kSquare + "[delay=5000] CloseGeo => \n",
+        .steps = "send,close,unload-now,pause=1.5,load,send,close",
+        .from = "",
+        .expected = RoundsAroundAnUnload("unload-now"),
     },
 };
 

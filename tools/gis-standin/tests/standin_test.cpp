@@ -205,11 +205,12 @@ TEST(HostSteps, OnlyKnownStepsAreTaken)
     for (const char *good : {"send", "new", "cyrcle", "close", "text=EDUgol:90", "text=EDLine:", "focus=EDLine",
                              "menu=MNRevers", "click=BitBtn4", "click=BitBtn6:/tmp/a.txt", "map=100 -30.5",
                              "peresec=1:5 5 0 0 0 10", "ok", "cancel", "read=EDDecimal", "select=0 0;10 0",
-                             "cell=SGxy:0:1:10"})
+                             "cell=SGxy:0:1:10", "unload", "unload-now", "load", "pause=1.5", "pause=2"})
         EXPECT_TRUE(ValidStep(QString::fromLatin1(good))) << good;
     for (const char *bad : {"", "Send", "text=EDUgol", "text=:90", "focus=", "menu", "click=", "press=SpeedButton1", "=x",
                             "map=100", "map=1 2 3", "map=1 y", "peresec=5 5 0 0 0 10", "peresec=a:5 5 0 0 0 10",
-                            "peresec=1:5 5 0 0 0", "OK", "read="})
+                            "peresec=1:5 5 0 0 0", "OK", "read=", "Unload", "unload=now", "pause", "pause=",
+                            "pause=0", "pause=-1", "pause=x", "pause=1 2"})
         EXPECT_FALSE(ValidStep(QString::fromLatin1(bad))) << bad;
 }
 
