@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace plat::dde {
 namespace {
@@ -143,17 +144,61 @@ private:
         queuedBytes_ -= std::min(queuedBytes_, FrameSize(frame));
         Schedule();
         QPointer<ServerConversation> self(this);
+        QPointer<DdeServer> server(server_);
         ++handling_;
+        bool late = false;
+        std::function<LateAnswer()> outer = std::exchange(server_->running_, [this, &frame, &late] {
+            LateAnswer answer = Later(frame);
+            late = late || answer.send_;
+            return answer;
+        });
         Frame answer = Handle(frame);
+        if (server)
+            server->running_ = std::move(outer);
         if (!self)
             return;
         --handling_;
+        if (!late)
+            Send(answer);
+        End();
+    }
+
+    void Send(Frame &answer)
+    {
         if (link_->IsOpen() && !link_->Send(answer) && link_->IsOpen()) {
             // A reply too large for one frame goes out as "no data".
             answer.fields = {answer.type == FrameType::Reply ? std::string() : std::string(1, '\0')};
             link_->Send(answer);
         }
-        End();
+    }
+
+    // The answer of `frame` given later, once.
+    LateAnswer Later(const Frame &frame)
+    {
+        LateAnswer late;
+        if (frame.type != FrameType::Request && frame.type != FrameType::Execute)
+            return late;
+        QPointer<ServerConversation> self(this);
+        const bool request = frame.type == FrameType::Request;
+        const std::uint32_t id = frame.id;
+        const QString item = request ? Text(frame.fields[0]) : QString();
+        late.send_ = std::make_shared<std::function<void(const std::optional<QString> &, bool)>>(
+            [self, request, id, item](const std::optional<QString> &text, bool handled) {
+                if (!self)
+                    return;
+                Frame answer;
+                answer.id = id;
+                if (request) {
+                    answer.type = FrameType::Reply;
+                    const QString reply = text ? *text : self->server_->Item(self->topic_, item);
+                    answer.fields.push_back(Bytes(ToCp1251(reply)));
+                } else {
+                    answer.type = FrameType::Ack;
+                    answer.fields.push_back(std::string(1, handled ? '\1' : '\0'));
+                }
+                self->Send(answer);
+            });
+        return late;
     }
 
     // Runs the server's handler for one frame and gives the answer to send.
@@ -254,7 +299,24 @@ private:
     std::size_t queuedBytes_ = 0;
 };
 
+void LateAnswer::Reply(const std::optional<QString> &text) const
+{
+    if (send_ && *send_)
+        std::exchange(*send_, nullptr)(text, true);
+}
+
+void LateAnswer::Acknowledge(bool handled) const
+{
+    if (send_ && *send_)
+        std::exchange(*send_, nullptr)(std::nullopt, handled);
+}
+
 DdeServer::DdeServer(const QString &service, QObject *parent) : QObject(parent), service_(service) {}
+
+LateAnswer DdeServer::AnswerLater()
+{
+    return running_ ? running_() : LateAnswer{};
+}
 
 DdeServer::~DdeServer()
 {

@@ -20,6 +20,22 @@ namespace plat::dde {
 
 class ServerConversation;
 
+// The answer of a request or execute whose handler left it for later
+// (DdeServer::AnswerLater). Copies share it: the first Reply or Acknowledge
+// sends it, later ones do nothing, and so does one after the conversation
+// has ended.
+class LateAnswer {
+public:
+    // A request's reply: `text`, or with none the item's text.
+    void Reply(const std::optional<QString> &text) const;
+    // An execute's acknowledgement: whether it was handled.
+    void Acknowledge(bool handled) const;
+
+private:
+    friend class ServerConversation;
+    std::shared_ptr<std::function<void(const std::optional<QString> &, bool)>> send_;
+};
+
 class DdeServer : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +66,12 @@ public:
     void OnRequest(RequestHandler handler) { onRequest_ = std::move(handler); }
     void OnExecute(ExecuteHandler handler) { onExecute_ = std::move(handler); }
     void OnPoke(PokeHandler handler) { onPoke_ = std::move(handler); }
+    // Called by a request or execute handler: its frame is not answered when
+    // the handler returns (what it returns is then ignored) but through the
+    // LateAnswer, from wherever the event loop runs that. Later frames of the
+    // conversation are handled meanwhile, as during a handler's wait. Outside
+    // a request or execute handler it gives an answer that sends nothing.
+    LateAnswer AnswerLater();
 
     // Item texts per topic.
     void SetItem(const QString &topic, const QString &item, const QString &text);
@@ -85,6 +107,9 @@ private:
     ExecuteHandler onExecute_;
     PokeHandler onPoke_;
     std::list<ServerConversation *> conversations_;
+    // The frame whose handler runs now (the innermost, when one runs inside
+    // another's wait); AnswerLater takes its answer out of its hands.
+    std::function<LateAnswer()> running_;
 };
 
 } // namespace plat::dde

@@ -197,16 +197,21 @@ bool ParseArguments(const QStringList &args, Options &options, QString &error)
 Standin::Standin(Options options, QObject *parent) : QObject(parent), options_(std::move(options))
 {
     idle_.setSingleShot(true);
+    held_.setSingleShot(true);
+    held_.setTimerType(Qt::PreciseTimer); // a delay is never cut short
+    connect(&held_, &QTimer::timeout, this, [this] { AnswerHeldExecute(); });
     connect(&idle_, &QTimer::timeout, this, [this] {
-        // Never in the middle of an answer or of a call into the hosted library
-        // (those waits would end with the event loop), nor before the host's
-        // steps have run: a step need not talk over the link. Once a step has
-        // closed the hosted window, not before the window is gone and its
-        // conversation has ended, so what it sends on closing is logged
-        // however slowly the machine gets there.
+        // Never in the middle of an answer, nor with one held back, nor in a
+        // call into the hosted library (those waits would end with the event
+        // loop), nor before the host's steps have run: a step need not talk
+        // over the link. Once a step has closed the hosted window, not before
+        // the window is gone and its conversation has ended, so what it sends
+        // on closing is logged however slowly the machine gets there.
         const bool closing =
             host_ && (host_->ClosePending() || (host_->WindowDestroyed() && server_->ConversationCount() > 0));
-        if (plat::dde::Waiting() || timedLeft_ > 0 || (host_ && (host_->Busy() || host_->StepsLeft())) || closing) {
+        const bool held = heldRequests_ > 0 || !executes_.empty();
+        if (plat::dde::Waiting() || held || timedLeft_ > 0 || (host_ && (host_->Busy() || host_->StepsLeft())) ||
+            closing) {
             idle_.start(options_.idleExitMs);
             return;
         }
@@ -235,12 +240,13 @@ bool Standin::Start(QString &error)
     server_->OnRequest([this](const QString &, const QString &item) -> std::optional<QString> {
         if (!Receive(Kind::Request, item))
             return std::nullopt;
+        const int number = count_;
         if (ProgramObjects::IsExport(item))
             if (const std::optional<QString> object = objects_.Take(item))
                 Log(*object);
         const ScenarioEntry *entry = scenario_.Find(item);
         if (!entry) {
-            if (count_ == options_.wrongOn)
+            if (number == options_.wrongOn)
                 return QString::fromLatin1(kWrongReply);
             if (item == QLatin1String("ApplayGeo") && !options_.transferFixture.isEmpty())
                 return WriteTransferFile();
@@ -248,22 +254,43 @@ bool Standin::Start(QString &error)
                 return options_.layers;
             return options_.defaults ? DefaultReply(item) : std::nullopt;
         }
-        if (!Act(*entry))
+        const auto reply = [this, entry, number] {
+            return number == options_.wrongOn ? QString::fromLatin1(kWrongReply) : entry->reply;
+        };
+        if (entry->delayMs > 0) {
+            // Held back: replied from the event loop once the delay has passed.
+            Poke(*entry);
+            ++heldRequests_;
+            const auto answer = [this, entry, reply, late = server_->AnswerLater()] {
+                --heldRequests_;
+                if (Conclude(*entry))
+                    late.Reply(reply());
+            };
+            QTimer::singleShot(entry->delayMs, Qt::PreciseTimer, this, answer);
             return std::nullopt;
-        if (count_ == options_.wrongOn)
-            return QString::fromLatin1(kWrongReply);
-        return entry->reply;
+        }
+        Poke(*entry);
+        if (!Conclude(*entry))
+            return std::nullopt;
+        return reply();
     });
     server_->OnExecute([this](const QString &, const QString &command) {
         if (!Receive(Kind::Execute, command))
             return false;
-        if (const ScenarioEntry *entry = scenario_.Find(command); entry && !Act(*entry))
-            return false;
-        if (host_) {
-            const ScenarioEntry *cs = scenario_.Find(QStringLiteral("GetCoordSys"));
-            const ScenarioEntry *obj = scenario_.Find(QStringLiteral("ApplayGeo"));
-            host_->Answer(command, cs ? cs->reply : QString(), obj ? obj->reply : QString());
+        const ScenarioEntry *entry = scenario_.Find(command);
+        if (executes_.empty() && !(entry && entry->delayMs > 0)) {
+            if (entry) {
+                Poke(*entry);
+                if (!Conclude(*entry))
+                    return false;
+            }
+            AnswerExecute(command);
+            return true;
         }
+        // Held back itself, or behind one that is: answered in turn.
+        executes_.push_back({command, server_->AnswerLater()});
+        if (executes_.size() == 1)
+            NextExecute();
         return true;
     });
     server_->OnPoke([this](const QString &, const QString &item, const QString &text) {
@@ -319,19 +346,62 @@ bool Standin::Receive(Kind kind, const QString &item, const QString &text)
     return true;
 }
 
-bool Standin::Act(const ScenarioEntry &entry)
+void Standin::Poke(const ScenarioEntry &entry)
 {
     if (!entry.pokeItem.isEmpty())
         PokePeer(entry.pokeItem, entry.pokeText);
-    if (entry.delayMs > 0)
-        plat::dde::WaitUntil([] { return false; }, entry.delayMs);
+}
+
+bool Standin::Conclude(const ScenarioEntry &entry)
+{
     if (options_.idleExitMs > 0)
         idle_.start(options_.idleExitMs);
     if (!entry.hangup)
         return true;
     Log(QStringLiteral("hangup"));
+    // The executes waiting their turn came over the conversations it ends.
+    ++hangups_;
+    held_.stop();
+    executes_.clear();
     server_->CloseAll();
     return false;
+}
+
+void Standin::AnswerExecute(const QString &command)
+{
+    if (!host_)
+        return;
+    const ScenarioEntry *cs = scenario_.Find(QStringLiteral("GetCoordSys"));
+    const ScenarioEntry *obj = scenario_.Find(QStringLiteral("ApplayGeo"));
+    host_->Answer(command, cs ? cs->reply : QString(), obj ? obj->reply : QString());
+}
+
+void Standin::NextExecute()
+{
+    if (executes_.empty() || held_.isActive())
+        return;
+    const ScenarioEntry *entry = scenario_.Find(executes_.front().command);
+    if (entry)
+        Poke(*entry);
+    held_.start(entry ? entry->delayMs : 0);
+}
+
+void Standin::AnswerHeldExecute()
+{
+    if (executes_.empty())
+        return;
+    // It stays first until answered: what comes meanwhile (while the hosted
+    // library answers, say) waits behind it.
+    const QString command = executes_.front().command;
+    const plat::dde::LateAnswer answer = executes_.front().answer;
+    const std::uint64_t hangups = hangups_;
+    if (const ScenarioEntry *entry = scenario_.Find(command); entry && !Conclude(*entry))
+        return;
+    AnswerExecute(command);
+    answer.Acknowledge(true);
+    if (hangups == hangups_)
+        executes_.pop_front();
+    NextExecute();
 }
 
 void Standin::PokePeer(const QString &item, const QString &text)

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,12 @@ bool TransferBytes(const QString &fixture, QByteArray &bytes, QString &error);
 // The reply the stand-in gives when told to answer wrongly.
 inline const char *const kWrongReply = "WrongAnswer";
 
+// A delay of the scenario holds an answer back without waiting: it comes
+// from the event loop once the time has passed, so a window the stand-in
+// hosts keeps its clicks and its closes meanwhile. Executes are answered one
+// at a time in the order they came: one that arrives while another's answer
+// is held back is answered after it. Requests are answered as they come, a
+// delayed one once its time has passed.
 class Standin : public QObject {
 public:
     explicit Standin(Options options, QObject *parent = nullptr);
@@ -71,9 +79,17 @@ private:
     // Common part of every command: counts, logs, hangs up on cue.
     // Returns false when the stand-in hung up.
     bool Receive(Kind kind, const QString &item, const QString &text = {});
-    // Delays, pokes and hang-up of a scenario entry; false when it hung up
-    // (the command then gets no answer).
-    bool Act(const ScenarioEntry &entry);
+    // A scenario entry's poke, before its delay.
+    void Poke(const ScenarioEntry &entry);
+    // After its delay: the idle time starts again and, with a hang-up, every
+    // conversation ends; false then (the command gets no answer).
+    bool Conclude(const ScenarioEntry &entry);
+    // In host mode, the export calls that answer an execute.
+    void AnswerExecute(const QString &command);
+    // Starts the delay of the first held execute (after its poke); when it
+    // has passed, AnswerHeldExecute answers it and starts the next.
+    void NextExecute();
+    void AnswerHeldExecute();
     void Log(const QString &line);
     void Hangup();
     // Pokes into the peer's item, reads it back and logs both.
@@ -93,6 +109,15 @@ private:
     int transferCount_ = 0;
     ProgramObjects objects_;
     int timedLeft_ = 0; // timed pokes not yet sent
+    // Executes waiting for their answer, the first one's delay running.
+    struct HeldExecute {
+        QString command;
+        plat::dde::LateAnswer answer;
+    };
+    std::deque<HeldExecute> executes_;
+    QTimer held_;              // the first one's delay
+    std::uint64_t hangups_ = 0; // hang-ups of the scenario so far
+    int heldRequests_ = 0;     // requests whose delay is running
 };
 
 } // namespace standin

@@ -1,6 +1,8 @@
 #include "scenario.h"
 #include "standin.h"
 
+#include "platform/dde/client.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -315,6 +318,66 @@ TEST(HostSteps, AHostGoneLeavesNoWatchOrStepBehind)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(log, (QStringList{QStringLiteral("host\tdialog\tПараметры"), QStringLiteral("host\tstep\tok")}));
     EXPECT_TRUE(gone.isEmpty()) << gone.join('\n').toStdString();
+}
+
+// A late answer comes from the stand-in's event loop. Meanwhile a window of
+// its own process (as the construction window it hosts) takes its clicks and
+// its close, and an execute sent behind the late one is answered after it.
+TEST(Standin, ALateAnswerLeavesTheHostedWindowItsInputAndAnswersInOrder)
+{
+    QTemporaryDir dir;
+    QFile scenario(dir.filePath("scenario.txt"));
+    ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+    scenario.write("[delay=15000] Held => \n[delay=300] Late => \nNext => \n");
+    scenario.close();
+    Options options;
+    options.service = QStringLiteral("LateProbe");
+    options.topics = {QStringLiteral("Zemlar.mbx")};
+    options.scenarioFile = scenario.fileName();
+    Standin standin(options);
+    QString error;
+    ASSERT_TRUE(standin.Start(error)) << error.toStdString();
+
+    // Late, then Next: acknowledged in that order, Late after its delay.
+    {
+        plat::dde::DdeClient gis;
+        ASSERT_TRUE(gis.Connect(options.service, options.topics[0]));
+        QList<quint32> acks;
+        QObject::connect(&gis, &plat::dde::DdeClient::Acknowledged, [&](quint32 id, bool) { acks << id; });
+        QElapsedTimer t;
+        t.start();
+        const quint32 late = gis.Execute("Late"), next = gis.Execute("Next");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return acks.size() == 2; }, 60000));
+        EXPECT_GE(t.elapsed(), 300);
+        EXPECT_EQ(acks, (QList<quint32>{late, next}));
+    }
+
+    // Held back for long: the window takes a click and its close meanwhile,
+    // and nothing sent behind it is answered before it.
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Переслать в MapInfo"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    plat::dde::DdeClient gis;
+    ASSERT_TRUE(gis.Connect(options.service, options.topics[0]));
+    gis.Execute("Held");
+    gis.Execute("Next");
+    // The user acts as soon as both have arrived, from the event loop.
+    bool acted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (acted || standin.CommandCount() < 4)
+            return;
+        acted = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+        window.close();
+    });
+    poll.start(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acted && clicks == 1 && !window.isVisible(); }, 60000))
+        << "acted " << acted << ", clicks " << clicks << ", window shown " << window.isVisible();
+    EXPECT_EQ(gis.AcksReceived(), 0u) << "Held is still held back, and Next waits behind it";
 }
 
 int main(int argc, char **argv)
