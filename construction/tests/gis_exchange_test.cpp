@@ -73,6 +73,12 @@ struct ScriptedGis : BuilderHost {
     }
 };
 
+// The same, counting the ends of the stream.
+struct EndingGis : ScriptedGis {
+    int ended = 0;
+    void StreamEnded() override { ++ended; }
+};
+
 using Pulled = std::vector<std::array<double, 3>>;
 
 class ExchangeTest : public ::testing::Test {
@@ -461,10 +467,7 @@ TEST_F(ExchangeTest, ATableWalkedAfterTheWindowClosed)
 // it, and the conversation still ends once "CloseGeo" is finished.
 TEST_F(ExchangeTest, NothingOfAClosedWindowAfterItsCloseGeo)
 {
-    struct Ended : ScriptedGis {
-        int ended = 0;
-        void StreamEnded() override { ++ended; }
-    } link;
+    EndingGis link;
     GisExchange x(link);
     BuilderModel w(&link, &x);
     link.model = &w;
@@ -635,10 +638,7 @@ void OpenAndSendTwice(BuilderModel &w, ScriptedGis &link)
 // goes last; the stream ends once the GIS has it.
 TEST_F(ExchangeTest, TheStreamOutlivesTheWindow)
 {
-    struct Ended : ScriptedGis {
-        int ended = 0;
-        void StreamEnded() override { ++ended; }
-    } link;
+    EndingGis link;
     GisExchange x(link);
     {
         BuilderModel w(&link, &x);

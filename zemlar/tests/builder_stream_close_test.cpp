@@ -20,18 +20,6 @@ const Object kSentClosed = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, 
 const Pairs kTable = {{1000, 2000}, {1100, 2000}, {1100, 2100}, {1000, 2100}};
 const Pairs kShifted = {{1010, 1995}, {1110, 1995}, {1110, 2095}, {1010, 2095}};
 
-std::string Text(const std::vector<Object> &map)
-{
-    std::string out;
-    for (const Object &o : map) {
-        out += "[";
-        for (const Node &n : o)
-            out += " (" + std::to_string(n[0]) + ' ' + std::to_string(n[1]) + ' ' + std::to_string(int(n[2])) + ')';
-        out += " ] ";
-    }
-    return out;
-}
-
 class CloseTest : public GisFixture, public ::testing::Test {
 protected:
     TBuilder *w = nullptr;
@@ -187,11 +175,15 @@ TEST_F(CloseTest, ReopenedBehindABacklog)
         const char *name;
         Delay delay;
         Acks acks;
+        int pullDelta = 0;
     };
     const Case cases[] = {
         {"nests 0.7 limits", Delay::Nest, Acks::Prompt},
         {"defers 0.7 limits", Delay::Defer, Acks::Prompt},
         {"acknowledges first, calls 0.7 limits later", Delay::None, Acks::FirstThenCalls},
+        // Each send then waits a limit of silence for its last pull: the
+        // window holds the next execute back, the GIS holds nothing.
+        {"acknowledges first, pulls one node fewer", Delay::None, Acks::FirstThenCalls, -1},
     };
     // Room for the GIS's own work within each limit on a busy machine.
     Limit("1000");
@@ -202,6 +194,7 @@ TEST_F(CloseTest, ReopenedBehindABacklog)
         kind.delay = c.delay;
         kind.acks = c.acks;
         kind.times = 0.7;
+        kind.pullDelta = c.pullDelta;
         OpenAs(kind, false);
         Click(w->SpeedButton1);
         Z();
@@ -218,7 +211,9 @@ TEST_F(CloseTest, ReopenedBehindABacklog)
         EXPECT_EQ(gis.received.join(QLatin1Char('|')).toStdString(),
                   "ApplayMap14|ApplayMap25|ApplayMap25|ApplayMap25|ApplayMap25|CloseGeo|"
                   "GetCoordSys|ApplayGeo|Step     4|CloseGeo");
-        EXPECT_EQ(Text(gis.built), Text({kSentOpen, kSentClosed, kSentClosed, kSentClosed, kSentClosed}));
+        if (c.pullDelta == 0) {
+            EXPECT_EQ(Text(gis.built), Text({kSentOpen, kSentClosed, kSentClosed, kSentClosed, kSentClosed}));
+        }
     }
 }
 

@@ -37,18 +37,6 @@ std::string Text(const QStringList &l)
     return l.join(QStringLiteral(" | ")).toStdString();
 }
 
-std::string Text(const std::vector<Object> &map)
-{
-    std::string out;
-    for (const Object &o : map) {
-        out += "[";
-        for (const Node &n : o)
-            out += " (" + std::to_string(n[0]) + ' ' + std::to_string(n[1]) + ' ' + std::to_string(int(n[2])) + ')';
-        out += " ] ";
-    }
-    return out;
-}
-
 class StreamFixture : public GisFixture {
 public:
     TBuilder *w = nullptr;

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -507,6 +508,19 @@ private:
 };
 
 // Whether the objects are the first plots, each exact, in order.
+// The objects as text, for a failure to show.
+[[maybe_unused]] std::string Text(const std::vector<Object> &map)
+{
+    std::string out;
+    for (const Object &o : map) {
+        out += "[";
+        for (const Node &n : o)
+            out += " (" + std::to_string(n[0]) + ' ' + std::to_string(n[1]) + ' ' + std::to_string(int(n[2])) + ')';
+        out += " ] ";
+    }
+    return out;
+}
+
 [[maybe_unused]] ::testing::AssertionResult FirstPlots(const std::vector<Object> &built)
 {
     const std::vector<Object> plots = ExpectedPlots();
