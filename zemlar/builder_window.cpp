@@ -168,6 +168,16 @@ void BuilderGridSource::Sync()
 {
     if (!grid_)
         return;
+    // The editor takes the focus as it opens, and the view opens it as its
+    // current cell moves: while the user is in another control of the window
+    // it waits, and that control keeps what is typed.
+    if (owner_.FocusElsewhere()) {
+        const QAbstractItemView::EditTriggers triggers = grid_->editTriggers();
+        grid_->setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
+        grid_->Sync();
+        grid_->setEditTriggers(triggers);
+        return;
+    }
     grid_->Sync();
     if (model_.Editing && grid_->CurrentRow() == model_.Row - 1 && grid_->CurrentCol() == model_.Col)
         grid_->OpenEditor();
@@ -832,6 +842,14 @@ BuilderHost::Control TBuilder::FocusedControl() const
     if (qobject_cast<QLineEdit *>(f))
         return Control::Edit;
     return Control::Other;
+}
+
+bool TBuilder::FocusElsewhere() const
+{
+    // The window's own focus child, kept while the GIS holds activation; a
+    // hidden one (a list or panel put away) is nowhere the user types.
+    const QWidget *f = focusWidget();
+    return f && f != this && f->window() == this && f->isVisible() && f != DGxy && !DGxy->isAncestorOf(f);
 }
 
 void TBuilder::Focus(Control control)

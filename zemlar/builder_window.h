@@ -185,6 +185,8 @@ public:
     void SystemsChanged() override;
     void ClearClipboard() override;
     Control FocusedControl() const override;
+    // A visible control of the window other than the grid holds the focus.
+    bool FocusElsewhere() const;
     void Focus(Control control) override;
     std::string ControlText(Control control) const override;
     void SetControlText(Control control, const std::string &text) override;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -47,6 +48,21 @@ bool ShowActive(QWidget *w)
     w->show();
     w->activateWindow();
     return QTest::qWaitForWindowActive(w, 10000);
+}
+
+// Types key by key into whatever has the focus, as a user's typing reaches
+// the window.
+void TypeKeys(const char *keys)
+{
+    for (const char *k = keys; *k; ++k)
+        QTest::keyClick(QApplication::focusWidget(), *k);
+}
+
+// Clicks `w` and waits until it has the focus.
+bool ClickInto(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 10000);
 }
 
 TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
@@ -83,6 +99,26 @@ TEST_F(WindowTest, OpeningFetchesTheObjectAndClosingSaysGoodbyeOnce)
     EXPECT_EQ(commands.count(QStringLiteral("CloseGeo")), 1);
     // After closing, the exports do nothing.
     EXPECT_EQ(GetMK(), 0.0);
+}
+
+// The border: a tool window with the system menu, minimise and close and no
+// maximise, as the widget has it and as its native window hands it on to the
+// window manager.
+TEST_F(WindowTest, TheBorderOffersNoMaximise)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_NE(w->windowHandle(), nullptr);
+    for (const Qt::WindowFlags flags : {w->windowFlags(), w->windowHandle()->flags()}) {
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+        for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+                                          Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint})
+            EXPECT_TRUE(flags.testFlag(hint)) << std::hex << hint;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowFullscreenButtonHint));
+    }
 }
 
 TEST_F(WindowTest, RightClickOnTheEditedCellOpensTheWindowsMenu)
@@ -177,6 +213,45 @@ TEST_F(WindowTest, KeysZAndBWorkAnywhereInTheWindow)
     w->EDUgol->setFocus();
     QTest::keyClick(w->EDUgol, Qt::Key_Tab);
     EXPECT_EQ(w->EDUgol->text(), QStringLiteral("12.5"));
+}
+
+// "z" typed into the angle field closes the polygon and does nothing more:
+// the field keeps the focus, the digits typed next land in it, and no cell of
+// the grid takes them.
+TEST_F(WindowTest, ZInTheAngleFieldLeavesTheTypingThere)
+{
+    object = {{6200000, 7400000}, {6200100, 7400000}, {6200100, 7400100}};
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    if (!ShowActive(w))
+        GTEST_SKIP() << "this platform does not activate windows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->DGxy->Editor() && w->DGxy->Editor()->hasFocus(); }, 10000));
+    ASSERT_TRUE(ClickInto(w->EDUgol));
+    commands.clear();
+    TypeKeys("1z");
+    // The user types on once the window shows the closed polygon.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() == 1 && w->DGxy->verticalHeader()->count() == 4; }, 10000));
+    EXPECT_EQ(commands.join('|').toStdString(), "ApplayMap24");
+    EXPECT_EQ(QApplication::focusWidget(), w->EDUgol);
+    TypeKeys("2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() == 2; }, 10000));
+
+    EXPECT_EQ(w->EDUgol->text(), QStringLiteral("12"));
+    using Node = std::array<double, 3>;
+    const std::vector<Node> closed{
+        {6200000, 7400000, 0}, {6200100, 7400000, 0}, {6200100, 7400100, 0}, {6200000, 7400000, 1}};
+    EXPECT_EQ(taken[0], closed);
+    EXPECT_EQ(taken[1], closed);
+    const BuilderModel &m = w->Model();
+    ASSERT_EQ(m.SlotCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.Obj().Point(i)->X, closed[size_t(i)][0]);
+        EXPECT_EQ(m.Obj().Point(i)->Y, closed[size_t(i)][1]);
+    }
+    EXPECT_EQ(commands.join('|').toStdString(), "ApplayMap24|ApplayMap24");
 }
 
 TEST_F(WindowTest, EditedNodesGoBackToTheGis)
@@ -515,6 +590,68 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowKeyCase{"ZInTheCellEditor", Qt::Key_Z, KeyPlace::CellEditor, BoxClose::Enter}),
     [](const ::testing::TestParamInfo<WindowKeyCase> &info) { return std::string(info.param.name); });
 
+// What takes the cell's text anew while the cell editor is open, and what the
+// user does next, before the window has caught up with it.
+struct StaleEditorCase {
+    const char *name;
+    void (*anew)(TBuilder &w);
+    void (*next)(TBuilder &w);
+};
+
+void PrintTo(const StaleEditorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StaleEditorTest : public BuilderGisTest, public ::testing::WithParamInterface<StaleEditorCase> {};
+
+// The user types over a node's X; then the object is left for a new one
+// (the GIS's TerminateObj, or "Новый объект") and, in the same pass of the
+// event loop, the user's next input reaches the editor still open over the
+// old object. That editor's text is the old cell's: it never becomes the new
+// object's cell, and "Переслать в MapInfo" sends nothing.
+TEST_P(StaleEditorTest, TheOldCellsTextStaysWithTheOldObject)
+{
+    const StaleEditorCase &c = GetParam();
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    if (!ShowActive(w))
+        GTEST_SKIP() << "this platform does not activate windows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->DGxy->Editor() && w->DGxy->Editor()->hasFocus(); }, 10000));
+    BuilderModel &m = w->Model();
+    TypeKeys("555");
+    ASSERT_EQ(m.EditText, "555");
+    commands.clear();
+
+    c.anew(*w);
+    c.next(*w);
+    // The window shows the new object: one empty row.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->DGxy->verticalHeader()->count() == 1; }, 10000));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    // The link keeps its order: once a later command is in, nothing went before it.
+    w->MenuItem("CheckBounds")->trigger();
+    WaitForCommands(2);
+    EXPECT_EQ(commands.join('|').toStdString(), "NewObject|CheckBounds");
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(m.SlotCount(), 1);
+    EXPECT_EQ(m.NodeCount(), 0);
+    EXPECT_EQ(m.EditText, "");
+    if (QLineEdit *editor = w->DGxy->Editor()) {
+        EXPECT_EQ(editor->text(), QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewObject, StaleEditorTest,
+    ::testing::Values(
+        StaleEditorCase{"TerminateObjThenAngleFieldClicked", [](TBuilder &) { TerminateObj(); },
+                        [](TBuilder &w) { QTest::mouseClick(w.EDUgol, Qt::LeftButton); }},
+        StaleEditorCase{"TerminateObjThenAKeyTyped", [](TBuilder &) { TerminateObj(); }, [](TBuilder &) { TypeKeys("7"); }},
+        StaleEditorCase{"NewObjectClickedThenAngleFieldClicked",
+                        [](TBuilder &w) { QTest::mouseClick(w.SpeedButton4, Qt::LeftButton); },
+                        [](TBuilder &w) { QTest::mouseClick(w.EDUgol, Qt::LeftButton); }}),
+    [](const ::testing::TestParamInfo<StaleEditorCase> &info) { return std::string(info.param.name); });
+
 // The keys "z" and "b" are the window's own: typed into the dialogs it opens
 // they are letters, nothing is sent and no box comes.
 TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
@@ -524,11 +661,6 @@ TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
     if (!ShowActive(w))
         GTEST_SKIP() << "this platform does not activate windows";
     Settle(50);
-    // Types key by key into whatever has the focus, as a user does.
-    const auto type = [](const char *keys) {
-        for (const char *k = keys; *k; ++k)
-            QTest::keyClick(QApplication::focusWidget(), *k);
-    };
     struct Dialog {
         const char *item;
         // Types "zab" into the dialog's field; returns what the field holds.
@@ -543,7 +675,7 @@ TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
                  return QString();
              const QRect cell = d->SGrid->visualRect(d->SGrid->model()->index(0, 0));
              QTest::mouseClick(d->SGrid->viewport(), Qt::LeftButton, {}, cell.center());
-             type("zab");
+             TypeKeys("zab");
              // Enter puts the editor's text into the cell once the loop runs.
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              EXPECT_TRUE(QTest::qWaitFor([&] { return !d->Cell(0, 0).isEmpty(); }, 5000));
@@ -556,7 +688,7 @@ TEST_F(WindowTest, DialogsTheWindowOpensTakeZAndBAsLetters)
              if (!qobject_cast<QFileDialog *>(&dlg) || !name)
                  return QString();
              name->selectAll();
-             type("zab");
+             TypeKeys("zab");
              return name->text();
          }},
     };
