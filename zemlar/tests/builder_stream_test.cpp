@@ -113,10 +113,15 @@ struct Scenario {
     // stream in the user's order, and the table points.
     QStringList stream = {};
     std::vector<std::pair<double, double>> tablePoints = {};
+    bool closeAtOnce = false; // the close box right after the last action, the sends still queued
+    std::vector<Object> map = {}; // the GIS's map, where it is written down
 };
 
 const Pairs kOutline = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
 const Pairs kOther = {{500, 500}, {600, 500}};
+// The outline as the GIS builds it, sent as it is and closed by "Z".
+const Object kOutlineSent = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 1}};
+const Object kOutlineClosed = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 1}};
 // Two objects the user fetches one after the other: the second arrives while
 // the GIS still hands over the first.
 const Pairs kB = {{100, 40}, {200, 40}, {300, 40}, {400, 40}, {600, 40}};
@@ -147,9 +152,12 @@ std::vector<Scenario> Scenarios()
         // whatever the cell editor held while the first came.
         {"FetchTwiceThenSend", "GetCoordSys ApplayGeo ApplayMap", {kOutline, kB, kC}, false, false,
          {fetch, fetch, send}},
-        // Sends still queued when the window closes; the GIS's TerminateObj of
-        // each comes after the window has gone.
-        {"ClosingWithSendsQueued", "NewObject ApplayMap", {kOutline}, true, false, {send, z, send}},
+        // Sends still queued when the window closes: the close box right
+        // after the last one. The GIS's TerminateObj of each comes after the
+        // window has gone.
+        {"ClosingWithSendsQueued", "NewObject ApplayMap", {kOutline}, true, false, {send, z, send},
+         {"ApplayMap14", "NewObject", "ApplayMap25", "NewObject", "ApplayMap25", "NewObject", "CloseGeo"}, {}, true,
+         {kOutlineSent, kOutlineClosed, kOutlineClosed}},
         // "→" and the window's close box in one batch of input.
         {"SendAndCloseInOneBatch", "ApplayMap", {kOutline}, false, false,
          {[](F &f) {
@@ -164,7 +172,7 @@ std::vector<Scenario> Scenarios()
                  60000);
              EXPECT_TRUE(closed);
          }},
-         {"ApplayMap14", "CloseGeo"}},
+         {"ApplayMap14", "CloseGeo"}, {}, false, {kOutlineSent}},
         {"ChangeCoordinatesTwice", "RecalcTables", {kOutline}, false, false,
          {[](F &f) { f.Change("10", "-5"); }, [](F &f) { f.Change("20", "7"); }},
          {"RecalcTables010NonEarth Units \"m\"", "RecalcTables010NonEarth Units \"m\"", "CloseGeo"},
@@ -288,7 +296,11 @@ protected:
             if (::testing::Test::HasFatalFailure())
                 return run;
         }
-        EXPECT_TRUE(Quiet());
+        if (!s.closeAtOnce) {
+            EXPECT_TRUE(Quiet());
+        } else if (GisConversation *c = GisConversation::Existing()) {
+            EXPECT_GE(c->Exchange().Outstanding(), 2u) << "the sends are still queued";
+        }
         run.messages = messages;
         if ((w = BuilderWindow())) {
             run.rows = Rows(w);
@@ -349,6 +361,9 @@ TEST_P(StreamTest, TheGisGetsWhatAGisInTimeGets)
     }
     if (!scenario.tablePoints.empty()) {
         EXPECT_EQ(ref.tablePoints, scenario.tablePoints) << "in time";
+    }
+    if (!scenario.map.empty()) {
+        EXPECT_EQ(Text(ref.map), Text(scenario.map)) << "in time";
     }
     EXPECT_EQ(ref.stream.count(QStringLiteral("CloseGeo")), 1);
     EXPECT_EQ(ref.stream.back(), QStringLiteral("CloseGeo"));
