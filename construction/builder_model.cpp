@@ -1002,7 +1002,7 @@ double BuilderModel::GetAngle(double A, double B) const
     if (A != 0.0 || B != 0.0)
         return DirAngle(B, A);
     // The key of the last recalculation handed over, or the window's.
-    if (const RecalcCopy *r = exchange_->Recalc())
+    if (const RecalcCopy *r = exchange_->RecalcCall())
         return r->KeyAngle ? -*r->KeyAngle : 0.0;
     const DrawingState &d = Drawing();
     if (d.KeyObj)
@@ -1013,7 +1013,7 @@ double BuilderModel::GetAngle(double A, double B) const
 
 double BuilderModel::GetMK() const
 {
-    if (const RecalcCopy *r = exchange_->Recalc())
+    if (const RecalcCopy *r = exchange_->RecalcCall())
         return r->KeyScale.value_or(1.0);
     const DrawingState &d = Drawing();
     if (d.KeyObj)

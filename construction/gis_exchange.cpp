@@ -660,8 +660,17 @@ CallOwner GisExchange::OwnerOfCall() const
     return it ? OwnerOf(*it) : CallOwner::None;
 }
 
+const RecalcCopy *GisExchange::RecalcCall()
+{
+    if (Item *it = OpenOf(Kind::Recalc))
+        Called(*it);
+    return Recalc();
+}
+
 RecalcCopy *GisExchange::RecalcFor(const std::shared_ptr<const RecalcCopy> &fallback, bool &live)
 {
+    if (Item *it = OpenOf(Kind::Recalc))
+        Called(*it);
     if (lastRecalc_) {
         live = owner_ != 0 && recalcOwner_ == owner_;
         return lastRecalc_.get();
@@ -754,7 +763,8 @@ void GisExchange::Acknowledged(std::uint32_t id)
         }
         return;
     }
-    if ((it->kind == Kind::Send || it->kind == Kind::Transfer) && !it->called && !it->complete) {
+    if ((it->kind == Kind::Send || it->kind == Kind::Transfer || it->kind == Kind::Recalc) && !it->called &&
+        !it->complete) {
         // Acknowledged before any of its calls: they may still come.
         it->ackedEarly = true;
         WatchSilence(*it);

@@ -17,7 +17,8 @@
 //   one. A send or fetch acknowledged before any of its calls stays open
 //   until its calls are complete (the announced pulls; mode 0) and the
 //   handler that made them has returned, or until no further call has come
-//   for one time limit.
+//   for one time limit; a recalculation so acknowledged, whose calls have
+//   no count, until no further call has come for one limit.
 // - What a call asks the window to send (the "NewObject" of TerminateObj)
 //   goes right after the execute the call belongs to, ahead of the executes
 //   queued since; nothing of a closed window goes after its "CloseGeo".
@@ -218,6 +219,9 @@ public:
     // or "ResetObject" handed over, before its acknowledgement and after,
     // until the next is handed over; null before any.
     const RecalcCopy *Recalc() const { return lastRecalc_.get(); }
+    // The same for a call of the GIS during the recalculation (GetAngle(0, 0),
+    // GetMK): the call counts as one of the recalculation's.
+    const RecalcCopy *RecalcCall();
     // ApplayGeo mode 3 (shift and convert) or 4 (the key): a table point in
     // the GIS's units, as that recalculation asks; before any, as `fallback`
     // asks (none: the point stays and false is returned). `current`: the

@@ -98,7 +98,7 @@ double GetMK(void)
         return r;
     }
     zemlar::OnStream([&](construction::GisExchange &x) {
-        if (const construction::RecalcCopy *c = x.Recalc())
+        if (const construction::RecalcCopy *c = x.RecalcCall())
             r = c->KeyScale.value_or(1.0);
     });
     return r;
@@ -114,7 +114,7 @@ double GetAngle(double A, double B)
     zemlar::OnStream([&](construction::GisExchange &x) {
         if (A != 0.0 || B != 0.0)
             r = DirAngle(B, A);
-        else if (const construction::RecalcCopy *c = x.Recalc())
+        else if (const construction::RecalcCopy *c = x.RecalcCall())
             r = c->KeyAngle ? -*c->KeyAngle : 0.0;
     });
     return r;

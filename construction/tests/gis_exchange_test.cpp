@@ -390,6 +390,36 @@ TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
     EXPECT_EQ(m.GetMK(), 3);
 }
 
+// Two recalculations, the first acknowledged before the GIS walks its
+// tables: the second waits until the first's calls have fallen silent for a
+// limit, so every point of the first goes with the first's shift.
+TEST_F(ExchangeTest, ARecalculationAcknowledgedFirst)
+{
+    m.ShiftX = 10;
+    m.ShiftY = -5;
+    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+    m.ShiftX = 20;
+    m.ShiftY = 7;
+    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+    m.Exchange().Acknowledged(gis.Id("RecalcTables000"));
+    gis.HandlerReturned();
+    EXPECT_EQ(gis.sent.size(), 1u) << "its calls may still come";
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 3; ++i) {
+        double x = 1000, y = 2000;
+        m.ApplayGeo(3, x, y, 0, 0);
+        points.emplace_back(x, y);
+        gis.LimitPassed(); // a call within each limit
+        EXPECT_EQ(gis.sent.size(), 1u);
+    }
+    EXPECT_EQ(points, (std::vector<std::pair<double, double>>(3, {1010, 1995})));
+    gis.LimitPassed();
+    EXPECT_EQ(gis.sent.size(), 2u) << "silent for a limit: the next goes";
+    double x = 1000, y = 2000;
+    m.ApplayGeo(3, x, y, 0, 0);
+    EXPECT_EQ(std::pair(x, y), std::pair(1020.0, 2007.0));
+}
+
 // Latitude and longitude into 6-degree Gauss-Krueger, the zone left to the
 // first point: every later point of the same recalculation goes into that
 // zone, even one past the zone's edge, and what was found goes back to the

@@ -244,6 +244,12 @@ std::vector<GisKind> Kinds()
     GisKind first{"AcknowledgesFirst"};
     first.acks = Acks::First;
     kinds.push_back(first);
+    // Its acknowledgement read by the window before any of its calls, which
+    // come half a limit later in one handler (TerminateObj after the pulls).
+    GisKind firstRead{"AcknowledgesFirstCallsLater"};
+    firstRead.acks = Acks::FirstThenCalls;
+    firstRead.times = 0.5;
+    kinds.push_back(firstRead);
     GisKind late{"AcknowledgesLate"};
     late.acks = Acks::Late;
     kinds.push_back(late);
