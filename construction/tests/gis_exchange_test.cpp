@@ -136,6 +136,15 @@ protected:
         double x = 0, y = 0;
         m.ApplayGeo(0, x, y, 0, 0);
     }
+    // "Изменить координаты" twice in a row: by 10 / -5, then by 20 / 7.
+    void TwoShifts()
+    {
+        for (auto [dx, dy] : {std::pair{10.0, -5.0}, {20.0, 7.0}}) {
+            m.ShiftX = dx;
+            m.ShiftY = dy;
+            m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+        }
+    }
     std::vector<std::pair<double, double>> Rows() const
     {
         std::vector<std::pair<double, double>> rows;
@@ -351,12 +360,7 @@ TEST_F(ExchangeTest, TheLimitStartsAgainWhileTheGisAnswers)
 // still being walked when the user gives the second, each shift their own.
 TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
 {
-    m.ShiftX = 10;
-    m.ShiftY = -5;
-    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
-    m.ShiftX = 20;
-    m.ShiftY = 7;
-    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+    TwoShifts();
     double x = 1000, y = 2000;
     m.ApplayGeo(3, x, y, 0, 0);
     EXPECT_EQ(std::pair(x, y), std::pair(1010.0, 1995.0));
@@ -395,12 +399,7 @@ TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
 // limit, so every point of the first goes with the first's shift.
 TEST_F(ExchangeTest, ARecalculationAcknowledgedFirst)
 {
-    m.ShiftX = 10;
-    m.ShiftY = -5;
-    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
-    m.ShiftX = 20;
-    m.ShiftY = 7;
-    m.Exchange().Execute("RecalcTables000", false, m.RecalcState(1));
+    TwoShifts();
     m.Exchange().Acknowledged(gis.Id("RecalcTables000"));
     gis.HandlerReturned();
     EXPECT_EQ(gis.sent.size(), 1u) << "its calls may still come";
