@@ -436,17 +436,10 @@ void BuilderModel::ApplayGeo(int mode, double &X, double &Y, int section, int po
     if (mode == 3 || mode == 4) {
         // The table points go as the last recalculation handed over asked;
         // before any, as the window stands.
-        PairSystems s = Systems();
         std::shared_ptr<const RecalcCopy> now;
         if (!exchange_->Recalc())
             now = RecalcState(mode == 3 ? 1 : 2);
-        try {
-            exchange_->TablePoint(mode, X, Y, &s, now);
-        } catch (...) {
-            SetSystems(s); // what the conversion settled before it failed
-            throw;
-        }
-        SetSystems(s);
+        Settling([&](PairSystems &s) { exchange_->TablePoint(mode, X, Y, &s, now); });
         return;
     }
     X = X * UnitFactor;
@@ -533,14 +526,7 @@ std::shared_ptr<const RecalcCopy> BuilderModel::RecalcState(int kind) const
 
 void BuilderModel::ApplayMap(double &X, double &Y, int32_t &Flag)
 {
-    PairSystems s = Systems();
-    try {
-        if (exchange_->Pull(X, Y, Flag, &s))
-            SetSystems(s);
-    } catch (...) {
-        SetSystems(s); // what the conversion settled before it failed
-        throw;
-    }
+    Settling([&](PairSystems &s) { exchange_->Pull(X, Y, Flag, &s); });
 }
 
 // ---------------------------------------------------------------- grid
@@ -1003,7 +989,7 @@ double BuilderModel::GetAngle(double A, double B) const
         return DirAngle(B, A);
     // The key of the last recalculation handed over, or the window's.
     if (const RecalcCopy *r = exchange_->RecalcCall())
-        return r->KeyAngle ? -*r->KeyAngle : 0.0;
+        return r->Angle();
     const DrawingState &d = Drawing();
     if (d.KeyObj)
         if (const TGeoPoint *k = d.KeyObj->Point(0))
@@ -1014,7 +1000,7 @@ double BuilderModel::GetAngle(double A, double B) const
 double BuilderModel::GetMK() const
 {
     if (const RecalcCopy *r = exchange_->RecalcCall())
-        return r->KeyScale.value_or(1.0);
+        return r->Scale();
     const DrawingState &d = Drawing();
     if (d.KeyObj)
         if (const TGeoPoint *k = d.KeyObj->Point(0))

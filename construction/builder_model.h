@@ -135,6 +135,18 @@ public:
     // The systems a node is converted with between the window and the GIS.
     PairSystems Systems() const;
     void SetSystems(const PairSystems &systems);
+    // Runs `fn` on a copy of the window's systems and keeps in them what it
+    // settled (a zone, a meridian), also when it fails part-way.
+    template <class Fn>
+    void Settling(Fn &&fn)
+    {
+        struct Back {
+            BuilderModel &m;
+            PairSystems s;
+            ~Back() { m.SetSystems(s); }
+        } back{*this, Systems()};
+        fn(back.s);
+    }
 
     // The answer to "GetCoordSys"; one for a fetch the window gave up changes nothing.
     void SetCoordSys(std::string_view clause);

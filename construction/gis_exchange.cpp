@@ -67,19 +67,27 @@ void RecalcCopy::TablePoint(int kind, double &X, double &Y)
     Y = y;
 }
 
-int RecalcRaster(const RecalcCopy &r, const std::string &fileName, int mode,
-                 const std::function<void(double &, double &)> &point)
+namespace {
+
+// Raster(FileName, Mode) of a recalculation: mode 0 reconciles the folder's
+// raster tables, any other re-registers the file's control points through
+// the recalculation's conversion.
+int RecalcRaster(RecalcCopy &r, const std::string &fileName, int mode)
 {
     if (mode == 0) {
         ReconcileRasters(fileName, r.RasterMode);
         return 0;
     }
-    return ReRegisterRaster(fileName, r.RasterMode, point, [&r] {
-        if (!r.Clause)
-            plat::ThrowListIndex(0);
-        return plat::Utf8ToCp1251(*r.Clause);
-    });
+    return ReRegisterRaster(
+        fileName, r.RasterMode, [&r](double &x, double &y) { r.TablePoint(r.Kind, x, y); },
+        [&r] {
+            if (!r.Clause)
+                plat::ThrowListIndex(0);
+            return plat::Utf8ToCp1251(*r.Clause);
+        });
 }
+
+} // namespace
 
 // ---------------------------------------------------------------- the window
 
@@ -703,13 +711,10 @@ bool GisExchange::TablePoint(int mode, double &X, double &Y, PairSystems *curren
         return false;
     const double unit = r->Systems.UnitFactor;
     double x = X * unit, y = Y * unit;
-    try {
+    {
+        const Settling settling{*this, *r, live, current};
         r->TablePoint(mode == 3 ? 1 : 2, x, y);
-    } catch (...) {
-        RecalcSettled(r->Systems, live, current);
-        throw;
     }
-    RecalcSettled(r->Systems, live, current);
     X = x / unit;
     Y = y / unit;
     if (mode == 3 && r->ChangeXY)
@@ -724,14 +729,8 @@ bool GisExchange::Raster(const std::string &fileName, int mode, PairSystems *cur
     RecalcCopy *r = RecalcFor(fallback, live);
     if (!r)
         return false;
-    const auto settled = [&] { RecalcSettled(r->Systems, live, current); };
-    try {
-        result = RecalcRaster(*r, fileName, mode, [r](double &x, double &y) { r->TablePoint(r->Kind, x, y); });
-    } catch (...) {
-        settled();
-        throw;
-    }
-    settled();
+    const Settling settling{*this, *r, live, current};
+    result = RecalcRaster(*r, fileName, mode);
     return true;
 }
 

@@ -103,18 +103,14 @@ struct RecalcCopy {
     std::string KeyError;
     // GetAngle(0, 0) and GetMK: the key's angle and scale (none: 0 and 1).
     std::optional<double> KeyAngle, KeyScale;
+    double Angle() const { return KeyAngle ? -*KeyAngle : 0.0; }
+    double Scale() const { return KeyScale.value_or(1.0); }
 
     // A table point (X northing, Y easting, metres) into the destination:
     // `kind` 1 shifts and converts it, any other carries it by the key. The
     // first point settles a zone or meridian left to be found, in `Systems`.
     void TablePoint(int kind, double &X, double &Y);
 };
-
-// Raster(FileName, Mode) of a recalculation: mode 0 reconciles the folder's
-// raster tables, any other re-registers the file's control points through
-// `point`; its result.
-int RecalcRaster(const RecalcCopy &r, const std::string &fileName, int mode,
-                 const std::function<void(double &, double &)> &point);
 
 // The link as the stream needs it.
 class GisLink {
@@ -306,7 +302,16 @@ private:
     // Recalculation calls: the copy they read (the last one handed over, or
     // the fallback in `spareRecalc`), and whether what it settles goes to the window.
     RecalcCopy *RecalcFor(const std::shared_ptr<const RecalcCopy> &fallback, bool &live);
-    void RecalcSettled(const PairSystems &before, bool live, PairSystems *current);
+    void RecalcSettled(const PairSystems &settled, bool live, PairSystems *current);
+    // Hands what the recalculation settled to the window as it goes out of
+    // scope, also when the conversion fails part-way.
+    struct Settling {
+        GisExchange &x;
+        const RecalcCopy &r;
+        bool live;
+        PairSystems *current;
+        ~Settling() { x.RecalcSettled(r.Systems, live, current); }
+    };
     void EndIfClosed();
     bool AwaitStep(std::uint64_t serial);
     // The requests the command waited for are given up; `count`: a give-up of its own.

@@ -6,9 +6,7 @@
 
 #include "construction/coord_systems.h"
 #include "construction/node_key_rows.h"
-#include "construction/raster_tab.h"
 #include "construction/recalc_key.h"
-#include "platform/cp1251.h"
 #include "platform/geo_error.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -128,15 +126,8 @@ int TBuilder::Raster(const std::string &fileName, int mode)
     std::shared_ptr<const RecalcCopy> now;
     if (!model_.Exchange().Recalc())
         now = model_.RecalcState(RecalcTag);
-    PairSystems s = model_.Systems();
     int result = 0;
-    try {
-        model_.Exchange().Raster(fileName, mode, &s, now, result);
-    } catch (...) {
-        model_.SetSystems(s);
-        throw;
-    }
-    model_.SetSystems(s);
+    model_.Settling([&](PairSystems &s) { model_.Exchange().Raster(fileName, mode, &s, now, result); });
     return result;
 }
 

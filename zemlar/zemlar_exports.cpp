@@ -99,7 +99,7 @@ double GetMK(void)
     }
     zemlar::OnStream([&](construction::GisExchange &x) {
         if (const construction::RecalcCopy *c = x.RecalcCall())
-            r = c->KeyScale.value_or(1.0);
+            r = c->Scale();
     });
     return r;
 }
@@ -115,7 +115,7 @@ double GetAngle(double A, double B)
         if (A != 0.0 || B != 0.0)
             r = DirAngle(B, A);
         else if (const construction::RecalcCopy *c = x.RecalcCall())
-            r = c->KeyAngle ? -*c->KeyAngle : 0.0;
+            r = c->Angle();
     });
     return r;
 }

@@ -79,6 +79,15 @@ struct EndingGis : ScriptedGis {
     void StreamEnded() override { ++ended; }
 };
 
+// A window opened on a stream of its own link, its systems plan to plan.
+void OpenOn(BuilderModel &w, ScriptedGis &link)
+{
+    link.model = &w;
+    w.AttachStream();
+    w.CreateState();
+    w.Source = w.Dest = csPlan;
+}
+
 using Pulled = std::vector<std::array<double, 3>>;
 
 class ExchangeTest : public ::testing::Test {
@@ -469,10 +478,7 @@ TEST_F(ExchangeTest, ATableWalkedAfterTheWindowClosed)
     GisExchange x(link);
     {
         BuilderModel w(&link, &x);
-        link.model = &w;
-        w.AttachStream();
-        w.CreateState();
-        w.Source = w.Dest = csPlan;
+        OpenOn(w, link);
         w.ShiftX = 10;
         w.ShiftY = -5;
         w.Exchange().Execute("RecalcTables000", false, w.RecalcState(1));
@@ -649,10 +655,7 @@ TEST_F(ExchangeTest, TheBoundDropsOnlyASendTheNextReplaces)
 // plan sent twice.
 void OpenAndSendTwice(BuilderModel &w, ScriptedGis &link)
 {
-    link.model = &w;
-    w.AttachStream();
-    w.CreateState();
-    w.Source = w.Dest = csPlan;
+    OpenOn(w, link);
     w.Obj().DimGeo.clear();
     TGeoPoint *p = w.Obj().AddPoint();
     p->X = 1;
