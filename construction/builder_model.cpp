@@ -987,8 +987,8 @@ double BuilderModel::GetAngle(double A, double B) const
 {
     if (A != 0.0 || B != 0.0)
         return DirAngle(B, A);
-    // The key of the last recalculation handed over, or the window's.
-    if (const RecalcCopy *r = exchange_->RecalcCall())
+    // The key of a recalculation the GIS may still be walking, or the window's.
+    if (const RecalcCopy *r = exchange_->KeyCall())
         return r->Angle();
     const DrawingState &d = Drawing();
     if (d.KeyObj)
@@ -999,7 +999,7 @@ double BuilderModel::GetAngle(double A, double B) const
 
 double BuilderModel::GetMK() const
 {
-    if (const RecalcCopy *r = exchange_->RecalcCall())
+    if (const RecalcCopy *r = exchange_->KeyCall())
         return r->Scale();
     const DrawingState &d = Drawing();
     if (d.KeyObj)

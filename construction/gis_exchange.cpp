@@ -515,15 +515,25 @@ void GisExchange::WatchOldStream()
                 ++i;
             }
         }
+        std::vector<std::uint64_t> passed;
         for (Item &i : items_)
-            if (old(i) && i.open)
+            if (old(i) && i.open) {
                 i.passed = true;
+                passed.push_back(i.serial);
+            }
         for (Item &i : items_)
             if (old(i) && !i.open) {
                 i.passed = true;
+                passed.push_back(i.serial);
                 HandOver(i);
                 break;
             }
+        // What was passed over holds nothing, but is finished only by its
+        // Ack or by a limit with no call of it, so that a GIS that never
+        // answers it leaves no copy and no owner of its calls behind.
+        for (const std::uint64_t serial : passed)
+            if (Item *i = Find(serial); i && i->open)
+                WatchSilence(*i);
         SchedulePump();
     });
 }
@@ -537,6 +547,12 @@ void GisExchange::Called(Item &item)
     SawLife();
     if (item.ackedEarly)
         WatchSilence(item);
+}
+
+void GisExchange::CalledBeside(Item &item)
+{
+    if (item.passed)
+        item.callStamp = ++calls_;
 }
 
 void GisExchange::Completed(Item &item)
@@ -560,7 +576,7 @@ void GisExchange::WatchSilence(Item &item)
     item.watched = true;
     link_.AfterLimit([this, serial = item.serial, stamp = item.callStamp] {
         Item *it = Find(serial);
-        if (!it || !it->open || !it->ackedEarly)
+        if (!it || !it->open || !(it->ackedEarly || it->passed))
             return;
         it->watched = false;
         if (it->callStamp != stamp)
@@ -651,28 +667,36 @@ bool GisExchange::Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *cu
     return settled;
 }
 
-bool GisExchange::NameFromSend(int index, std::string_view &name) const
+bool GisExchange::NameFromSend(int index, std::string_view &name)
 {
-    const Item *it = OpenOf(Kind::Send);
+    Item *it = OpenOf(Kind::Send);
     if (!it)
         return false;
+    CalledBeside(*it);
     const SentObject &o = *it->object;
     const bool node = index >= 0 && std::size_t(index) < o.Size() && o.Present(std::size_t(index));
     name = node ? o.Name(index) : std::string_view();
     return true;
 }
 
-CallOwner GisExchange::OwnerOfCall() const
+CallOwner GisExchange::OwnerOfCall()
 {
-    const Item *it = OpenOf(Kind::Plain, true);
-    return it ? OwnerOf(*it) : CallOwner::None;
+    Item *it = OpenOf(Kind::Plain, true);
+    if (!it)
+        return CallOwner::None;
+    CalledBeside(*it);
+    return OwnerOf(*it);
 }
 
-const RecalcCopy *GisExchange::RecalcCall()
+const RecalcCopy *GisExchange::KeyCall()
 {
     if (Item *it = OpenOf(Kind::Recalc))
         Called(*it);
-    return Recalc();
+    // The window's own key once the recalculation is over; after the window
+    // has closed there is only the last one.
+    if (owner_ != 0 && !recalcLive_)
+        return nullptr;
+    return lastRecalc_.get();
 }
 
 RecalcCopy *GisExchange::RecalcFor(const std::shared_ptr<const RecalcCopy> &fallback, bool &live)

@@ -25,7 +25,9 @@
 // - The calls of a recalculation answer from the copy of the last one
 //   handed over, until the next is: the zone and meridian its first point
 //   settles hold for the rest of it, and go back to the window where its
-//   systems have not changed since.
+//   systems have not changed since. GetAngle(0, 0) and GetMK read that copy
+//   only while it is with the GIS or was finished less than a limit ago (and
+//   after the window has closed); otherwise the window's current key.
 // - A step of a command waits for its execute to be finished. Each sign of
 //   life of the GIS (an acknowledgement or any call) starts the limit again;
 //   when it runs out the step is given up, and so is every request of the
@@ -35,7 +37,11 @@
 // - The stream outlives the window: what the user sent before closing goes
 //   out exactly and in order, then "CloseGeo". A window opened meanwhile
 //   sends after it; only a GIS that holds an execute and shows no life for a
-//   whole limit has the old stream's waiting requests dropped.
+//   whole limit has the old stream's waiting requests dropped. What is then
+//   passed over (the execute it holds, the old "CloseGeo") no longer holds
+//   the stream, and is finished by its acknowledgement or once a limit has
+//   passed with no call of it (a pull, GetNomer, TerminateObj), counted from
+//   when it was passed over or from its last call.
 // No widgets and no link here: the link is the narrow interface below.
 #include "survey/geo_point.h"
 
@@ -207,17 +213,19 @@ public:
     bool Pull(double &X, double &Y, std::int32_t &Flag, PairSystems *current);
     // The name GetNomer gives from the send the GIS is handling (empty for no
     // such node); false when it handles no send (the current object answers).
-    bool NameFromSend(int index, std::string_view &name) const;
+    bool NameFromSend(int index, std::string_view &name);
     // Whom a call such as TerminateObj belongs to: the execute the GIS is
     // handling.
-    CallOwner OwnerOfCall() const;
+    CallOwner OwnerOfCall();
     // What a recalculation's calls read: the copy of the last "RecalcTables"
     // or "ResetObject" handed over, before its acknowledgement and after,
     // until the next is handed over; null before any.
     const RecalcCopy *Recalc() const { return lastRecalc_.get(); }
-    // The same for a call of the GIS during the recalculation (GetAngle(0, 0),
-    // GetMK): the call counts as one of the recalculation's.
-    const RecalcCopy *RecalcCall();
+    // The key GetAngle(0, 0) and GetMK answer: the last recalculation's copy
+    // while it is with the GIS or was finished less than a limit ago, and
+    // after the window has closed; otherwise null, and the window's current
+    // key answers. The call counts as one of the recalculation's.
+    const RecalcCopy *KeyCall();
     // ApplayGeo mode 3 (shift and convert) or 4 (the key): a table point in
     // the GIS's units, as that recalculation asks; before any, as `fallback`
     // asks (none: the point stays and false is returned). `current`: the
@@ -295,6 +303,9 @@ private:
     const Item *OpenOf(Kind kind, bool any = false) const;
     CallOwner OwnerOf(const Item &item) const;
     void Called(Item &item);
+    // GetNomer or TerminateObj during an execute: for one passed over with
+    // the old stream, a call of it that keeps it from being finished by silence.
+    void CalledBeside(Item &item);
     // A send or fetch acknowledged early finishes once complete or silent.
     void Completed(Item &item);
     void WatchSilence(Item &item);

@@ -202,6 +202,9 @@ void TReadTxt::BuildLayout()
     p1->setContentsMargins(1, 1, 1, 1);
     ComboBox1 = new SampleCombo(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    // The panel's layout gives the samples the panel's width less its
+    // margins, however wide or narrow the window is made.
+    ComboBox1->setSizePolicy(QSizePolicy::Ignored, ComboBox1->sizePolicy().verticalPolicy());
     p1->addWidget(ComboBox1);
     main->addWidget(Panel1);
 
@@ -344,7 +347,6 @@ void TReadTxt::Run(const std::function<void()> &handler)
 
 void TReadTxt::FormResize()
 {
-    ComboBox1->setFixedWidth(std::max(0, Panel1->width() - 2));
     SG->setColumnWidth(0, std::max(40, SG->viewport()->width() - 4));
     // A template is read only right after samples were loaded ("&Файл").
     BitBtn1->setEnabled(false);

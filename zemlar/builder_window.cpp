@@ -309,6 +309,10 @@ void TBuilder::BuildSystemPanel(QVBoxLayout *root)
         for (int i = 0; i < kCoordSystemCount; ++i)
             list->addItem(QString::fromUtf8(CoordSystemCaption(i)));
         list->setCurrentIndex(-1);
+        // The panel's layout gives the list the panel's width less its
+        // margins; its longest caption does not widen the window.
+        list->setSizePolicy(QSizePolicy::Ignored, list->sizePolicy().verticalPolicy());
+        list->setMinimumWidth(10);
         sys->addWidget(list);
     }
     PNSystem->setFixedHeight(kPanelSystemHeight);
@@ -652,7 +656,6 @@ void TBuilder::MNCoordSysClick()
     PNSystem->setVisible(!checked);
     const int delta = PNSystem->height() + 2;
     resize(width(), height() + (checked ? delta : -delta));
-    FormResize();
 }
 
 void TBuilder::MNExportClick()
@@ -690,10 +693,16 @@ void TBuilder::MNLZasClick()
         if (slot < 0 || slot >= obj.Count())
             return;
         obj.DimGeo.resize(size_t(slot) + 1);
-        if (!obj.DimGeo[size_t(slot)])
-            obj.DimGeo[size_t(slot)] = std::make_unique<TGeoPoint>(ZeroPoint());
-        obj.DimGeo[size_t(slot)]->X = X;
-        obj.DimGeo[size_t(slot)]->Y = Y;
+        auto &node = obj.DimGeo[size_t(slot)];
+        const bool typedIn = !node;
+        if (typedIn)
+            node = std::make_unique<TGeoPoint>(ZeroPoint());
+        node->X = X;
+        node->Y = Y;
+        // Into the empty input row: numbered as a node typed there would be,
+        // the line's next node.
+        if (typedIn)
+            model_.RenumberSections(model_.Row);
         model_.EditorOff();
         model_.RowCount = model_.Row + 1;
         model_.EditorOn();
@@ -1061,20 +1070,6 @@ void TBuilder::changeEvent(QEvent *event)
     } catch (...) {
         // The help swap never stops the window.
     }
-}
-
-void TBuilder::FormResize()
-{
-    // The layout gives the grid panel the room left by the tool row and the
-    // systems panel; the lists follow the panel's width.
-    CBSource->setFixedWidth(std::max(PNSystem->width() - 2, 10));
-    CBDest->setFixedWidth(std::max(PNSystem->width() - 2, 10));
-}
-
-void TBuilder::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    FormResize();
 }
 
 void TBuilder::closeEvent(QCloseEvent *event)

@@ -200,7 +200,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void childEvent(QChildEvent *event) override;
 
@@ -224,7 +223,6 @@ private:
     // The actions of the "Z" keys typed and not yet run, in order.
     void RunDeferredKeys();
     int deferredKeys_ = 0;
-    void FormResize();
     // Sends "RecalcTables" for `mode` with the flags and the destination
     // clause; without a clause says so and sends nothing.
     void SendRecalcTables(int mode);

@@ -98,7 +98,7 @@ double GetMK(void)
         return r;
     }
     zemlar::OnStream([&](construction::GisExchange &x) {
-        if (const construction::RecalcCopy *c = x.RecalcCall())
+        if (const construction::RecalcCopy *c = x.KeyCall())
             r = c->Scale();
     });
     return r;
@@ -114,7 +114,7 @@ double GetAngle(double A, double B)
     zemlar::OnStream([&](construction::GisExchange &x) {
         if (A != 0.0 || B != 0.0)
             r = DirAngle(B, A);
-        else if (const construction::RecalcCopy *c = x.RecalcCall())
+        else if (const construction::RecalcCopy *c = x.KeyCall())
             r = c->Angle();
     });
     return r;

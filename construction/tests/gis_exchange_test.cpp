@@ -403,6 +403,50 @@ TEST_F(ExchangeTest, EachRecalculationCarriesItsOwnShiftAndKey)
     EXPECT_EQ(m.GetMK(), 3);
 }
 
+// GetAngle(0, 0) and GetMK give a recalculation's key only while the GIS
+// may still be walking it: once it has been finished a limit they give the
+// window's current key, and a window opened meanwhile, with no key of its
+// own, 0 and 1. The table points keep the last recalculation's key.
+TEST_F(ExchangeTest, TheKeyOfARecalculationOverIsTheWindows)
+{
+    ScriptedGis link;
+    GisExchange x(link);
+    BuilderModel w(&link, &x);
+    OpenOn(w, link);
+    TGeoPoint *k = Drawing().KeyObj->AddPoint();
+    k->X = 30;
+    k->Y = 2;
+    x.Execute("RecalcTables400", false, w.RecalcState(2));
+    k->X = 45;
+    k->Y = 3;
+    EXPECT_EQ(std::pair(w.GetAngle(0, 0), w.GetMK()), std::pair(-30.0, 2.0)) << "being walked";
+    link.Ack("RecalcTables400");
+    EXPECT_EQ(std::pair(w.GetAngle(0, 0), w.GetMK()), std::pair(-30.0, 2.0)) << "finished less than a limit ago";
+    link.LimitPassed();
+    link.LimitPassed();
+    EXPECT_EQ(std::pair(w.GetAngle(0, 0), w.GetMK()), std::pair(-45.0, 3.0)) << "the window's key now";
+    ASSERT_NE(x.Recalc(), nullptr);
+    EXPECT_EQ(x.Recalc()->KeyAngle, 30) << "what the tables read is the recalculation's still";
+
+    // Closed right after another, and opened again with no key.
+    k->X = 60;
+    k->Y = 4;
+    x.Execute("RecalcTables400", false, w.RecalcState(2));
+    EXPECT_EQ(w.GetMK(), 4);
+    link.Ack("RecalcTables400");
+    w.FreeState();
+    w.DetachStream();
+    link.Ack("CloseGeo");
+    OpenOn(w, link);
+    ASSERT_EQ(Drawing().KeyObj->Count(), 0);
+    EXPECT_EQ(std::pair(w.GetAngle(0, 0), w.GetMK()), std::pair(-60.0, 4.0)) << "may still be walked";
+    link.LimitPassed();
+    EXPECT_EQ(std::pair(w.GetAngle(0, 0), w.GetMK()), std::pair(0.0, 1.0));
+    w.DetachStream();
+    EXPECT_EQ(x.KeyCall()->KeyAngle, 60) << "after close, the last one";
+    w.FreeState();
+}
+
 // Two recalculations, the first acknowledged before the GIS walks its
 // tables: the second waits until the first's calls have fallen silent for a
 // limit, so every point of the first goes with the first's shift.
@@ -665,6 +709,14 @@ void OpenAndSendTwice(BuilderModel &w, ScriptedGis &link)
     w.SendObject();
 }
 
+// The same, closed while the GIS holds the first send, and opened again.
+void ReopenBehindTheFirstSend(BuilderModel &w, ScriptedGis &link)
+{
+    OpenAndSendTwice(w, link);
+    w.DetachStream();
+    w.AttachStream();
+}
+
 // Once the window has closed, its sends still go from their copies, a
 // TerminateObj of one still starts the GIS's next object, and "CloseGeo"
 // goes last; the stream ends once the GIS has it.
@@ -710,9 +762,7 @@ TEST_F(ExchangeTest, ANewWindowBehindASilentGis)
     ScriptedGis link;
     GisExchange x(link);
     BuilderModel w(&link, &x);
-    OpenAndSendTwice(w, link);
-    w.DetachStream();
-    w.AttachStream();
+    ReopenBehindTheFirstSend(w, link);
     w.Send("Step     4");
     EXPECT_EQ(link.sent, Stream{"ApplayMap01"});
     link.LimitPassed();
@@ -726,6 +776,78 @@ TEST_F(ExchangeTest, ANewWindowBehindASilentGis)
     x.Pull(X, Y, flag, nullptr);
     EXPECT_EQ((std::array{X, Y, double(flag)}), (std::array{1.0, 2.0, 1.0}));
     w.DetachStream();
+    w.FreeState();
+}
+
+// The GIS never acknowledges a send of a window closed since, and the new
+// window passes it over. Its calls within a limit still get its copy, and
+// each starts that limit again; a limit with none finishes it. After that
+// GetNomer names the current object's nodes, TerminateObj clears the grid
+// and its "NewObject" goes, a late Ack changes nothing, and the
+// conversation ends with the last "CloseGeo", leaving nothing behind.
+TEST_F(ExchangeTest, APassedOverSendTheGisNeverAcknowledges)
+{
+    EndingGis link;
+    GisExchange x(link);
+    BuilderModel w(&link, &x);
+    ReopenBehindTheFirstSend(w, link);
+    w.Obj().Point(0)->Nomer.setBytes("C1");
+    w.Send("Step     4");
+    link.LimitPassed();
+    ASSERT_EQ(link.sent, (Stream{"ApplayMap01", "CloseGeo", "Step     4"}));
+    link.Ack("CloseGeo");
+    link.Ack("Step     4");
+    const auto name = [&w] {
+        char buf[13] = "?";
+        w.GetNomer(0, buf);
+        return std::string(buf);
+    };
+    double X = 0, Y = 0;
+    int32_t flag = 0;
+    w.ApplayMap(X, Y, flag);
+    EXPECT_EQ((std::array{X, Y, double(flag)}), (std::array{1.0, 2.0, 1.0})) << "a late pull gets the copy";
+    link.LimitPassed();
+    EXPECT_EQ(name(), "") << "within a limit of the pull: the copy's node, unnamed";
+    link.LimitPassed();
+    EXPECT_EQ(x.Outstanding(), 1u) << "the name was asked within that limit";
+    link.LimitPassed();
+    EXPECT_EQ(x.Outstanding(), 0u) << "a limit with no call of it";
+    EXPECT_EQ(name(), "C1");
+    w.TerminateObj();
+    EXPECT_EQ(w.Obj().Count(), 1) << "the grid cleared";
+    EXPECT_EQ(w.Obj().Point(0), nullptr);
+    EXPECT_EQ(link.sent.back(), "NewObject");
+    x.Acknowledged(link.Id("ApplayMap01")); // late, of what is over
+    link.HandlerReturned();
+    EXPECT_EQ(x.Outstanding(), 1u) << "\"NewObject\" still with the GIS";
+    link.Ack("NewObject");
+    w.DetachStream();
+    EXPECT_EQ(link.ended, 0);
+    link.Ack("CloseGeo");
+    EXPECT_EQ(link.ended, 1);
+    EXPECT_EQ(x.Outstanding(), 0u);
+    EXPECT_EQ(link.sent, (Stream{"ApplayMap01", "CloseGeo", "Step     4", "NewObject", "CloseGeo"}));
+    w.FreeState();
+}
+
+// The last window closes while the GIS holds its send and never answers: once
+// a new window has passed it over and closed in turn, the conversation ends
+// a limit after the send's last call.
+TEST_F(ExchangeTest, TheConversationEndsWithoutThePassedOverSend)
+{
+    EndingGis link;
+    GisExchange x(link);
+    BuilderModel w(&link, &x);
+    ReopenBehindTheFirstSend(w, link);
+    link.LimitPassed();
+    ASSERT_EQ(link.sent, (Stream{"ApplayMap01", "CloseGeo"}));
+    link.Ack("CloseGeo");
+    w.DetachStream();
+    link.Ack("CloseGeo");
+    EXPECT_EQ(link.ended, 0) << "the send may still be pulled";
+    link.LimitPassed();
+    EXPECT_EQ(link.ended, 1);
+    EXPECT_EQ(x.Outstanding(), 0u);
     w.FreeState();
 }
 

@@ -102,6 +102,19 @@ protected:
     }
 };
 
+// Made wider and then narrow again, the window goes back to the width it
+// opened with; the samples keep to their panel's width all along.
+TEST_F(ReadTxtTest, WidenedItNarrowsAgain)
+{
+    const QSize opened = form->size();
+    for (const int width : {opened.width() + 400, opened.width()}) {
+        form->resize(width, opened.height());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form->width() == width && form->ComboBox1->width() == form->Panel1->width() - 2; }, 10000))
+            << form->width() << " wide for " << width;
+    }
+}
+
 TEST_F(ReadTxtTest, TemplateBuiltOnTheSampleImportsTheFile)
 {
     files = {Data + "two_masks.txt"};

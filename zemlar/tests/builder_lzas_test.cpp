@@ -120,6 +120,54 @@ TEST_F(BuilderLZasTest, OpenedOnTheEmptyInputRowTheGridReads)
     EXPECT_EQ(w->Model().Obj().Count(), 4) << "nothing changes";
 }
 
+// On the empty input row the mean becomes the line's next node: numbered as
+// a node typed there would be, it goes to the GIS as one line with the
+// nodes above it.
+TEST_F(BuilderLZasTest, OnTheEmptyInputRowTheMeanIsTheLinesNextNode)
+{
+    TGeoObj &o = w->Model().Obj();
+    for (int i = 0; i < 3; ++i)
+        o.Point(i)->Otmetka = MakeOtmetka(1, i + 1);
+    w->Model().Row = 4;
+    w->RefreshGrid();
+    LZas([](TLZas &d) {
+        for (auto [row, x, distance, side] : {std::tuple{0, "0", "50", "P"}, {1, "100", "111.803", "L"}}) {
+            d.SGrid->setItem(row, 1, new QTableWidgetItem(x));
+            d.SGrid->setItem(row, 2, new QTableWidgetItem("0"));
+            d.SGrid->setItem(row, 3, new QTableWidgetItem(distance));
+            d.SGrid->setItem(row, 4, new QTableWidgetItem(side));
+        }
+        d.MNCalcArrange->trigger();
+        d.MNClose->trigger();
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(o.Count(), 4);
+    ASSERT_NE(o.Point(3), nullptr);
+    EXPECT_NEAR(o.Point(3)->X, 0, 1e-3);
+    EXPECT_NEAR(o.Point(3)->Y, 50, 1e-3);
+    EXPECT_EQ(w->DGxy->model()->index(3, 0).data().toString(), QStringLiteral("1-4"));
+    SentObject sent;
+    EXPECT_EQ(w->Model().MapCommandAndCopy(&sent), "ApplayMap14");
+    EXPECT_EQ(sent.Section, (std::vector<std::int32_t>{1, 1, 1, 1})) << "one section";
+
+    // On a row that holds a node, its number stays.
+    o.DimGeo.resize(3);
+    o.DimGeo.emplace_back();
+    o.Point(1)->Otmetka = MakeOtmetka(2, 7);
+    w->Model().Row = 2;
+    w->RefreshGrid();
+    LZas([](TLZas &d) {
+        for (auto [row, distance, side] : {std::tuple{0, "50", "P"}, {1, "111.803", "L"}}) {
+            d.SGrid->setItem(row, 3, new QTableWidgetItem(distance));
+            d.SGrid->setItem(row, 4, new QTableWidgetItem(side));
+        }
+        d.MNCalcArrange->trigger();
+        d.MNClose->trigger();
+    });
+    ASSERT_EQ(o.Count(), 2);
+    EXPECT_EQ(o.Point(1)->Otmetka, MakeOtmetka(2, 7));
+}
+
 TEST_F(BuilderLZasTest, LeavingWithoutResultChangesNothing)
 {
     LZas([](TLZas &d) { d.reject(); });

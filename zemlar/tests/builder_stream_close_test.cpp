@@ -219,29 +219,37 @@ TEST_F(CloseTest, ReopenedBehindABacklog)
 
 // A GIS that holds a step of a command well past the limit, asking node
 // names meanwhile: each of its calls is a sign of life, so the command waits
-// for it and the GIS gets every plot.
+// for it and the GIS gets every plot. Held at the fetch of the base line, a
+// give-up would cost the whole command: no sizes filled in, an empty map.
 TEST_F(CloseTest, EveryCallIsASignOfLife)
 {
-    gis.objects = {kSizes, kBaseLine};
-    gis.terminates = true;
-    w = Open(kSizes, GIS_TEST_DIR);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(Quiet());
-    gis.Forget();
-    GisKind asking{"HoldsNewObjectAskingNames"};
-    asking.lateWhen = [](const QString &command, int ordinal) {
-        return ordinal == 1 && command == QLatin1String("NewObject");
-    };
-    asking.delay = Delay::Defer;
-    asking.times = 2.5;
-    asking.namesEvery = 0.3;
-    gis.Become(asking);
-    const int giveUps = w->Model().Exchange().GiveUps();
-    Pick(w, "MNProject");
-    EXPECT_EQ(w->Model().Exchange().GiveUps(), giveUps);
-    EXPECT_EQ(Rows(w), kFilledSizes);
-    Settle(w);
-    EXPECT_EQ(gis.built, ExpectedPlots());
+    for (const char *held : {"NewObject", "ApplayGeo"}) {
+        SCOPED_TRACE(held);
+        gis.objects = {kSizes, kBaseLine};
+        gis.terminates = true;
+        w = Open(kSizes, GIS_TEST_DIR);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(Quiet());
+        gis.Forget();
+        GisKind asking{"HoldsAStepAskingNames"};
+        asking.lateWhen = [held](const QString &command, int ordinal) {
+            return ordinal == 1 && command == QLatin1String(held);
+        };
+        asking.delay = Delay::Defer;
+        asking.times = 2.5;
+        asking.namesEvery = 0.3;
+        gis.Become(asking);
+        const int giveUps = w->Model().Exchange().GiveUps();
+        Pick(w, "MNProject");
+        EXPECT_EQ(Rows(w), kFilledSizes);
+        Settle(w);
+        EXPECT_EQ(Text(gis.map), Text(ExpectedPlots()));
+        EXPECT_EQ(gis.built, ExpectedPlots());
+        EXPECT_EQ(w->Model().Exchange().GiveUps(), giveUps);
+        Close();
+        ASSERT_TRUE(Quiet());
+        gis.Become(GisKind{"InTime"});
+    }
 }
 
 } // namespace

@@ -121,6 +121,32 @@ TEST_F(WindowTest, TheBorderOffersNoMaximise)
     }
 }
 
+// Widened by its border or maximised, the window goes back to the width it
+// opened with: the system lists follow their panel without holding the
+// window wide.
+TEST_F(WindowTest, WidenedItNarrowsAgain)
+{
+    TBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QSize opened = w->size();
+    const auto listsFollow = [w] {
+        return w->CBSource->width() == w->PNSystem->width() - 2 && w->CBDest->width() == w->PNSystem->width() - 2;
+    };
+    const auto sizeIs = [w, &listsFollow](QSize size) {
+        return QTest::qWaitFor([&] { return w->size() == size && listsFollow(); }, 10000);
+    };
+    w->resize(opened.width() + 420, opened.height());
+    EXPECT_TRUE(sizeIs({opened.width() + 420, opened.height()})) << w->width();
+    w->resize(opened);
+    EXPECT_TRUE(sizeIs(opened)) << w->width() << " wide, at least " << w->minimumSizeHint().width();
+    w->showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->width() > opened.width() + 100 && listsFollow(); }, 10000));
+    w->showNormal();
+    EXPECT_TRUE(sizeIs(opened)) << w->width();
+}
+
 TEST_F(WindowTest, RightClickOnTheEditedCellOpensTheWindowsMenu)
 {
     TBuilder *w = Open();
