@@ -109,6 +109,8 @@ TEST_F(ReadTxtTest, WidenedItNarrowsAgain)
     const QSize opened = form->size();
     for (const int width : {opened.width() + 400, opened.width()}) {
         form->resize(width, opened.height());
+        // The layout's requests run, as they do between the steps of a drag.
+        QApplication::processEvents();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return form->width() == width && form->ComboBox1->width() == form->Panel1->width() - 2; }, 10000))
             << form->width() << " wide for " << width;

@@ -134,7 +134,9 @@ TEST_F(WindowTest, WidenedItNarrowsAgain)
     const auto listsFollow = [w] {
         return w->CBSource->width() == w->PNSystem->width() - 2 && w->CBDest->width() == w->PNSystem->width() - 2;
     };
+    // The layout's requests run, as they do between the steps of a drag.
     const auto sizeIs = [w, &listsFollow](QSize size) {
+        QApplication::processEvents();
         return QTest::qWaitFor([&] { return w->size() == size && listsFollow(); }, 10000);
     };
     w->resize(opened.width() + 420, opened.height());
