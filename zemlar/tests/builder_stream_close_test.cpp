@@ -217,6 +217,39 @@ TEST_F(CloseTest, ReopenedBehindABacklog)
     }
 }
 
+// The GIS takes the user's send but never acknowledges it, and the user
+// closes the window and opens it again. A limit of silence passes the send
+// over and the new window's fetch follows; a limit with no call of the send
+// lets it go. The GIS's own TerminateObj then starts a new object in the new
+// window, and once that window has closed the conversation ends.
+TEST_F(CloseTest, ASendNeverAcknowledgedIsLetGo)
+{
+    GisKind never{"NeverAcknowledgesTheSend"};
+    never.acks = Acks::Never;
+    OpenAs(never, false);
+    Click(w->SpeedButton1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gis.built.size() == 1 && gis.Idle(); }, 60000));
+    gis.Become(GisKind{"InTime"});
+    Close();
+    w = Open(kOutline, GIS_TEST_DIR);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Quiet()) << "the send never acknowledged is let go";
+    w->Model().Obj().Point(0)->Nomer.setBytes("C1");
+    char name[13] = {};
+    GetNomer(0, name);
+    EXPECT_STREQ(name, "C1") << "the current object's node";
+    TerminateObj();
+    EXPECT_EQ(Rows(w), Pairs{}) << "the grid cleared";
+    ASSERT_TRUE(Quiet());
+    Close();
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(gis.received.join(QLatin1Char('|')).toStdString(),
+              "ApplayMap14|CloseGeo|GetCoordSys|ApplayGeo|Step     4|NewObject|CloseGeo");
+    EXPECT_EQ(Text(gis.map), Text({kSentOpen}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GisConversation::Instance().IsConnected(); }, 60000))
+        << "the conversation ends";
+}
+
 // A GIS that holds a step of a command well past the limit, asking node
 // names meanwhile: each of its calls is a sign of life, so the command waits
 // for it and the GIS gets every plot. Held at the fetch of the base line, a
