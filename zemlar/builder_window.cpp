@@ -694,14 +694,14 @@ void TBuilder::MNLZasClick()
             return;
         obj.DimGeo.resize(size_t(slot) + 1);
         auto &node = obj.DimGeo[size_t(slot)];
-        const bool typedIn = !node;
-        if (typedIn)
+        const bool wasEmpty = !node;
+        if (wasEmpty)
             node = std::make_unique<TGeoPoint>(ZeroPoint());
         node->X = X;
         node->Y = Y;
         // Into the empty input row: numbered as a node typed there would be,
         // the line's next node.
-        if (typedIn)
+        if (wasEmpty)
             model_.RenumberSections(model_.Row);
         model_.EditorOff();
         model_.RowCount = model_.Row + 1;
